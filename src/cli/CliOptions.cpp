@@ -1,0 +1,73 @@
+#include "CliOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+namespace dupsweep::cli {
+
+namespace {
+
+constexpr const char* kDescription =
+    "dupsweep finds files with identical content in a set of folders and removes\n"
+    "the surplus copies. Of each group of equal files the one whose path comes\n"
+    "first in case-blind order is kept; the others are listed (find) or deleted.";
+
+void AddSearchOptions(CLI::App& sub, CliOptions& o) {
+    sub.add_option("FOLDER", o.folders, "a folder to search, used as given")
+        ->type_name("FOLDER");
+    sub.add_flag("-r,--subdirs", o.subdirs, "include subfolders at any depth");
+    sub.add_option("-m,--mask", o.masks,
+                   "a file mask; repeatable, used in the order given; default *.*")
+        ->type_name("MASK")
+        ->allow_extra_args(false);
+    sub.add_option("--masks-file", o.masksFile, "masks from FILE (read like Mask.txt)")
+        ->type_name("FILE");
+    sub.add_option("--folders-file", o.foldersFile, "folders from FILE (read like dir.txt)")
+        ->type_name("FILE");
+    sub.add_flag("-0,--null", o.nullTerminated, "end each printed path with NUL, not newline");
+    sub.add_flag("--progress", o.everyProgressLine,
+                 "print every progress text on its own line on stderr");
+}
+
+} // namespace
+
+std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
+    CLI::App app{kDescription, "dupsweep-cli"};
+    app.set_version_flag("--version", std::string("dupsweep-cli ") + DUPSWEEP_VERSION);
+    app.require_subcommand(1);
+    app.footer("Exit status: 0 done, 1 a failure that stopped the work, 2 bad usage.\n"
+               "Give FOLDER arguments or --folders-file; stdout carries the paths,\n"
+               "stderr the progress and, last, the summary line of each pass.");
+
+    CLI::App* find = app.add_subcommand("find", "one pass; print the listed duplicates");
+    CLI::App* del = app.add_subcommand("delete", "one pass, then delete every listed duplicate");
+    CLI::App* watch =
+        app.add_subcommand("watch", "every N minutes: a pass, then its deletion; ends on "
+                                    "SIGINT or SIGTERM");
+    for (CLI::App* sub : {find, del, watch})
+        AddSearchOptions(*sub, o);
+    watch->add_option("--minutes", o.minutes, "minutes between passes")
+        ->type_name("N")
+        ->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "dupsweep-cli: %s\nTry 'dupsweep-cli --help' for more.\n", e.what());
+        return ExitUsage;
+    }
+    for (CLI::App* sub : {find, del, watch}) {
+        if (sub->parsed())
+            o.command = sub->get_name();
+    }
+    return std::nullopt;
+}
+
+} // namespace dupsweep::cli

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dupsweep::cli {
+
+struct CliOptions {
+    std::string command; // find, delete or watch
+    std::vector<std::string> folders;
+    std::vector<std::string> masks;
+    std::string masksFile;
+    std::string foldersFile;
+    std::string minutes;
+    bool subdirs = false;
+    bool nullTerminated = false;
+    bool everyProgressLine = false;
+};
+
+// Exit status of the program's contract.
+enum ExitStatus { ExitDone = 0, ExitFailure = 1, ExitUsage = 2 };
+
+// Fills `options` from the command line. Returns an exit status when the
+// command line alone ends the program: --help, --version or bad usage.
+std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& options);
+
+} // namespace dupsweep::cli

@@ -1,0 +1,58 @@
+#include "ProgressPrinter.h"
+
+#include <unistd.h>
+
+namespace dupsweep::cli {
+
+ProgressStyle ChooseProgressStyle(bool everyLine, std::FILE* stream) {
+    if (everyLine)
+        return ProgressStyle::Lines;
+    return isatty(fileno(stream)) ? ProgressStyle::Terminal : ProgressStyle::None;
+}
+
+ProgressPrinter::ProgressPrinter(ProgressStyle style, std::FILE* stream)
+    : m_style(style), m_stream(stream) {}
+
+std::string OneLine(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return out;
+}
+
+void ProgressPrinter::Show(const std::string& text) {
+    switch (m_style) {
+    case ProgressStyle::None:
+        return;
+    case ProgressStyle::Lines:
+        std::fprintf(m_stream, "%s\n", OneLine(text).c_str());
+        return;
+    case ProgressStyle::Terminal: {
+        // Redrawing a terminal line costs far more than a scan step: a few
+        // redraws a second are enough to show that work goes on.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_lineShown && now - m_lastDraw < std::chrono::milliseconds(100))
+            return;
+        m_lastDraw = now;
+        std::string line = OneLine(text);
+        if (line.size() > 160)
+            line = line.substr(0, 80) + "..." + line.substr(line.size() - 77);
+        std::fprintf(m_stream, "\r\033[K%s", line.c_str());
+        std::fflush(m_stream);
+        m_lineShown = true;
+        return;
+    }
+    }
+}
+
+void ProgressPrinter::Finish() {
+    if (m_style == ProgressStyle::Terminal && m_lineShown) {
+        std::fprintf(m_stream, "\r\033[K");
+        std::fflush(m_stream);
+        m_lineShown = false;
+    }
+}
+
+} // namespace dupsweep::cli

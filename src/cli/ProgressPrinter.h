@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace dupsweep::cli {
+
+// How progress texts reach stderr: every text on its own line, one
+// self-updating line on a terminal, or nothing (a pipe).
+enum class ProgressStyle { Lines, Terminal, None };
+
+ProgressStyle ChooseProgressStyle(bool everyLine, std::FILE* stream);
+
+class ProgressPrinter {
+public:
+    ProgressPrinter(ProgressStyle style, std::FILE* stream);
+    void Show(const std::string& text);
+    // Clears a self-updating line so the next output starts on a clean line.
+    void Finish();
+
+private:
+    ProgressStyle m_style;
+    std::FILE* m_stream;
+    bool m_lineShown = false;
+    std::chrono::steady_clock::time_point m_lastDraw{};
+};
+
+// A text made safe for one terminal line: control characters shown as "?".
+std::string OneLine(const std::string& text);
+
+} // namespace dupsweep::cli

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dupsweep {
+
+// The host's progress display, called for every step of a pass. It may throw
+// to end the pass at that point.
+using ProgressFn = std::function<void(const std::string&)>;
+
+// One entry of SizeKeys: a file's size and the number of its ScannedFiles entry.
+// The size stands for its SizeKey text: equal sizes are equal keys.
+struct SizeKeyEntry {
+    std::uint64_t size = 0;
+    std::int32_t fileNumber = 0;
+};
+
+// The two lists a scan appends to.
+struct ScanLists {
+    std::vector<std::string> ScannedFiles;
+    std::vector<SizeKeyEntry> SizeKeys;
+};
+
+// What the scan talks to: the file system and the progress display.
+struct ScanHost {
+    FileSystem& fs;
+    const ProgressFn& ShowProgress;
+};
+
+// Appends every ordinary file of `folder` (a text ending in "/") whose name
+// matches `mask`, reporting "Scan =" progress for each.
+void ScanFolder(const std::string& folder, const std::string& mask, ScanLists& lists,
+                const ScanHost& host);
+
+// The same for every subfolder at any depth, not the folder itself; folders
+// whose name begins with a dot are not entered.
+void ScanSubfolders(const std::string& folder, const std::string& mask, ScanLists& lists,
+                    const ScanHost& host);
+
+} // namespace dupsweep

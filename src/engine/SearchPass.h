@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Scan.h"
+#include "platform/FileStamp.h"
+#include "platform/FileSystem.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dupsweep {
+
+// What a pass searches, taken once when it starts.
+struct SearchInputs {
+    std::vector<std::string> folders; // used unchanged; "/" is appended to each
+    std::vector<std::string> masks;   // one file mask per entry
+    bool subfolders = false;
+};
+
+struct SearchTotals {
+    std::int32_t scannedCount = 0;
+    std::uint64_t scannedSize = 0;
+    std::int32_t candidateCount = 0;
+    std::int32_t duplicateCount = 0;
+    std::uint64_t duplicateSize = 0;
+};
+
+// A listed file, with what a later deletion must find unchanged before it may
+// remove it: the file itself and the retained file it duplicates.
+struct ListedDuplicate {
+    std::string path;
+    FileStamp stamp;
+    std::string retainedPath;
+    FileStamp retainedStamp;
+};
+
+struct SearchResult {
+    std::vector<ListedDuplicate> duplicates; // in list order
+    SearchTotals totals;
+    std::string summary;
+
+    std::vector<std::string> Paths() const;
+};
+
+// One whole search pass: scan, size phase, content phase. Every progress text
+// goes to `ShowProgress`; an exception it throws ends the pass.
+SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
+                           FileSystem& fs = PosixFileSystem::Instance());
+
+std::string SummaryText(const SearchTotals& totals);
+std::string CandidateProgressText(std::int32_t candidateCount, std::int32_t index,
+                                  const std::string& path);
+
+} // namespace dupsweep

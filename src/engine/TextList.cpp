@@ -1,0 +1,132 @@
+#include "TextList.h"
+
+#include "platform/TextDecode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+
+namespace dupsweep {
+
+struct CaseBlindOrder::Impl {
+    UCollator* collator = nullptr;
+    ~Impl() {
+        if (collator)
+            ucol_close(collator);
+    }
+};
+
+CaseBlindOrder::CaseBlindOrder() : m_impl(std::make_unique<Impl>()) {
+    // ICU reads the C and POSIX locales as en_US_POSIX, whose order keeps "A"
+    // and "a" apart at every strength; the root order is the neutral one there.
+    const char* locale = uloc_getDefault();
+    if (std::strncmp(locale, "en_US_POSIX", 11) == 0 || std::strcmp(locale, "c") == 0)
+        locale = "";
+    UErrorCode status = U_ZERO_ERROR;
+    m_impl->collator = ucol_open(locale, &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        m_impl->collator = ucol_open("", &status);
+    }
+    if (U_FAILURE(status))
+        throw std::runtime_error("text collation is not available");
+    ucol_setStrength(m_impl->collator, UCOL_SECONDARY);
+}
+
+CaseBlindOrder::~CaseBlindOrder() = default;
+
+const CaseBlindOrder& CaseBlindOrder::Instance() {
+    static const CaseBlindOrder instance;
+    return instance;
+}
+
+namespace {
+
+std::u16string ToUtf16(const std::u32string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char32_t cp : text) {
+        if (cp < 0x10000) {
+            out.push_back(static_cast<char16_t>(cp));
+        } else {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string CaseBlindOrder::SortKey(std::string_view text) const {
+    const std::u32string decoded = DecodeLossless(text);
+    const std::u16string utf16 = ToUtf16(decoded);
+    const auto* chars = reinterpret_cast<const UChar*>(utf16.data());
+    const auto length = static_cast<int32_t>(utf16.size());
+
+    // The locale's order at secondary strength (case ignored) comes first. The
+    // collation also ignores some characters outright (controls, joiners), so
+    // the case-folded text follows as a tie-break: only a difference of letter
+    // case makes two texts equal.
+    std::string key(static_cast<std::size_t>(length) * 3 + 16, '\0');
+    int32_t need = ucol_getSortKey(m_impl->collator, chars, length,
+                                   reinterpret_cast<uint8_t*>(key.data()),
+                                   static_cast<int32_t>(key.size()));
+    if (need > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(need));
+        need = ucol_getSortKey(m_impl->collator, chars, length,
+                               reinterpret_cast<uint8_t*>(key.data()), need);
+    }
+    key.resize(static_cast<std::size_t>(need)); // ends in the key's own 0 byte
+    for (char32_t cp : FoldCase(decoded))
+        AppendUtf8(key, cp);
+    return key;
+}
+
+int CaseBlindOrder::Compare(std::string_view a, std::string_view b) const {
+    return SortKey(a).compare(SortKey(b));
+}
+
+void SortUnique(std::vector<std::string>& texts) {
+    const CaseBlindOrder& order = CaseBlindOrder::Instance();
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (const auto& t : texts)
+        keys.push_back(order.SortKey(t));
+    std::vector<std::size_t> index(texts.size());
+    std::iota(index.begin(), index.end(), 0);
+    std::stable_sort(index.begin(), index.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::string> result;
+    result.reserve(texts.size());
+    const std::string* lastKey = nullptr;
+    for (std::size_t i : index) {
+        if (lastKey && *lastKey == keys[i])
+            continue;
+        lastKey = &keys[i];
+        result.push_back(std::move(texts[i]));
+    }
+    texts = std::move(result);
+}
+
+bool SortedTextList::Add(std::string text) {
+    std::string key = CaseBlindOrder::Instance().SortKey(text);
+    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);
+    if (at != m_keys.end() && *at == key)
+        return false;
+    const auto pos = at - m_keys.begin();
+    m_keys.insert(at, std::move(key));
+    m_items.insert(m_items.begin() + pos, std::move(text));
+    return true;
+}
+
+bool SortedTextList::Contains(std::string_view text) const {
+    return std::binary_search(m_keys.begin(), m_keys.end(),
+                              CaseBlindOrder::Instance().SortKey(text));
+}
+
+} // namespace dupsweep

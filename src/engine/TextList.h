@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dupsweep {
+
+// The case-blind order of the user's locale, used for every sorted list of
+// texts: texts that differ only in letter case are equal, all others are told
+// apart. Texts are bytes, read as UTF-8 without loss.
+class CaseBlindOrder {
+public:
+    static const CaseBlindOrder& Instance();
+
+    // A byte string whose plain byte order is this order; equal keys for equal texts.
+    std::string SortKey(std::string_view text) const;
+    int Compare(std::string_view a, std::string_view b) const;
+
+    ~CaseBlindOrder();
+
+private:
+    CaseBlindOrder();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Sorts the texts in case-blind order and keeps only the first of each run of
+// equal texts: what inserting them one by one into a sorted list gives.
+void SortUnique(std::vector<std::string>& texts);
+
+// A sorted list of texts without repeats: adding a text equal to one already
+// present leaves the list as it was.
+class SortedTextList {
+public:
+    // True when the text was added.
+    bool Add(std::string text);
+    bool Contains(std::string_view text) const;
+    const std::vector<std::string>& Items() const { return m_items; }
+    std::size_t Count() const { return m_items.size(); }
+
+private:
+    std::vector<std::string> m_items;
+    std::vector<std::string> m_keys;
+};
+
+} // namespace dupsweep

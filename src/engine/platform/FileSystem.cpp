@@ -1,0 +1,78 @@
+#include "platform/FileSystem.h"
+
+#include "platform/PosixStat.h"
+#include "platform/Wildcard.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dupsweep {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+} // namespace
+
+PosixFileSystem& PosixFileSystem::Instance() {
+    static PosixFileSystem instance;
+    return instance;
+}
+
+std::vector<DirEntry> PosixFileSystem::FindEntries(const std::string& folder, std::string_view mask,
+                                                   bool includeDirectories) {
+    std::vector<DirEntry> entries;
+    // An empty mask leaves a pattern ending in the separator, which matches nothing.
+    if (mask.empty())
+        return entries;
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+    if (!dir)
+        return entries;
+    const int dirFd = dirfd(dir.get());
+    // The listing is read whole before the caller acts on it, so a deep walk
+    // holds no more than one directory open at a time.
+    for (errno = 0; dirent* ent = readdir(dir.get()); errno = 0) {
+        const std::string_view name = ent->d_name;
+        if (name == "." || name == "..")
+            continue;
+        unsigned char type = ent->d_type;
+        struct stat st {};
+        const bool wantSize = type == DT_REG || type == DT_UNKNOWN;
+        if (wantSize) {
+            if (fstatat(dirFd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue; // gone since the listing
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            if (includeDirectories && MatchesMask(name, mask))
+                entries.push_back({std::string(name), EntryKind::Directory, 0});
+        } else if (type == DT_REG) {
+            if (MatchesMask(name, mask))
+                entries.push_back(
+                    {std::string(name), EntryKind::File, static_cast<std::uint64_t>(st.st_size)});
+        }
+    }
+    return entries;
+}
+
+std::optional<FileStamp> PosixFileSystem::LookupFile(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return StampOfStat(st);
+}
+
+bool PosixFileSystem::RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+std::string FolderPart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace dupsweep

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/FileStamp.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dupsweep {
+
+enum class EntryKind { File, Directory };
+
+struct DirEntry {
+    std::string name;
+    EntryKind kind = EntryKind::File;
+    std::uint64_t size = 0;
+};
+
+// The directory services the engine needs. Only ordinary files and real
+// directories ever come out of it: symlinks, FIFOs, sockets and devices count
+// as "system" entries and are passed over, so nothing can follow a link or
+// block on a pipe.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Entries of `folder` (a folder text ending in the separator) whose name
+    // matches `mask`, in the order the system lists them. Directories come
+    // through only when asked for. A folder that cannot be listed gives none.
+    virtual std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
+                                              bool includeDirectories) = 0;
+
+    // The ordinary file at exactly this path (no wildcards, no link followed).
+    virtual std::optional<FileStamp> LookupFile(const std::string& path) = 0;
+
+    // Removes the file; false when the system refused.
+    virtual bool RemoveFile(const std::string& path) = 0;
+};
+
+class PosixFileSystem final : public FileSystem {
+public:
+    static PosixFileSystem& Instance();
+
+    std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
+                                      bool includeDirectories) override;
+    std::optional<FileStamp> LookupFile(const std::string& path) override;
+    bool RemoveFile(const std::string& path) override;
+};
+
+// The folder part of a path: everything up to and including its last separator.
+std::string FolderPart(const std::string& path);
+
+} // namespace dupsweep

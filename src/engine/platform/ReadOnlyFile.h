@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/FileStamp.h"
+
+#include <cstddef>
+#include <string>
+
+namespace dupsweep {
+
+// A regular file opened for reading. Opening never follows a symlink and never
+// blocks on a FIFO; anything but an ordinary file is refused.
+class ReadOnlyFile {
+public:
+    ReadOnlyFile() = default;
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    ~ReadOnlyFile();
+
+    // False when the path is missing, unreadable or not an ordinary file.
+    bool Open(const std::string& path);
+    // The file as it was when opened.
+    const FileStamp& Stamp() const { return m_stamp; }
+    // Reads up to `count` bytes; fewer only at the end of the file. -1 on error.
+    long long Read(void* buffer, std::size_t count);
+    // Tells the system we read the file once from start to end.
+    void AdviseSequential();
+
+private:
+    int m_fd = -1;
+    FileStamp m_stamp;
+};
+
+} // namespace dupsweep

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dupsweep {
+
+// Paths and settings are bytes. To compare or match them as text we read them
+// as UTF-8; a byte that is not part of a valid sequence becomes a code point of
+// its own in the private use area, so two different byte strings never decode
+// to the same text.
+std::u32string DecodeLossless(std::string_view bytes);
+
+// Appends a code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
+// Whole-text simple case folding, code point by code point.
+std::u32string FoldCase(std::u32string text);
+
+} // namespace dupsweep

@@ -1,0 +1,63 @@
+# Runs dupsweep-cli as a user would and checks its output and exit status.
+# Called by CTest with -DCLI=<path of dupsweep-cli>.
+
+function(expect_run expected_status)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL expected_status)
+    message(FATAL_ERROR "${ARGN}: exit ${status}, expected ${expected_status}\nstdout: ${out}\nstderr: ${err}")
+  endif()
+  set(OUT "${out}" PARENT_SCOPE)
+  set(ERR "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_equal actual expected what)
+  if(NOT "${actual}" STREQUAL "${expected}")
+    message(FATAL_ERROR "${what}:\n  got      [${actual}]\n  expected [${expected}]")
+  endif()
+endfunction()
+
+set(root "${CMAKE_CURRENT_BINARY_DIR}/cli-fixture")
+file(REMOVE_RECURSE "${root}")
+file(WRITE "${root}/a.txt" "same content")
+file(WRITE "${root}/sub/b.txt" "same content")
+file(WRITE "${root}/sub/c.dat" "same content")
+file(WRITE "${root}/d.txt" "other conten")
+
+# Usage errors: exit 2 with a one-line hint.
+expect_run(2 ${CLI})
+expect_run(2 ${CLI} find)
+string(FIND "${ERR}" "--help" hint)
+if(hint EQUAL -1)
+  message(FATAL_ERROR "no hint for a missing folder: ${ERR}")
+endif()
+expect_run(2 ${CLI} find --no-such-option "${root}")
+expect_run(2 ${CLI} frobnicate "${root}")
+expect_run(0 ${CLI} --help)
+expect_run(0 ${CLI} find --help)
+expect_run(0 ${CLI} --version)
+
+# Without -r only the top folder counts.
+expect_run(0 ${CLI} find "${root}")
+expect_equal("${OUT}" "" "find without -r")
+expect_equal("${ERR}" "All scan files=2 All scan files size =24 All test=2 Dubl- 0 Size dubl= 0\n" "summary")
+
+expect_run(0 ${CLI} find -r "${root}")
+expect_equal("${OUT}" "${root}/sub/b.txt\n${root}/sub/c.dat\n" "find -r")
+
+expect_run(0 ${CLI} find -r -m "*.txt" "${root}")
+expect_equal("${OUT}" "${root}/sub/b.txt\n" "find -r -m *.txt")
+
+expect_run(0 ${CLI} find -r --progress -m "*.dat" -m "*.TXT" "${root}")
+string(REGEX MATCHALL "[^\n]*\n" lines "${ERR}")
+list(GET lines 0 first)
+expect_equal("${first}" "dir ${root}/\n" "first progress line")
+list(GET lines 1 second)
+expect_equal("${second}" "Scan =1  ${root}/sub/c.dat\n" "second progress line")
+list(GET lines -1 last)
+expect_equal("${last}" "All scan files=4 All scan files size =48 All test=4 Dubl- 2 Size dubl= 24\n" "last line")
+
+# A missing folder is no failure: it adds nothing.
+expect_run(0 ${CLI} find "${root}/missing")
+expect_equal("${ERR}" "All scan files=0 All scan files size =0 All test=0 Dubl- 0 Size dubl= 0\n" "missing folder")
+
+file(REMOVE_RECURSE "${root}")

@@ -1,0 +1,145 @@
+#include "FakeFileSystem.h"
+#include "Scan.h"
+#include "TempTree.h"
+
+#include <algorithm>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace dupsweep;
+using dupsweep::test::FakeFileSystem;
+using dupsweep::test::TempTree;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string> texts;
+    ProgressFn fn = [this](const std::string& t) { texts.push_back(t); };
+};
+
+struct ScanRun {
+    ScanLists lists;
+    Recorder progress;
+};
+
+void Scan(FileSystem& fs, const std::string& folder, const std::string& mask, bool subfolders,
+          ScanRun& run) {
+    const ScanHost host{fs, run.progress.fn};
+    ScanFolder(folder, mask, run.lists, host);
+    if (subfolders)
+        ScanSubfolders(folder, mask, run.lists, host);
+}
+
+std::vector<std::string> Names(const ScanLists& lists, const std::string& root) {
+    std::vector<std::string> names;
+    for (const auto& p : lists.ScannedFiles)
+        names.push_back(p.substr(root.size()));
+    return names;
+}
+
+} // namespace
+
+TEST(Scan, WalksDepthFirstInListingOrder) {
+    FakeFileSystem fs;
+    fs.AddFile("F/", "a", 1);
+    fs.AddFile("F/", "b", 2);
+    fs.AddFolder("F/", "S");
+    fs.AddFolder("F/", "T");
+    fs.AddFile("F/S/", "c", 3);
+    fs.AddFolder("F/S/", "U");
+    fs.AddFile("F/S/U/", "d", 4);
+    fs.AddFile("F/T/", "e", 5);
+
+    ScanRun run;
+    Scan(fs, "F/", "*.*", true, run);
+
+    EXPECT_THAT(run.progress.texts,
+                ElementsAre("Scan =1  F/a", "Scan =2  F/b", "dir F/", "Scan =3  F/S/c", "dir F/S/",
+                            "Scan =4  F/S/U/d", "dir F/", "Scan =5  F/T/e"));
+    EXPECT_THAT(run.lists.ScannedFiles, ElementsAre("F/a", "F/b", "F/S/c", "F/S/U/d", "F/T/e"));
+    ASSERT_EQ(run.lists.SizeKeys.size(), 5u);
+    for (std::int32_t n = 0; n < 5; ++n) {
+        EXPECT_EQ(run.lists.SizeKeys[n].fileNumber, n);
+        EXPECT_EQ(run.lists.SizeKeys[n].size, static_cast<std::uint64_t>(n + 1));
+    }
+}
+
+TEST(Scan, EmptyMaskListsNothingButStillWalksEveryFolder) {
+    FakeFileSystem fs;
+    fs.AddFolder("F/", "A");
+    fs.AddFolder("F/", "B");
+    fs.AddFile("F/A/", "x", 1);
+    ScanRun run;
+    Scan(fs, "F/", "", true, run);
+    EXPECT_THAT(run.lists.ScannedFiles, IsEmpty());
+    EXPECT_THAT(run.progress.texts, ElementsAre("dir F/", "dir F/"));
+}
+
+TEST(Scan, NumbersRunOnAcrossCalls) {
+    FakeFileSystem fs;
+    fs.AddFile("A/", "x.txt", 1);
+    fs.AddFile("B/", "y.txt", 1);
+    ScanRun run;
+    Scan(fs, "A/", "*.txt", false, run);
+    Scan(fs, "A/", "x.*", false, run); // the same file matched by a second mask
+    Scan(fs, "B/", "*.txt", false, run);
+    EXPECT_THAT(run.progress.texts, ElementsAre("Scan =1  A/x.txt", "Scan =2  A/x.txt",
+                                                "Scan =3  B/y.txt"));
+}
+
+TEST(Scan, ListsOnlyOrdinaryFilesAndEntersOnlyRealFolders) {
+    TempTree tree;
+    tree.Write(".dotfile", "1");
+    tree.Write("plain", "22");
+    tree.Write("readonly", "3");
+    chmod(tree.Path("readonly").c_str(), 0444);
+    tree.Write(".dotdir/inside", "4");       // a dot folder is not entered
+    tree.Write("x.txt/inside.txt", "5");     // a folder named like a file
+    tree.Write("sub/deep/file.txt", "6");
+    ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink(tree.Path("plain").c_str(), tree.Path("filelink").c_str()), 0);
+    ASSERT_EQ(symlink(tree.Root().c_str(), tree.Path("sub/loop").c_str()), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = tree.Path("sock");
+    if (sockPath.size() < sizeof(addr.sun_path)) {
+        std::copy(sockPath.begin(), sockPath.end(), addr.sun_path);
+        ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    }
+
+    ScanRun run;
+    const std::string root = tree.Root() + "/";
+    Scan(PosixFileSystem::Instance(), root, "*.*", true, run);
+    close(sock);
+    EXPECT_THAT(Names(run.lists, root),
+                UnorderedElementsAre(".dotfile", "plain", "readonly", "x.txt/inside.txt",
+                                     "sub/deep/file.txt"));
+
+    ScanRun txt;
+    Scan(PosixFileSystem::Instance(), root, "*.txt", false, txt);
+    EXPECT_THAT(txt.lists.ScannedFiles, IsEmpty()); // the folder x.txt is no file
+}
+
+TEST(Scan, MissingFolderAddsNothingAndShowsNothing) {
+    ScanRun run;
+    Scan(PosixFileSystem::Instance(), "/nonexistent-dupsweep-folder/", "*.*", true, run);
+    EXPECT_THAT(run.lists.ScannedFiles, IsEmpty());
+    EXPECT_THAT(run.progress.texts, IsEmpty());
+}
+
+TEST(Scan, FolderTextsAreJoinedUnchanged) {
+    TempTree tree;
+    tree.Write("f", "1");
+    ScanRun run;
+    Scan(PosixFileSystem::Instance(), tree.Root() + "//", "*.*", false, run);
+    EXPECT_THAT(run.lists.ScannedFiles, ElementsAre(tree.Root() + "//f"));
+    EXPECT_THAT(run.progress.texts, ElementsAre("Scan =1  " + tree.Root() + "//f"));
+}

@@ -1,0 +1,228 @@
+#include "CRC32.h"
+#include "SearchPass.h"
+#include "TempTree.h"
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+using namespace dupsweep;
+using dupsweep::test::TempTree;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+struct Pass {
+    SearchResult result;
+    std::vector<std::string> progress;
+};
+
+Pass RunPass(std::vector<std::string> folders, std::vector<std::string> masks = {"*.*"},
+         bool subfolders = false, std::function<void(const std::string&)> onProgress = {}) {
+    Pass pass;
+    SearchInputs inputs{std::move(folders), std::move(masks), subfolders};
+    pass.result = RunSearchPass(inputs, [&](const std::string& text) {
+        pass.progress.push_back(text);
+        if (onProgress)
+            onProgress(text);
+    });
+    return pass;
+}
+
+std::uint32_t Crc(const std::string& bytes) {
+    std::uint32_t reg = 0xFFFFFFFFu;
+    UpdateCRC32(bytes.data(), static_cast<std::uint32_t>(bytes.size()), reg);
+    return ~reg;
+}
+
+// Two different 8-byte texts with the same CRC-32, found by a birthday search
+// over pseudo-random texts (about 2^16 tries).
+std::pair<std::string, std::string> CrcCollision() {
+    std::unordered_map<std::uint32_t, std::string> seen;
+    std::uint64_t state = 42;
+    for (;;) {
+        state += 0x9E3779B97F4A7C15ull; // splitmix64
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        std::string text(reinterpret_cast<const char*>(&z), 8);
+        const auto [it, fresh] = seen.emplace(Crc(text), text);
+        if (!fresh && it->second != text)
+            return {it->second, text};
+    }
+}
+
+} // namespace
+
+TEST(SearchPass, NoFoldersOrNoMasksGiveAnEmptyResult) {
+    TempTree tree;
+    tree.Write("a", "x");
+    tree.Write("b", "x");
+    for (const Pass& pass : {RunPass({}), RunPass({tree.Root()}, {})}) {
+        EXPECT_THAT(pass.result.duplicates, IsEmpty());
+        EXPECT_EQ(pass.result.summary,
+                  "All scan files=0 All scan files size =0 All test=0 Dubl- 0 Size dubl= 0");
+    }
+}
+
+TEST(SearchPass, SummaryOfAMixedFolder) {
+    TempTree tree;
+    tree.Write("a", std::string(90, 'x'));
+    tree.Write("b", std::string(90, 'x'));
+    tree.Write("c", std::string(50, 'y'));
+    tree.Write("d", std::string(50, 'z'));
+    tree.Write("e", std::string(100, 'e'));
+    tree.Write("f", std::string(120, 'f'));
+    tree.Write("g", std::string(20, 'g'));
+    const Pass pass = RunPass({tree.Root()});
+    EXPECT_EQ(pass.result.summary,
+              "All scan files=7 All scan files size = 520 All test=4 Dubl- 1 Size dubl= 90");
+    EXPECT_THAT(pass.result.Paths(), ElementsAre(tree.Path("b")));
+}
+
+TEST(SearchPass, FirstInCaseBlindOrderIsRetainedAndTheRestListedInOrder) {
+    TempTree tree;
+    const std::string content(300, 'q');
+    tree.Write("c", content);
+    tree.Write("B", content);
+    tree.Write("a", content);
+    tree.Write("single", "unique size");
+    const Pass pass = RunPass({tree.Root()});
+    EXPECT_THAT(pass.result.Paths(), ElementsAre(tree.Path("B"), tree.Path("c")));
+    EXPECT_EQ(pass.result.totals.duplicateSize, 600u);
+    EXPECT_EQ(pass.result.summary,
+              "All scan files=4 All scan files size = 911 All test=3 Dubl- 2 Size dubl=  600");
+    // Each listed file carries what a deletion re-checks later.
+    for (const ListedDuplicate& listed : pass.result.duplicates) {
+        EXPECT_EQ(listed.retainedPath, tree.Path("a"));
+        EXPECT_EQ(listed.stamp.size, 300u);
+        EXPECT_FALSE(listed.stamp.SameFile(listed.retainedStamp));
+    }
+    const std::string dir = tree.Root() + "/";
+    EXPECT_THAT(pass.progress,
+                testing::IsSupersetOf({"All=2 Tek- 0Test " + dir + "a", "All=2 Tek- 1Test " + dir + "B",
+                                       "All=2 Tek- 2Test " + dir + "c"}));
+}
+
+TEST(SearchPass, EqualSizesWithDifferentContentAreNotListed) {
+    TempTree tree;
+    tree.Write("a", "same size 1");
+    tree.Write("b", "same size 2");
+    const Pass pass = RunPass({tree.Root()});
+    EXPECT_THAT(pass.result.duplicates, IsEmpty());
+    EXPECT_EQ(pass.result.totals.candidateCount, 2);
+}
+
+TEST(SearchPass, EmptyFilesAreDuplicatesOfEachOther) {
+    TempTree tree;
+    tree.Write("e1", "");
+    tree.Write("e2", "");
+    tree.Write("e3", "");
+    EXPECT_THAT(RunPass({tree.Root()}).result.Paths(), ElementsAre(tree.Path("e2"), tree.Path("e3")));
+}
+
+TEST(SearchPass, AFileReachedTwiceIsNeverItsOwnDuplicate) {
+    TempTree tree;
+    tree.Write("dir/file.txt", "content");
+    tree.Write("other/unrelated", "different");
+    ASSERT_EQ(link(tree.Path("dir/file.txt").c_str(), tree.Path("dir/hardlink.txt").c_str()), 0);
+
+    // Two masks matching one file; the same folder under two texts; a hard link.
+    const Pass twoMasks = RunPass({tree.Path("dir")}, {"*.txt", "file.*"});
+    EXPECT_THAT(twoMasks.result.duplicates, IsEmpty());
+    EXPECT_EQ(twoMasks.result.totals.scannedCount, 3);
+    EXPECT_EQ(twoMasks.result.totals.scannedSize, 21u);
+
+    const Pass twoTexts = RunPass({tree.Path("dir"), tree.Path("dir/."), tree.Path("other/../dir")});
+    EXPECT_THAT(twoTexts.result.duplicates, IsEmpty());
+    EXPECT_EQ(twoTexts.result.totals.candidateCount, 6);
+}
+
+TEST(SearchPass, PathsDifferingOnlyInCaseAreOneCandidate) {
+    TempTree tree;
+    tree.Write("File.txt", "abc");
+    tree.Write("file.txt", "abc");
+    const Pass pass = RunPass({tree.Root()});
+    EXPECT_EQ(pass.result.totals.candidateCount, 1);
+    EXPECT_THAT(pass.result.duplicates, IsEmpty());
+}
+
+TEST(SearchPass, EqualChecksumAndSizeAloneListNothing) {
+    const auto [first, second] = CrcCollision();
+    ASSERT_NE(first, second);
+    ASSERT_EQ(Crc(first), Crc(second));
+    TempTree tree;
+    tree.Write("a", first);
+    tree.Write("b", second);
+    tree.Write("c", second);
+    // b differs from a byte for byte, so it is a second retained file of the
+    // key; c is a true copy of b.
+    const Pass pass = RunPass({tree.Root()});
+    ASSERT_THAT(pass.result.Paths(), ElementsAre(tree.Path("c")));
+    EXPECT_EQ(pass.result.duplicates[0].retainedPath, tree.Path("b"));
+}
+
+TEST(SearchPass, CandidateGoneBeforeItsTurnIsSkippedWithoutProgress) {
+    TempTree tree;
+    for (const char* name : {"a", "b", "c"})
+        tree.Write(name, "same");
+    const std::string dir = tree.Root() + "/";
+    const Pass pass = RunPass({tree.Root()}, {"*.*"}, false, [&](const std::string& text) {
+        if (text == "All=2 Tek- 0Test " + dir + "a")
+            unlink(tree.Path("b").c_str());
+    });
+    EXPECT_THAT(pass.result.Paths(), ElementsAre(tree.Path("c")));
+    EXPECT_EQ(pass.progress.back(), "All=2 Tek- 2Test " + dir + "c");
+    EXPECT_EQ(std::count_if(pass.progress.begin(), pass.progress.end(),
+                            [](const std::string& t) { return t.starts_with("All="); }),
+              2);
+}
+
+TEST(SearchPass, CandidateThatShrankIsJudgedByItsNewSize) {
+    TempTree tree;
+    tree.Write("a", "0123456789");
+    tree.Write("b", "0123456789");
+    tree.Write("c", "0123456789");
+    const std::string dir = tree.Root() + "/";
+    const Pass pass = RunPass({tree.Root()}, {"*.*"}, false, [&](const std::string& text) {
+        if (text.starts_with("All=2 Tek- 0Test "))
+            truncate(tree.Path("b").c_str(), 4);
+    });
+    EXPECT_THAT(pass.result.Paths(), ElementsAre(tree.Path("c")));
+    EXPECT_EQ(pass.result.totals.duplicateSize, 10u);
+}
+
+TEST(SearchPass, SpecialFilesAndOddNamesAreHandled) {
+    TempTree tree;
+    const std::string content = "payload";
+    tree.Write("plain", content);
+    tree.Write("\xff\xfe-not-utf8", content);
+    tree.Write("new\nline", content);
+    tree.Write("newline", "other!!");
+    ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink(tree.Path("plain").c_str(), tree.Path("link").c_str()), 0);
+    ASSERT_EQ(symlink(tree.Root().c_str(), tree.Path("loop").c_str()), 0);
+    const Pass pass = RunPass({tree.Root()}, {"*.*"}, true);
+    EXPECT_EQ(pass.result.totals.scannedCount, 4);
+    // Sorted case-blind: "new\nline", "newline", "plain", then the stray bytes.
+    EXPECT_THAT(pass.result.Paths(), ElementsAre(tree.Path("plain"), tree.Path("\xff\xfe-not-utf8")));
+    EXPECT_EQ(pass.result.duplicates[0].retainedPath, tree.Path("new\nline"));
+}
+
+TEST(SearchPass, ProgressMayEndThePass) {
+    TempTree tree;
+    tree.Write("a", "x");
+    tree.Write("b", "x");
+    struct Stop {};
+    EXPECT_THROW(RunPass({tree.Root()}, {"*.*"}, false,
+                     [](const std::string& text) {
+                         if (text.starts_with("All="))
+                             throw Stop{};
+                     }),
+                 Stop);
+}

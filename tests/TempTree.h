@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dupsweep::test {
+
+// A scratch folder for one test, removed with everything in it at the end.
+class TempTree {
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    // The folder's path without a trailing separator.
+    const std::string& Root() const { return m_root; }
+    // Root joined with a relative path.
+    std::string Path(std::string_view relative) const;
+    // Writes a file (folders created as needed) and returns its full path.
+    std::string Write(std::string_view relative, std::string_view content);
+    std::string MakeDir(std::string_view relative);
+
+private:
+    std::string m_root;
+};
+
+std::string ReadAll(const std::string& path);
+
+} // namespace dupsweep::test
