@@ -10,7 +10,7 @@ namespace dupsweep::test {
 // Folders with entries in a fixed listing order, for tests that depend on the
 // order in which the system yields entries.
 class FakeFileSystem final : public FileSystem {
-public:
+  public:
     void AddFile(const std::string& folder, const std::string& name, std::uint64_t size) {
         m_folders[folder].push_back({name, EntryKind::File, size});
     }
@@ -34,7 +34,7 @@ public:
     std::optional<FileStamp> LookupFile(const std::string&) override { return std::nullopt; }
     bool RemoveFile(const std::string&) override { return false; }
 
-private:
+  private:
     std::map<std::string, std::vector<DirEntry>> m_folders;
 };
 

@@ -1,5 +1,5 @@
-#include "FakeFileSystem.h"
 #include "Scan.h"
+#include "FakeFileSystem.h"
 #include "TempTree.h"
 
 #include <algorithm>
@@ -90,8 +90,8 @@ TEST(Scan, NumbersRunOnAcrossCalls) {
     Scan(fs, "A/", "*.txt", false, run);
     Scan(fs, "A/", "x.*", false, run); // the same file matched by a second mask
     Scan(fs, "B/", "*.txt", false, run);
-    EXPECT_THAT(run.progress.texts, ElementsAre("Scan =1  A/x.txt", "Scan =2  A/x.txt",
-                                                "Scan =3  B/y.txt"));
+    EXPECT_THAT(run.progress.texts,
+                ElementsAre("Scan =1  A/x.txt", "Scan =2  A/x.txt", "Scan =3  B/y.txt"));
 }
 
 TEST(Scan, ListsOnlyOrdinaryFilesAndEntersOnlyRealFolders) {
@@ -100,8 +100,8 @@ TEST(Scan, ListsOnlyOrdinaryFilesAndEntersOnlyRealFolders) {
     tree.Write("plain", "22");
     tree.Write("readonly", "3");
     chmod(tree.Path("readonly").c_str(), 0444);
-    tree.Write(".dotdir/inside", "4");       // a dot folder is not entered
-    tree.Write("x.txt/inside.txt", "5");     // a folder named like a file
+    tree.Write(".dotdir/inside", "4");   // a dot folder is not entered
+    tree.Write("x.txt/inside.txt", "5"); // a folder named like a file
     tree.Write("sub/deep/file.txt", "6");
     ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0644), 0);
     ASSERT_EQ(symlink(tree.Path("plain").c_str(), tree.Path("filelink").c_str()), 0);

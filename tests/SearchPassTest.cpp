@@ -1,5 +1,5 @@
-#include "CRC32.h"
 #include "SearchPass.h"
+#include "CRC32.h"
 #include "TempTree.h"
 
 #include <filesystem>
@@ -22,7 +22,7 @@ struct Pass {
 };
 
 Pass RunPass(std::vector<std::string> folders, std::vector<std::string> masks = {"*.*"},
-         bool subfolders = false, std::function<void(const std::string&)> onProgress = {}) {
+             bool subfolders = false, std::function<void(const std::string&)> onProgress = {}) {
     Pass pass;
     SearchInputs inputs{std::move(folders), std::move(masks), subfolders};
     pass.result = RunSearchPass(inputs, [&](const std::string& text) {
@@ -104,9 +104,9 @@ TEST(SearchPass, FirstInCaseBlindOrderIsRetainedAndTheRestListedInOrder) {
         EXPECT_FALSE(listed.stamp.SameFile(listed.retainedStamp));
     }
     const std::string dir = tree.Root() + "/";
-    EXPECT_THAT(pass.progress,
-                testing::IsSupersetOf({"All=2 Tek- 0Test " + dir + "a", "All=2 Tek- 1Test " + dir + "B",
-                                       "All=2 Tek- 2Test " + dir + "c"}));
+    EXPECT_THAT(pass.progress, testing::IsSupersetOf({"All=2 Tek- 0Test " + dir + "a",
+                                                      "All=2 Tek- 1Test " + dir + "B",
+                                                      "All=2 Tek- 2Test " + dir + "c"}));
 }
 
 TEST(SearchPass, EqualSizesWithDifferentContentAreNotListed) {
@@ -123,7 +123,8 @@ TEST(SearchPass, EmptyFilesAreDuplicatesOfEachOther) {
     tree.Write("e1", "");
     tree.Write("e2", "");
     tree.Write("e3", "");
-    EXPECT_THAT(RunPass({tree.Root()}).result.Paths(), ElementsAre(tree.Path("e2"), tree.Path("e3")));
+    EXPECT_THAT(RunPass({tree.Root()}).result.Paths(),
+                ElementsAre(tree.Path("e2"), tree.Path("e3")));
 }
 
 TEST(SearchPass, AFileReachedTwiceIsNeverItsOwnDuplicate) {
@@ -138,7 +139,8 @@ TEST(SearchPass, AFileReachedTwiceIsNeverItsOwnDuplicate) {
     EXPECT_EQ(twoMasks.result.totals.scannedCount, 3);
     EXPECT_EQ(twoMasks.result.totals.scannedSize, 21u);
 
-    const Pass twoTexts = RunPass({tree.Path("dir"), tree.Path("dir/."), tree.Path("other/../dir")});
+    const Pass twoTexts =
+        RunPass({tree.Path("dir"), tree.Path("dir/."), tree.Path("other/../dir")});
     EXPECT_THAT(twoTexts.result.duplicates, IsEmpty());
     EXPECT_EQ(twoTexts.result.totals.candidateCount, 6);
 }
@@ -210,7 +212,8 @@ TEST(SearchPass, SpecialFilesAndOddNamesAreHandled) {
     const Pass pass = RunPass({tree.Root()}, {"*.*"}, true);
     EXPECT_EQ(pass.result.totals.scannedCount, 4);
     // Sorted case-blind: "new\nline", "newline", "plain", then the stray bytes.
-    EXPECT_THAT(pass.result.Paths(), ElementsAre(tree.Path("plain"), tree.Path("\xff\xfe-not-utf8")));
+    EXPECT_THAT(pass.result.Paths(),
+                ElementsAre(tree.Path("plain"), tree.Path("\xff\xfe-not-utf8")));
     EXPECT_EQ(pass.result.duplicates[0].retainedPath, tree.Path("new\nline"));
 }
 
@@ -220,9 +223,9 @@ TEST(SearchPass, ProgressMayEndThePass) {
     tree.Write("b", "x");
     struct Stop {};
     EXPECT_THROW(RunPass({tree.Root()}, {"*.*"}, false,
-                     [](const std::string& text) {
-                         if (text.starts_with("All="))
-                             throw Stop{};
-                     }),
+                         [](const std::string& text) {
+                             if (text.starts_with("All="))
+                                 throw Stop{};
+                         }),
                  Stop);
 }

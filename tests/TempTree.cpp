@@ -8,7 +8,8 @@
 namespace dupsweep::test {
 
 TempTree::TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dupsweep-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "dupsweep-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a scratch folder");
     m_root = pattern;

@@ -9,7 +9,7 @@ namespace dupsweep::test {
 
 // A scratch folder for one test, removed with everything in it at the end.
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     TempTree(const TempTree&) = delete;
@@ -23,7 +23,7 @@ public:
     std::string Write(std::string_view relative, std::string_view content);
     std::string MakeDir(std::string_view relative);
 
-private:
+  private:
     std::string m_root;
 };
 

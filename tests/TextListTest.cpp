@@ -28,7 +28,9 @@ TEST(CaseBlindOrder, EverythingButCaseKeepsTextsApart) {
     // Accents, controls the collation ignores, and bytes that are not UTF-8.
     EXPECT_NE(Cmp("e", "é"), 0);
     EXPECT_NE(Cmp("ab", "a\nb"), 0);
-    EXPECT_NE(Cmp("ab", "a\x01" "b"), 0);
+    EXPECT_NE(Cmp("ab", "a\x01"
+                        "b"),
+              0);
     EXPECT_NE(Cmp("\xff", "\xfe"), 0);
     EXPECT_NE(Cmp("a\xff", "a"), 0);
     EXPECT_EQ(Cmp("A\xff", "a\xff"), 0);

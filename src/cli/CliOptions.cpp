@@ -14,8 +14,7 @@ constexpr const char* kDescription =
     "first in case-blind order is kept; the others are listed (find) or deleted.";
 
 void AddSearchOptions(CLI::App& sub, CliOptions& o) {
-    sub.add_option("FOLDER", o.folders, "a folder to search, used as given")
-        ->type_name("FOLDER");
+    sub.add_option("FOLDER", o.folders, "a folder to search, used as given")->type_name("FOLDER");
     sub.add_flag("-r,--subdirs", o.subdirs, "include subfolders at any depth");
     sub.add_option("-m,--mask", o.masks,
                    "a file mask; repeatable, used in the order given; default *.*")
@@ -47,9 +46,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
                                     "SIGINT or SIGTERM");
     for (CLI::App* sub : {find, del, watch})
         AddSearchOptions(*sub, o);
-    watch->add_option("--minutes", o.minutes, "minutes between passes")
-        ->type_name("N")
-        ->required();
+    watch->add_option("--minutes", o.minutes, "minutes between passes")->type_name("N")->required();
 
     try {
         app.parse(argc, argv);

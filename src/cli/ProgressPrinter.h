@@ -13,13 +13,13 @@ enum class ProgressStyle { Lines, Terminal, None };
 ProgressStyle ChooseProgressStyle(bool everyLine, std::FILE* stream);
 
 class ProgressPrinter {
-public:
+  public:
     ProgressPrinter(ProgressStyle style, std::FILE* stream);
     void Show(const std::string& text);
     // Clears a self-updating line so the next output starts on a clean line.
     void Finish();
 
-private:
+  private:
     ProgressStyle m_style;
     std::FILE* m_stream;
     bool m_lineShown = false;

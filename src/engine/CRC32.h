@@ -18,13 +18,13 @@ void UpdateCRC32(const void* data, std::uint32_t count, std::uint32_t& crc);
 
 // The file could not be opened (missing, denied, not an ordinary file).
 class ChecksumOpenError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // No memory for the read buffer.
 class ChecksumMemoryError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -10,7 +10,9 @@ std::string PadLeft(char fill, std::string_view text, int width) {
     return result;
 }
 
-std::string SizeKey(std::uint64_t size) { return PadLeft('0', std::to_string(size), 12); }
+std::string SizeKey(std::uint64_t size) {
+    return PadLeft('0', std::to_string(size), 12);
+}
 
 std::string ContentKey(std::uint32_t crc, std::uint64_t size) {
     return PadLeft('0', std::to_string(crc), 11) + SizeKey(size);

@@ -17,7 +17,11 @@ std::span<unsigned char> Block(int which) {
 
 } // namespace
 
-std::span<unsigned char> ReadBuffer() { return Block(0); }
-std::span<unsigned char> SecondReadBuffer() { return Block(1); }
+std::span<unsigned char> ReadBuffer() {
+    return Block(0);
+}
+std::span<unsigned char> SecondReadBuffer() {
+    return Block(1);
+}
 
 } // namespace dupsweep

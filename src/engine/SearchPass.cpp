@@ -150,8 +150,8 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowPro
 std::string SummaryText(const SearchTotals& t) {
     return "All scan files=" + std::to_string(t.scannedCount) +
            " All scan files size =" + GroupDigits(std::to_string(t.scannedSize)) +
-           " All test=" + std::to_string(t.candidateCount) +
-           " Dubl- " + std::to_string(t.duplicateCount) +
+           " All test=" + std::to_string(t.candidateCount) + " Dubl- " +
+           std::to_string(t.duplicateCount) +
            " Size dubl= " + GroupDigits(std::to_string(t.duplicateSize));
 }
 

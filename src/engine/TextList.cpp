@@ -73,9 +73,9 @@ std::string CaseBlindOrder::SortKey(std::string_view text) const {
     // the case-folded text follows as a tie-break: only a difference of letter
     // case makes two texts equal.
     std::string key(static_cast<std::size_t>(length) * 3 + 16, '\0');
-    int32_t need = ucol_getSortKey(m_impl->collator, chars, length,
-                                   reinterpret_cast<uint8_t*>(key.data()),
-                                   static_cast<int32_t>(key.size()));
+    int32_t need =
+        ucol_getSortKey(m_impl->collator, chars, length, reinterpret_cast<uint8_t*>(key.data()),
+                        static_cast<int32_t>(key.size()));
     if (need > static_cast<int32_t>(key.size())) {
         key.resize(static_cast<std::size_t>(need));
         need = ucol_getSortKey(m_impl->collator, chars, length,

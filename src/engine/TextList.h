@@ -11,7 +11,7 @@ namespace dupsweep {
 // texts: texts that differ only in letter case are equal, all others are told
 // apart. Texts are bytes, read as UTF-8 without loss.
 class CaseBlindOrder {
-public:
+  public:
     static const CaseBlindOrder& Instance();
 
     // A byte string whose plain byte order is this order; equal keys for equal texts.
@@ -20,7 +20,7 @@ public:
 
     ~CaseBlindOrder();
 
-private:
+  private:
     CaseBlindOrder();
     struct Impl;
     std::unique_ptr<Impl> m_impl;
@@ -33,14 +33,14 @@ void SortUnique(std::vector<std::string>& texts);
 // A sorted list of texts without repeats: adding a text equal to one already
 // present leaves the list as it was.
 class SortedTextList {
-public:
+  public:
     // True when the text was added.
     bool Add(std::string text);
     bool Contains(std::string_view text) const;
     const std::vector<std::string>& Items() const { return m_items; }
     std::size_t Count() const { return m_items.size(); }
 
-private:
+  private:
     std::vector<std::string> m_items;
     std::vector<std::string> m_keys;
 };

@@ -68,7 +68,9 @@ std::optional<FileStamp> PosixFileSystem::LookupFile(const std::string& path) {
     return StampOfStat(st);
 }
 
-bool PosixFileSystem::RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool PosixFileSystem::RemoveFile(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
 
 std::string FolderPart(const std::string& path) {
     const auto slash = path.rfind('/');

@@ -23,7 +23,7 @@ struct DirEntry {
 // as "system" entries and are passed over, so nothing can follow a link or
 // block on a pipe.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     // Entries of `folder` (a folder text ending in the separator) whose name
@@ -40,7 +40,7 @@ public:
 };
 
 class PosixFileSystem final : public FileSystem {
-public:
+  public:
     static PosixFileSystem& Instance();
 
     std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,

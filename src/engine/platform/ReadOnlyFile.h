@@ -10,7 +10,7 @@ namespace dupsweep {
 // A regular file opened for reading. Opening never follows a symlink and never
 // blocks on a FIFO; anything but an ordinary file is refused.
 class ReadOnlyFile {
-public:
+  public:
     ReadOnlyFile() = default;
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
@@ -25,7 +25,7 @@ public:
     // Tells the system we read the file once from start to end.
     void AdviseSequential();
 
-private:
+  private:
     int m_fd = -1;
     FileStamp m_stamp;
 };
