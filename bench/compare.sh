@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Times dupsweep-cli against other duplicate finders on one tree, and checks
+# that they find the same duplicate groups.
+#
+#   bench/compare.sh [--build DIR] [--runs N] [--tools "dupsweep jdupes fdupes rdfind"]
+#                    (--tree DIR | MAKETREE-OPTIONS...)
+#   bench/compare.sh [--build DIR] [--runs N] --crc FILE
+#
+# Without --tree a tree is made with dupsweep-maketree and the given options in
+# a scratch folder under $TMPDIR (or /tmp), and removed at the end. Each tool
+# runs once to warm the page cache, then N rounds (default 5) run every tool in
+# turn. The table gives each tool's median wall time, ours divided by its time,
+# its peak resident memory, and whether its duplicate groups agree with ours.
+# --crc FILE instead times the checksum of one file against `cat FILE`.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build="$here/../build-perf"
+runs=5
+tools="dupsweep jdupes fdupes rdfind"
+tree=""
+crcfile=""
+maketree_args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --tools) tools=$2; shift 2 ;;
+    --tree) tree=$2; shift 2 ;;
+    --crc) crcfile=$2; shift 2 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    *) maketree_args+=("$1"); shift ;;
+  esac
+done
+
+cli="$build/src/cli/dupsweep-cli"
+maketree="$build/bench/dupsweep-maketree"
+crctool="$build/bench/dupsweep-crcfile"
+[ -x /usr/bin/time ] || { echo "compare.sh: needs GNU time (Debian package time)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/dupsweep-compare.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/out" "$work/rdfind"
+
+if [ -n "$crcfile" ]; then
+  tools="dupsweep cat"
+elif [ -z "$tree" ]; then
+  tree="$work/tree"
+  "$maketree" "${maketree_args[@]}" "$tree"
+fi
+tree=${tree%/}
+
+# Runs one tool once; its output goes to $1.
+run_tool() {
+  local tool=$1 out=$2
+  local -a timer=(/usr/bin/time -f %M -o "$work/mem")
+  case $tool in
+    dupsweep)
+      if [ -n "$crcfile" ]; then
+        "${timer[@]}" "$crctool" "$crcfile" >"$out"
+      else
+        "${timer[@]}" "$cli" find -r -0 "$tree" >"$out" 2>"$work/err"
+      fi ;;
+    cat) "${timer[@]}" cat "$crcfile" >/dev/null ;;
+    jdupes) "${timer[@]}" jdupes -r -z -q -0 "$tree" >"$out" 2>"$work/err" ;;
+    fdupes) "${timer[@]}" fdupes -r -q "$tree" >"$out" 2>"$work/err" ;;
+    rdfind) (cd "$work/rdfind" && "${timer[@]}" rdfind -dryrun true "$tree" >/dev/null 2>"$work/err" &&
+             mv results.txt "$out") ;;
+    *) echo "compare.sh: unknown tool $tool" >&2; exit 2 ;;
+  esac
+}
+
+timed_run() {
+  local tool=$1 t0 t1
+  t0=$(date +%s%N)
+  if ! run_tool "$tool" "$work/out/$tool"; then
+    echo "compare.sh: $tool failed" >&2
+    cat "$work/err" >&2 || true
+    exit 1
+  fi
+  t1=$(date +%s%N)
+  echo "$tool $(( (t1 - t0) / 1000 )) $(tail -n 1 "$work/mem")" >>"$work/times"
+}
+
+for tool in $tools; do run_tool "$tool" "$work/out/$tool" >/dev/null; done # warm-up
+: >"$work/times"
+for ((round = 0; round < runs; round++)); do
+  for tool in $tools; do timed_run "$tool"; done
+done
+
+echo "tree: ${tree:-$crcfile}  runs: $runs after one warm-up"
+python3 "$here/report.py" "$work/times" "$work/out" "$tree"
