@@ -5,6 +5,7 @@
 //   DUPSWEEP_BENCH_FILE=<big file> dupsweep-bench-crc --benchmark_filter=File
 
 #include "CRC32.h"
+#include "FastCRC32.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>
@@ -38,6 +39,32 @@ void BM_UpdateCRC32(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_UpdateCRC32)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+void BM_UpdateCRC32Fast(benchmark::State& state, CRC32Kernel kernel) {
+    if (!CRC32KernelAvailable(kernel)) {
+        state.SkipWithError("not available on this processor");
+        return;
+    }
+    const auto data = Block(static_cast<std::size_t>(state.range(0)));
+    std::uint32_t reg = 0xFFFFFFFFu;
+    for (auto _ : state) {
+        UpdateCRC32With(kernel, data.data(), data.size(), reg);
+        benchmark::DoNotOptimize(reg);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK_CAPTURE(BM_UpdateCRC32Fast, Slicing, CRC32Kernel::Slicing)
+    ->Arg(64)
+    ->Arg(4096)
+    ->Arg(1 << 20);
+BENCHMARK_CAPTURE(BM_UpdateCRC32Fast, Fold128, CRC32Kernel::Fold128)
+    ->Arg(64)
+    ->Arg(4096)
+    ->Arg(1 << 20);
+BENCHMARK_CAPTURE(BM_UpdateCRC32Fast, Fold512, CRC32Kernel::Fold512)
+    ->Arg(64)
+    ->Arg(4096)
+    ->Arg(1 << 20);
 
 // The file named by DUPSWEEP_BENCH_FILE, or a 256 MiB file written in the
 // temporary folder for the run.

@@ -89,4 +89,4 @@ for ((round = 0; round < runs; round++)); do
 done
 
 echo "tree: ${tree:-$crcfile}  runs: $runs after one warm-up"
-python3 "$here/report.py" "$work/times" "$work/out" "$tree"
+python3 "$here/report.py" "$work/times" "$work/out" "${tree:-$crcfile}"

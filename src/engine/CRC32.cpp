@@ -1,5 +1,6 @@
 #include "CRC32.h"
 
+#include "FastCRC32.h"
 #include "ReadBuffer.h"
 #include "platform/ReadOnlyFile.h"
 
@@ -65,7 +66,7 @@ void FileCRC32(const std::string& fileName, std::uint32_t& checksum, std::int16_
             checksum = 0;
             return;
         }
-        UpdateCRC32(buffer.data(), static_cast<std::uint32_t>(want), reg);
+        UpdateCRC32Fast(buffer.data(), want, reg);
         left -= want;
     }
     checksum = reg ^ 0xFFFFFFFFu;
