@@ -72,9 +72,36 @@ bool PosixFileSystem::RemoveFile(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }
 
+bool FileSystem::IsReadOnly(const std::string&) {
+    return false;
+}
+
+bool PosixFileSystem::IsReadOnly(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+}
+
 std::string FolderPart(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ExecutableFolder() {
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+        return {};
+    path.resize(static_cast<std::size_t>(length));
+    return FolderPart(path);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool FolderIsWritable(const std::string& folder) {
+    return access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 } // namespace dupsweep

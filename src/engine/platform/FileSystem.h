@@ -37,6 +37,11 @@ class FileSystem {
 
     // Removes the file; false when the system refused.
     virtual bool RemoveFile(const std::string& path) = 0;
+
+    // True when the file has no write permission bit at all. Such a file
+    // counts as read-only and is never removed. A file system without
+    // permissions has no read-only files.
+    virtual bool IsReadOnly(const std::string& path);
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -47,9 +52,20 @@ class PosixFileSystem final : public FileSystem {
                                       bool includeDirectories) override;
     std::optional<FileStamp> LookupFile(const std::string& path) override;
     bool RemoveFile(const std::string& path) override;
+    bool IsReadOnly(const std::string& path) override;
 };
 
 // The folder part of a path: everything up to and including its last separator.
 std::string FolderPart(const std::string& path);
+
+// The folder of the running executable, ending in the separator; empty when
+// the system does not tell.
+std::string ExecutableFolder();
+
+// True when something exists at exactly this path (no link followed).
+bool PathExists(const std::string& path);
+
+// True when the process may create files in this folder.
+bool FolderIsWritable(const std::string& folder);
 
 } // namespace dupsweep

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SearchPass.h"
+#include "platform/FileSystem.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dupsweep {
+
+// The statistics message: the number of listed files and the sum of their
+// current sizes (a file no longer found adds nothing), on two lines.
+std::string DuplicateStatisticsText(const std::vector<ListedDuplicate>& list,
+                                    FileSystem& fs = PosixFileSystem::Instance());
+
+// What became of one listed file. When it was kept, `reason` says why.
+struct DeletionOutcome {
+    std::string path;
+    bool deleted = false;
+    std::string reason;
+};
+
+using DeletionReport = std::function<void(const DeletionOutcome&)>;
+
+// Deletes the listed file only when the pass's view of it still holds: it and
+// the file it duplicates both exist, are still two different files, neither
+// changed identity, size or modification time, and the listed file is not
+// read-only. Anything else keeps the file.
+DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
+                                      FileSystem& fs = PosixFileSystem::Instance());
+
+// Every entry in list order, each reported as it is decided; then the list
+// empties in one step, also of the entries whose files were kept.
+void DeleteAllDuplicates(std::vector<ListedDuplicate>& list, const DeletionReport& report = {},
+                         FileSystem& fs = PosixFileSystem::Instance());
+
+// The single entry at `index`: its file under the same checks, then the entry
+// leaves the list either way.
+DeletionOutcome DeleteOneDuplicate(std::vector<ListedDuplicate>& list, std::size_t index,
+                                   FileSystem& fs = PosixFileSystem::Instance());
+
+} // namespace dupsweep

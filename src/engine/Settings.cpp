@@ -1,0 +1,127 @@
+#include "Settings.h"
+
+#include "platform/FileSystem.h"
+#include "platform/TextFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace dupsweep {
+
+namespace {
+
+std::string_view UpToFirstNul(std::string_view bytes) {
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// Creates the settings folder and any missing folder above it, private to the
+// user as configuration folders are.
+void MakeFolders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+}
+
+} // namespace
+
+std::vector<std::string> ReadLineList(std::string_view bytes) {
+    const std::string_view text = UpToFirstNul(bytes);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+std::string LineListBytes(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes.append(line).append("\r\n");
+    return bytes;
+}
+
+std::string MaskBoxText(std::string_view bytes) {
+    const std::string_view text = UpToFirstNul(bytes);
+    std::string box;
+    box.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            box.append("\r\n");
+            if (text.compare(i, 2, "\r\n") == 0)
+                ++i;
+        } else {
+            box.push_back(text[i]);
+        }
+    }
+    return box;
+}
+
+std::string ReadMaskFile(const std::string& path) {
+    return MaskBoxText(ReadWholeFile(path));
+}
+
+void WriteMaskFile(const std::string& path, std::string_view maskText) {
+    ReplaceFileContent(path, maskText);
+}
+
+std::string SettingsFolderFor(const std::string& executableFolder, const char* xdgConfigHome,
+                              const char* home) {
+    if (!executableFolder.empty() &&
+        (FolderIsWritable(executableFolder) || PathExists(executableFolder + "dir.txt") ||
+         PathExists(executableFolder + "Mask.txt")))
+        return executableFolder;
+    // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
+    if (xdgConfigHome && xdgConfigHome[0] == '/')
+        return std::string(xdgConfigHome) + "/dupsweep/";
+    return std::string(home ? home : "") + "/.config/dupsweep/";
+}
+
+std::string SettingsFolder() {
+    return SettingsFolderFor(ExecutableFolder(), std::getenv("XDG_CONFIG_HOME"),
+                             std::getenv("HOME"));
+}
+
+SettingsFiles::SettingsFiles(std::string folder) : m_folder(std::move(folder)) {}
+
+template <typename Value, typename Convert>
+std::optional<Value> SettingsFiles::Load(const std::string& path, ReadState& state,
+                                         Convert convert) {
+    if (!TextFileExists(path)) {
+        state = ReadState::Read;
+        return std::nullopt;
+    }
+    state = ReadState::Unreadable;
+    Value value = convert(ReadWholeFile(path));
+    state = ReadState::Read;
+    return value;
+}
+
+std::optional<std::vector<std::string>> SettingsFiles::LoadFolders() {
+    return Load<std::vector<std::string>>(FoldersPath(), m_folders, ReadLineList);
+}
+
+std::optional<std::string> SettingsFiles::LoadMaskText() {
+    return Load<std::string>(MasksPath(), m_masks, MaskBoxText);
+}
+
+void SettingsFiles::SaveIfSafe(const std::string& path, ReadState state, std::string_view bytes) {
+    if (state == ReadState::Unreadable || (state == ReadState::NotRead && TextFileExists(path)))
+        return;
+    MakeFolders(m_folder);
+    ReplaceFileContent(path, bytes);
+}
+
+void SettingsFiles::Save(const std::vector<std::string>& folders, std::string_view maskText) {
+    SaveIfSafe(MasksPath(), m_masks, maskText);
+    SaveIfSafe(FoldersPath(), m_folders, LineListBytes(folders));
+}
+
+} // namespace dupsweep

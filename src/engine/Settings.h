@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dupsweep {
+
+// The text the mask box starts with: one mask and an empty last line.
+inline constexpr std::string_view kStartMaskText = "*.*\r\n";
+
+// The lines of a text: the text ends at its first NUL; a line ends at CR LF,
+// CR alone or LF alone; a break at the very end starts no further line; empty
+// lines are kept. This reads "dir.txt" and turns the mask box's text into masks.
+std::vector<std::string> ReadLineList(std::string_view bytes);
+
+// Every entry followed by CR LF, the last one included; no entries, no bytes.
+std::string LineListBytes(const std::vector<std::string>& lines);
+
+// The mask box's text from a file's bytes: the text ends at its first NUL, and
+// every lone CR and lone LF becomes CR LF.
+std::string MaskBoxText(std::string_view bytes);
+
+// A mask file read into the mask box's text, and written from it unchanged.
+std::string ReadMaskFile(const std::string& path);
+void WriteMaskFile(const std::string& path, std::string_view maskText);
+
+// The folder of "dir.txt" and "Mask.txt", ending in "/": the executable's
+// folder when it is writable or already holds either file (portable use),
+// otherwise $XDG_CONFIG_HOME/dupsweep, or ~/.config/dupsweep without it.
+std::string SettingsFolderFor(const std::string& executableFolder, const char* xdgConfigHome,
+                              const char* home);
+std::string SettingsFolder();
+
+// The folder list and the mask text kept between runs. Read once at start-up,
+// written once at the end; a file that exists but was not read at start-up is
+// left alone at the end, so a failed read never costs the user its content.
+class SettingsFiles {
+  public:
+    explicit SettingsFiles(std::string folder);
+
+    std::string FoldersPath() const { return m_folder + "dir.txt"; }
+    std::string MasksPath() const { return m_folder + "Mask.txt"; }
+
+    // The lines of "dir.txt", or nothing when there is no such file. Throws
+    // the read failure.
+    std::optional<std::vector<std::string>> LoadFolders();
+    // The mask text of "Mask.txt", or nothing when there is no such file.
+    std::optional<std::string> LoadMaskText();
+
+    // "Mask.txt", then "dir.txt"; a failure throws and leaves the second unwritten.
+    void Save(const std::vector<std::string>& folders, std::string_view maskText);
+
+  private:
+    enum class ReadState { NotRead, Read, Unreadable };
+
+    template <typename Value, typename Convert>
+    std::optional<Value> Load(const std::string& path, ReadState& state, Convert convert);
+    void SaveIfSafe(const std::string& path, ReadState state, std::string_view bytes);
+
+    std::string m_folder;
+    ReadState m_folders = ReadState::NotRead;
+    ReadState m_masks = ReadState::NotRead;
+};
+
+} // namespace dupsweep

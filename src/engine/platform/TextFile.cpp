@@ -1,0 +1,153 @@
+#include "platform/TextFile.h"
+
+#include "platform/FileSystem.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace dupsweep {
+
+namespace {
+
+[[noreturn]] void ThrowCannotOpen(const std::string& path, int error) {
+    throw TextFileError("Cannot open file \"" + path + "\". " + SystemErrorText(error));
+}
+
+[[noreturn]] void ThrowCannotCreate(const std::string& path, int error) {
+    throw TextFileError("Cannot create file \"" + path + "\". " + SystemErrorText(error));
+}
+
+[[noreturn]] void ThrowWriteError() {
+    throw TextFileError("Stream write error");
+}
+
+class FdCloser {
+  public:
+    explicit FdCloser(int fd) : m_fd(fd) {}
+    ~FdCloser() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+    int Get() const { return m_fd; }
+    int Release() { return std::exchange(m_fd, -1); }
+
+  private:
+    int m_fd;
+};
+
+// A link is followed, so that replacing a linked settings file changes the
+// file it points to, not the link.
+std::string ResolvedTarget(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// A new, empty file beside `target`, with the permissions the target has, or
+// those a new file gets.
+int CreateSibling(const std::string& target, std::string& siblingPath) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = FolderPart(target);
+    const std::string name = target.substr(folder.size());
+    for (int attempt = 0;; ++attempt) {
+        siblingPath = folder + "." + name + ".new-" + std::to_string(getpid()) + "-" +
+                      std::to_string(counter++);
+        const int fd = open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST || attempt == 100)
+            return fd;
+    }
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            ThrowWriteError();
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+std::string SystemErrorText(int error) {
+    char buffer[256];
+    std::string text = strerror_r(error, buffer, sizeof buffer);
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+bool TextFileExists(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    return stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    FdCloser fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0)
+        ThrowCannotOpen(path, errno);
+    struct stat st {};
+    if (fstat(fd.Get(), &st) != 0)
+        ThrowCannotOpen(path, errno);
+    if (!S_ISREG(st.st_mode))
+        ThrowCannotOpen(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    std::string bytes;
+    char block[65536];
+    for (;;) {
+        const ssize_t got = read(fd.Get(), block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw TextFileError("Stream read error");
+        if (got == 0)
+            return bytes;
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+}
+
+void ReplaceFileContent(const std::string& path, std::string_view bytes) {
+    const std::string target = ResolvedTarget(path);
+    std::string siblingPath;
+    FdCloser fd(CreateSibling(target, siblingPath));
+    if (fd.Get() < 0)
+        ThrowCannotCreate(path, errno);
+    try {
+        struct stat old {};
+        if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+            fchmod(fd.Get(), old.st_mode & 07777);
+        WriteAll(fd.Get(), bytes);
+        if (fsync(fd.Get()) != 0 || close(fd.Release()) != 0)
+            ThrowWriteError();
+        if (rename(siblingPath.c_str(), target.c_str()) != 0)
+            ThrowCannotCreate(path, errno);
+    } catch (...) {
+        unlink(siblingPath.c_str());
+        throw;
+    }
+    SyncFolder(FolderPart(target));
+}
+
+} // namespace dupsweep

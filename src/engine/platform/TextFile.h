@@ -1,0 +1,31 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace dupsweep {
+
+// A file that could not be read or written; the message is the user's text.
+class TextFileError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The system's text for an error number, without trailing blanks, control
+// characters and full stops, ready to stand inside a sentence.
+std::string SystemErrorText(int error);
+
+// True when a file (anything but a folder) is at this path, also a link that
+// leads nowhere: such a path holds something that must not be overwritten blindly.
+bool TextFileExists(const std::string& path);
+
+// The whole content of a file, bytes as they are.
+std::string ReadWholeFile(const std::string& path);
+
+// Replaces the file's content: the bytes go to a new file in the same folder,
+// which is flushed to disk and then renamed over the old one, so a crash
+// leaves either the old or the new content, never a torn file.
+void ReplaceFileContent(const std::string& path, std::string_view bytes);
+
+} // namespace dupsweep

@@ -1,0 +1,79 @@
+#include "Countdown.h"
+#include "IntText.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using namespace dupsweep;
+
+TEST(Countdown, OneMinuteRunsThePassOnTheSixtiethTickAndCountsAgain) {
+    Countdown countdown;
+    countdown.Start("1");
+    std::vector<std::int32_t> shown;
+    int passes = 0;
+    for (int tick = 1; tick <= 60; ++tick) {
+        if (countdown.Tick()) {
+            EXPECT_EQ(tick, 60);
+            ++passes;
+            countdown.Restart("1");
+        }
+        shown.push_back(countdown.Value());
+    }
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(shown.front(), 59);
+    EXPECT_EQ(shown[58], 1);
+    EXPECT_EQ(shown.back(), 60);
+}
+
+TEST(Countdown, ZeroOrNegativeMinutesCountBelowZeroAndNeverRunAPass) {
+    for (const auto& [text, first] : {std::pair{"0", -1}, std::pair{"-1", -61}}) {
+        Countdown countdown;
+        countdown.Start(text);
+        EXPECT_FALSE(countdown.Tick());
+        EXPECT_EQ(countdown.Value(), first);
+        for (int tick = 0; tick < 1000; ++tick)
+            EXPECT_FALSE(countdown.Tick());
+        EXPECT_EQ(countdown.Value(), first - 1000);
+    }
+}
+
+TEST(Countdown, InvalidMinutesChangeNothing) {
+    Countdown countdown;
+    countdown.Start("2");
+    countdown.Tick();
+    for (const char* text : {"", "5 ", "abc", "99999999"}) {
+        EXPECT_THROW(countdown.Start(text), ConvertError);
+        EXPECT_EQ(countdown.Value(), 119);
+        EXPECT_TRUE(countdown.Running());
+    }
+}
+
+TEST(Countdown, MinutesTakeEffectOnlyForTheNextCycleAndStopThenStartBeginsAfresh) {
+    Countdown countdown;
+    countdown.Start("5");
+    for (int tick = 1; tick < 300; ++tick)
+        ASSERT_FALSE(countdown.Tick());
+    ASSERT_TRUE(countdown.Tick()); // the box now says 2: read only here
+    countdown.Restart("2");
+    EXPECT_EQ(countdown.Value(), 120);
+
+    countdown.Tick();
+    countdown.Stop();
+    EXPECT_FALSE(countdown.Running());
+    EXPECT_EQ(countdown.Value(), 119);
+    countdown.Start("2");
+    EXPECT_TRUE(countdown.Running());
+    EXPECT_EQ(countdown.Value(), 120);
+}
+
+TEST(Countdown, AFailedRestartLeavesZero) {
+    Countdown countdown;
+    countdown.Start("1");
+    for (int tick = 1; tick < 60; ++tick)
+        countdown.Tick();
+    ASSERT_TRUE(countdown.Tick());
+    EXPECT_THROW(countdown.Restart("abc"), ConvertError);
+    EXPECT_EQ(countdown.Value(), 0);
+}

@@ -1,0 +1,240 @@
+#include "ListActions.h"
+#include "TempTree.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dupsweep;
+using dupsweep::test::TempTree;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+FileStamp StampOf(const std::string& path) {
+    return PosixFileSystem::Instance().LookupFile(path).value();
+}
+
+ListedDuplicate Listed(const std::string& path, const std::string& retainedPath) {
+    return {path, StampOf(path), retainedPath, StampOf(retainedPath)};
+}
+
+std::vector<DeletionOutcome> DeleteAll(std::vector<ListedDuplicate>& list,
+                                       FileSystem& fs = PosixFileSystem::Instance()) {
+    std::vector<DeletionOutcome> outcomes;
+    DeleteAllDuplicates(
+        list, [&](const DeletionOutcome& o) { outcomes.push_back(o); }, fs);
+    return outcomes;
+}
+
+void SetSize(const std::string& path, off_t size) {
+    ASSERT_EQ(truncate(path.c_str(), size), 0);
+}
+
+void SetMtime(const std::string& path, time_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Real files, but a removal the system refuses.
+class RefusingFileSystem final : public FileSystem {
+  public:
+    std::vector<DirEntry> FindEntries(const std::string&, std::string_view, bool) override {
+        return {};
+    }
+    std::optional<FileStamp> LookupFile(const std::string& path) override {
+        return PosixFileSystem::Instance().LookupFile(path);
+    }
+    bool RemoveFile(const std::string&) override {
+        errno = EACCES;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(DuplicateStatistics, CountsEveryEntryAndSumsCurrentSizes) {
+    TempTree tree;
+    const std::string original = tree.Write("original", "x");
+    const struct {
+        std::vector<std::size_t> sizes; // one listed file of each size
+        bool withGoneFile;
+        const char* text;
+    } cases[] = {
+        {{}, false, "All Dubl-0\r\nAll size dubl files-0 byte"},
+        {{5}, false, "All Dubl-1\r\nAll size dubl files-5 byte"},
+        {{100, 23}, false, "All Dubl-2\r\nAll size dubl files- 123 byte"},
+        {{1000, 234}, false, "All Dubl-2\r\nAll size dubl files-1 234 byte"},
+        {{1000, 234}, true, "All Dubl-3\r\nAll size dubl files-1 234 byte"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ListedDuplicate> list;
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            const std::string path =
+                tree.Write("f" + std::to_string(i), std::string(c.sizes[i], 'a'));
+            list.push_back(Listed(path, original));
+        }
+        if (c.withGoneFile) {
+            const std::string gone = tree.Write("gone", std::string(777, 'g'));
+            list.push_back(Listed(gone, original));
+            std::filesystem::remove(gone);
+        }
+        EXPECT_EQ(DuplicateStatisticsText(list), c.text);
+        EXPECT_EQ(list.size(), c.sizes.size() + (c.withGoneFile ? 1 : 0)) << "list unchanged";
+    }
+}
+
+TEST(DuplicateStatistics, TotalsBeyondThirtyTwoBits) {
+    TempTree tree;
+    const std::string a = tree.Write("a", "");
+    const std::string b = tree.Write("b", "");
+    SetSize(a, 3'000'000'000);
+    SetSize(b, 3'000'000'000);
+    const std::vector<ListedDuplicate> list{Listed(a, b), Listed(b, a)};
+    EXPECT_EQ(DuplicateStatisticsText(list),
+              "All Dubl-2\r\nAll size dubl files-6 000 000 000 byte");
+}
+
+TEST(DeleteAllDuplicates, DeletesEveryListedCopyKeepsEveryRetainedOneAndEmptiesTheList) {
+    TempTree tree;
+    const std::string a = tree.Write("a", "same");
+    const std::string b = tree.Write("b", "same");
+    const std::string c = tree.Write("sub/c", "same");
+    const std::string x = tree.Write("x", "other");
+    const std::string y = tree.Write("y", "other");
+    SearchResult pass = RunSearchPass({{tree.Root()}, {"*.*"}, true}, [](const std::string&) {});
+    ASSERT_THAT(pass.Paths(), ElementsAre(b, c, y));
+
+    const auto outcomes = DeleteAll(pass.duplicates);
+    EXPECT_THAT(pass.duplicates, IsEmpty());
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (const DeletionOutcome& o : outcomes) {
+        EXPECT_TRUE(o.deleted) << o.path << ": " << o.reason;
+        EXPECT_FALSE(std::filesystem::exists(o.path));
+    }
+    EXPECT_EQ(outcomes[0].path, b);
+    EXPECT_TRUE(std::filesystem::exists(a));
+    EXPECT_TRUE(std::filesystem::exists(x));
+}
+
+// Each change made between the pass and the deletion keeps the listed file.
+TEST(DeleteAllDuplicates, AnythingChangedSinceThePassKeepsTheFile) {
+    const struct {
+        const char* name;
+        std::function<void(TempTree&, const std::string& listed, const std::string& retained)>
+            change;
+        const char* reason;
+    } cases[] = {
+        {"listed file gone",
+         [](TempTree&, const std::string& l, const std::string&) { std::filesystem::remove(l); },
+         "gone since the search"},
+        {"listed file replaced by another with the same content",
+         [](TempTree& t, const std::string& l, const std::string&) {
+             const std::string other = t.Write("elsewhere", "same content");
+             std::filesystem::rename(other, l);
+         },
+         "changed since the search"},
+        {"listed file grew",
+         [](TempTree&, const std::string& l, const std::string&) { SetSize(l, 100); },
+         "changed since the search"},
+        {"listed file rewritten in place",
+         [](TempTree&, const std::string& l, const std::string&) { SetMtime(l, 1000); },
+         "changed since the search"},
+        {"retained file gone",
+         [](TempTree&, const std::string&, const std::string& r) { std::filesystem::remove(r); },
+         "the copy it duplicates is gone"},
+        {"retained file shrank",
+         [](TempTree&, const std::string&, const std::string& r) { SetSize(r, 3); },
+         "the copy it duplicates changed"},
+        {"retained file replaced",
+         [](TempTree& t, const std::string&, const std::string& r) {
+             std::filesystem::rename(t.Write("elsewhere", "same content"), r);
+         },
+         "the copy it duplicates changed"},
+        {"listed file is read-only",
+         [](TempTree&, const std::string& l, const std::string&) { chmod(l.c_str(), 0444); },
+         "read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        const std::string retained = tree.Write("a", "same content");
+        const std::string listed = tree.Write("b", "same content");
+        std::vector<ListedDuplicate> list{Listed(listed, retained)};
+        c.change(tree, listed, retained);
+        const bool listedThere = std::filesystem::exists(listed);
+
+        const auto outcomes = DeleteAll(list);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_FALSE(outcomes[0].deleted);
+        EXPECT_THAT(outcomes[0].reason, HasSubstr(c.reason));
+        EXPECT_EQ(std::filesystem::exists(listed), listedThere);
+        EXPECT_THAT(list, IsEmpty());
+    }
+}
+
+TEST(DeleteAllDuplicates, TwoPathsOfOneFileAreNeverBothDeleted) {
+    TempTree tree;
+    const std::string retained = tree.Write("a", "same");
+    const std::string listed = tree.Path("b");
+    ASSERT_EQ(link(retained.c_str(), listed.c_str()), 0);
+    // The pass would never list this; a record made of a stale view must
+    // still not remove one name of the file that is kept.
+    std::vector<ListedDuplicate> list{{listed, StampOf(listed), retained, StampOf(retained)}};
+    const auto outcomes = DeleteAll(list);
+    EXPECT_FALSE(outcomes.at(0).deleted);
+    EXPECT_THAT(outcomes[0].reason, HasSubstr("same file"));
+    EXPECT_TRUE(std::filesystem::exists(listed));
+}
+
+TEST(DeleteAllDuplicates, NeverRemovesTheLastCopyWhenItsRetainedFileWentEarlierInTheRun) {
+    TempTree tree;
+    const std::string a = tree.Write("a", "same");
+    const std::string b = tree.Write("b", "same");
+    std::vector<ListedDuplicate> list{Listed(a, b), Listed(b, a)};
+    const auto outcomes = DeleteAll(list);
+    EXPECT_TRUE(outcomes.at(0).deleted);
+    EXPECT_FALSE(outcomes.at(1).deleted);
+    EXPECT_TRUE(std::filesystem::exists(b));
+}
+
+TEST(DeleteAllDuplicates, ARefusedRemovalIsReportedWithTheSystemsReason) {
+    TempTree tree;
+    const std::string a = tree.Write("a", "same");
+    const std::string b = tree.Write("b", "same");
+    std::vector<ListedDuplicate> list{Listed(b, a)};
+    RefusingFileSystem fs;
+    const auto outcomes = DeleteAll(list, fs);
+    EXPECT_FALSE(outcomes.at(0).deleted);
+    EXPECT_EQ(outcomes[0].reason, "could not be removed: Permission denied");
+    EXPECT_TRUE(std::filesystem::exists(b));
+    EXPECT_THAT(list, IsEmpty());
+}
+
+TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyThatEntry) {
+    TempTree tree;
+    const std::string a = tree.Write("a", "same");
+    const std::string b = tree.Write("b", "same");
+    const std::string c = tree.Write("c", "same");
+    std::vector<ListedDuplicate> list{Listed(b, a), Listed(c, a)};
+    chmod(c.c_str(), 0400);
+
+    const DeletionOutcome kept = DeleteOneDuplicate(list, 1);
+    EXPECT_FALSE(kept.deleted);
+    EXPECT_TRUE(std::filesystem::exists(c));
+    ASSERT_EQ(list.size(), 1u);
+
+    const DeletionOutcome deleted = DeleteOneDuplicate(list, 0);
+    EXPECT_TRUE(deleted.deleted);
+    EXPECT_FALSE(std::filesystem::exists(b));
+    EXPECT_THAT(list, IsEmpty());
+    EXPECT_TRUE(std::filesystem::exists(a));
+}

@@ -1,0 +1,184 @@
+#include "Settings.h"
+#include "TempTree.h"
+#include "platform/TextFile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dupsweep;
+using namespace std::string_literals;
+using dupsweep::test::ReadAll;
+using dupsweep::test::TempTree;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const TextFileError& e) {
+        return e.what();
+    }
+    return "(no failure)";
+}
+
+} // namespace
+
+TEST(LineList, ReadingRule) {
+    const struct {
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\r\nb\0c\r\nd"s, {"a", "b"}},
+        {"\0a"s, {}},
+        {" x \xff\r\n", {" x \xff"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadLineList(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST(LineList, LayoutEndsEveryEntryAndReadsBackTheSame) {
+    EXPECT_EQ(LineListBytes({}), "");
+    const Lines folders{"/home/me/photos", "/", "", "/x\xe9"};
+    EXPECT_EQ(LineListBytes(folders), "/home/me/photos\r\n/\r\n\r\n/x\xe9\r\n");
+    EXPECT_EQ(ReadLineList(LineListBytes(folders)), folders);
+}
+
+TEST(MaskBox, ReadingRule) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"", ""},
+        {"*.*\r\n", "*.*\r\n"},
+        {"*.txt\n*.doc", "*.txt\r\n*.doc"},
+        {"*.txt\r*.doc\r", "*.txt\r\n*.doc\r\n"},
+        {"a\n\rb", "a\r\n\r\nb"},
+        {"a\r\n\nb", "a\r\n\r\nb"},
+        {"*.txt\0*.doc"s, "*.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaskBoxText(c.bytes), c.text) << testing::PrintToString(c.bytes);
+    // The box's lines are the masks; a final empty line is not one.
+    EXPECT_THAT(ReadLineList(MaskBoxText("*.txt\n*.doc\n")), ElementsAre("*.txt", "*.doc"));
+}
+
+TEST(TextFile, ReplacingWritesExactBytesKeepsPermissionsAndLeavesNothingElse) {
+    TempTree tree;
+    const std::string path = tree.Write("masks.mask", "old");
+    chmod(path.c_str(), 0640);
+    WriteMaskFile(path, "*.a\r\n*.b");
+    EXPECT_EQ(ReadAll(path), "*.a\r\n*.b");
+    EXPECT_EQ(ReadMaskFile(path), "*.a\r\n*.b");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_THAT(FilesIn(tree.Root()), ElementsAre("masks.mask"));
+}
+
+TEST(TextFile, FailuresCarryTheirMessages) {
+    TempTree tree;
+    const std::string missing = tree.Path("missing.mask");
+    EXPECT_EQ(MessageOf([&] { ReadMaskFile(missing); }),
+              "Cannot open file \"" + missing + "\". No such file or directory");
+    const std::string folder = tree.MakeDir("folder.mask/inner");
+    const std::string outer = tree.Path("folder.mask");
+    EXPECT_EQ(MessageOf([&] { WriteMaskFile(outer, "x"); }),
+              "Cannot create file \"" + outer + "\". Is a directory");
+    const std::string nowhere = tree.Path("no/such/folder.mask");
+    EXPECT_EQ(MessageOf([&] { WriteMaskFile(nowhere, "x"); }),
+              "Cannot create file \"" + nowhere + "\". No such file or directory");
+    EXPECT_THAT(FilesIn(tree.Root()), ElementsAre("folder.mask"));
+    EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
+}
+
+TEST(SettingsFolder, PortableWhenTheExecutablesFolderIsWritableElseTheUsersConfigFolder) {
+    TempTree tree;
+    const std::string exeFolder = tree.Root() + "/";
+    const std::string unusable = tree.Root() + "/missing/";
+    EXPECT_EQ(SettingsFolderFor(exeFolder, "/cfg", "/home/me"), exeFolder);
+    EXPECT_EQ(SettingsFolderFor(unusable, "/cfg", "/home/me"), "/cfg/dupsweep/");
+    EXPECT_EQ(SettingsFolderFor(unusable, nullptr, "/home/me"), "/home/me/.config/dupsweep/");
+    EXPECT_EQ(SettingsFolderFor(unusable, "relative", "/home/me"), "/home/me/.config/dupsweep/");
+    EXPECT_EQ(SettingsFolderFor("", "", "/home/me"), "/home/me/.config/dupsweep/");
+}
+
+TEST(SettingsFiles, FirstStartFindsNothingAndTheEndWritesTheStartState) {
+    TempTree tree;
+    const std::string folder = tree.Root() + "/config/dupsweep/";
+    SettingsFiles settings(folder);
+    EXPECT_EQ(settings.LoadFolders(), std::nullopt);
+    EXPECT_EQ(settings.LoadMaskText(), std::nullopt);
+    settings.Save({}, kStartMaskText);
+    EXPECT_EQ(ReadAll(folder + "Mask.txt"), "*.*\r\n");
+    EXPECT_EQ(ReadAll(folder + "dir.txt"), "");
+    EXPECT_THAT(FilesIn(folder), ElementsAre("Mask.txt", "dir.txt"));
+}
+
+TEST(SettingsFiles, ARestartKeepsFoldersAndMasks) {
+    TempTree tree;
+    const std::string folder = tree.Root() + "/";
+    const Lines folders{"/data/a", "/"};
+    SettingsFiles first(folder);
+    first.LoadFolders();
+    first.LoadMaskText();
+    first.Save(folders, "*.jpg\r\n*.png");
+
+    SettingsFiles second(folder);
+    EXPECT_EQ(second.LoadFolders(), folders);
+    EXPECT_EQ(second.LoadMaskText(), "*.jpg\r\n*.png");
+}
+
+TEST(SettingsFiles, AFileThatCouldNotBeReadIsNotOverwritten) {
+    TempTree tree;
+    const std::string folder = tree.Root() + "/";
+    // A link to itself exists but cannot be opened, even for root.
+    ASSERT_EQ(symlink("dir.txt", (folder + "dir.txt").c_str()), 0);
+    tree.Write("Mask.txt", "*.keep\r\n");
+
+    SettingsFiles settings(folder);
+    EXPECT_EQ(MessageOf([&] { settings.LoadFolders(); }),
+              "Cannot open file \"" + folder + "dir.txt\". Too many levels of symbolic links");
+    // Start-up skipped Mask.txt after the failure: it was never read either.
+    settings.Save({"/new"}, kStartMaskText);
+    EXPECT_EQ(ReadAll(folder + "Mask.txt"), "*.keep\r\n");
+    struct stat st {};
+    ASSERT_EQ(lstat((folder + "dir.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST(SettingsFiles, AFailedWriteStopsBeforeTheOtherFile) {
+    TempTree tree;
+    const std::string folder = tree.Root() + "/";
+    tree.MakeDir("Mask.txt/in-the-way");
+    SettingsFiles settings(folder);
+    settings.LoadFolders();
+    settings.LoadMaskText();
+    EXPECT_EQ(MessageOf([&] { settings.Save({"/a"}, "*.*"); }),
+              "Cannot create file \"" + folder + "Mask.txt\". Is a directory");
+    EXPECT_FALSE(std::filesystem::exists(folder + "dir.txt"));
+}
