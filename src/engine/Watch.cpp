@@ -19,7 +19,7 @@ void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, co
         if (host.ShowProgress)
             host.ShowProgress(text);
     };
-    for (;;) {
+    while (!host.StopRequested()) {
         host.Wait(interval);
         if (host.StopRequested())
             return;
