@@ -47,6 +47,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     for (CLI::App* sub : {find, del, watch})
         AddSearchOptions(*sub, o);
     watch->add_option("--minutes", o.minutes, "minutes between passes")->type_name("N")->required();
+    // Not shown in the help: lets the tests run whole cycles without waiting minutes.
+    watch->add_option("--minute-ms", o.minuteMs)->check(CLI::PositiveNumber)->group("");
 
     try {
         app.parse(argc, argv);

@@ -13,6 +13,8 @@ struct CliOptions {
     std::string masksFile;
     std::string foldersFile;
     std::string minutes;
+    // The length of a minute in milliseconds; shorter only in tests of watch.
+    long long minuteMs = 60'000;
     bool subdirs = false;
     bool nullTerminated = false;
     bool everyProgressLine = false;

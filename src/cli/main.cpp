@@ -1,24 +1,50 @@
 #include "CliOptions.h"
+#include "IntText.h"
+#include "ListActions.h"
 #include "ProgressPrinter.h"
 #include "SearchPass.h"
+#include "Settings.h"
+#include "StopSignals.h"
+#include "Watch.h"
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 using namespace dupsweep;
 using namespace dupsweep::cli;
 
 namespace {
 
+// Bad usage, found after the command line was parsed.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 int Usage(const char* message) {
     std::fprintf(stderr, "dupsweep-cli: %s\nTry 'dupsweep-cli --help' for more.\n", message);
     return ExitUsage;
 }
 
+// Folders and masks in the order the options promise: arguments first, then
+// the files; *.* only when no mask was given in any way.
 SearchInputs InputsFrom(const CliOptions& o) {
     SearchInputs inputs;
     inputs.folders = o.folders;
-    inputs.masks = o.masks.empty() ? std::vector<std::string>{"*.*"} : o.masks;
+    if (!o.foldersFile.empty()) {
+        for (std::string& folder : ReadFolderListFile(o.foldersFile))
+            inputs.folders.push_back(std::move(folder));
+    } else if (o.folders.empty()) {
+        throw UsageError("no folder given: name at least one FOLDER or a --folders-file");
+    }
+    inputs.masks = o.masks;
+    if (!o.masksFile.empty()) {
+        for (std::string& mask : MaskLines(ReadMaskFile(o.masksFile)))
+            inputs.masks.push_back(std::move(mask));
+    } else if (o.masks.empty()) {
+        inputs.masks = {"*.*"};
+    }
     inputs.subfolders = o.subdirs;
     return inputs;
 }
@@ -28,21 +54,87 @@ void PrintPath(const std::string& path, bool nullTerminated) {
     std::fputc(nullTerminated ? '\0' : '\n', stdout);
 }
 
-SearchResult RunPass(const CliOptions& o) {
+void PrintSummary(const SearchResult& result) {
+    std::fprintf(stderr, "%s\n", result.summary.c_str());
+}
+
+// Deleted files go to stdout as they go; a kept file is named on stderr with
+// the reason it was kept.
+DeletionReport ReportDeletions(const CliOptions& o) {
+    return [&o](const DeletionOutcome& outcome) {
+        if (outcome.deleted) {
+            PrintPath(outcome.path, o.nullTerminated);
+            std::fflush(stdout);
+        } else {
+            std::fprintf(stderr, "dupsweep-cli: kept %s: %s\n", outcome.path.c_str(),
+                         outcome.reason.c_str());
+        }
+    };
+}
+
+SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs) {
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
     SearchResult result =
-        RunSearchPass(InputsFrom(o), [&](const std::string& text) { printer.Show(text); });
+        RunSearchPass(inputs, [&](const std::string& text) { printer.Show(text); });
     printer.Finish();
     return result;
 }
 
-int RunFind(const CliOptions& o) {
-    const SearchResult result = RunPass(o);
+int RunFind(const CliOptions& o, const SearchInputs& inputs) {
+    const SearchResult result = RunPass(o, inputs);
     for (const auto& listed : result.duplicates)
         PrintPath(listed.path, o.nullTerminated);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", result.summary.c_str());
+    PrintSummary(result);
     return ExitDone;
+}
+
+int RunDelete(const CliOptions& o, const SearchInputs& inputs) {
+    SearchResult result = RunPass(o, inputs);
+    DeleteAllDuplicates(result.duplicates, ReportDeletions(o));
+    PrintSummary(result);
+    return ExitDone;
+}
+
+std::chrono::milliseconds WatchInterval(const CliOptions& o) {
+    std::int32_t ticks = 0;
+    try {
+        ticks = CountdownTicks(o.minutes);
+    } catch (const ConvertError& e) {
+        throw UsageError(std::string("--minutes: ") + e.what());
+    }
+    if (ticks <= 0)
+        throw UsageError("--minutes must be at least 1: with fewer no pass would ever run");
+    return std::chrono::milliseconds(ticks / 60 * o.minuteMs);
+}
+
+int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
+                    std::chrono::milliseconds interval) {
+    InstallStopSignals();
+    ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
+    WatchHost host;
+    host.StopRequested = StopRequested;
+    host.Wait = WaitUnlessStopped;
+    host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+    host.PassDone = [&](const SearchResult& result) {
+        printer.Finish();
+        PrintSummary(result);
+    };
+    host.Deleted = ReportDeletions(o);
+    RunWatch(inputs, interval, host);
+    printer.Finish();
+    return ExitDone;
+}
+
+int Run(const CliOptions& o) {
+    if (o.command == "watch") {
+        const auto interval = WatchInterval(o);
+        return RunWatchCommand(o, InputsFrom(o), interval);
+    }
+    const SearchInputs inputs = InputsFrom(o);
+    if (o.command == "delete")
+        return RunDelete(o, inputs);
+    return RunFind(o, inputs);
 }
 
 } // namespace
@@ -51,14 +143,10 @@ int main(int argc, char** argv) {
     CliOptions options;
     if (auto status = ParseCommandLine(argc, argv, options))
         return *status;
-    if (!options.masksFile.empty() || !options.foldersFile.empty())
-        return Usage("--masks-file and --folders-file are not available in this version");
-    if (options.folders.empty())
-        return Usage("no folder given: name at least one FOLDER");
     try {
-        if (options.command == "find")
-            return RunFind(options);
-        return Usage("this command is not available in this version");
+        return Run(options);
+    } catch (const UsageError& e) {
+        return Usage(e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dupsweep-cli: %s\n", e.what());
         return ExitFailure;

@@ -41,6 +41,14 @@ std::vector<std::string> ReadLineList(std::string_view bytes) {
     return lines;
 }
 
+std::vector<std::string> MaskLines(std::string_view maskText) {
+    return ReadLineList(maskText);
+}
+
+std::vector<std::string> ReadFolderListFile(const std::string& path) {
+    return ReadLineList(ReadWholeFile(path));
+}
+
 std::string LineListBytes(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines)

@@ -15,6 +15,12 @@ inline constexpr std::string_view kStartMaskText = "*.*\r\n";
 // lines are kept. This reads "dir.txt" and turns the mask box's text into masks.
 std::vector<std::string> ReadLineList(std::string_view bytes);
 
+// The masks of the mask box's text: its lines; a final empty line is not a mask.
+std::vector<std::string> MaskLines(std::string_view maskText);
+
+// The folder list of a file read like "dir.txt".
+std::vector<std::string> ReadFolderListFile(const std::string& path);
+
 // Every entry followed by CR LF, the last one included; no entries, no bytes.
 std::string LineListBytes(const std::vector<std::string>& lines);
 

@@ -1,0 +1,68 @@
+# delete, the folder and mask files, and what watch refuses before it starts.
+# Called by CTest with -DCLI=<path of dupsweep-cli>.
+include(${CMAKE_CURRENT_LIST_DIR}/support/Expect.cmake)
+
+set(root "${CMAKE_CURRENT_BINARY_DIR}/cli-delete-fixture")
+set(summary_3_of_6 "All scan files=6 All scan files size =42 All test=6 Dubl- 3 Size dubl= 21\n")
+
+function(make_tree)
+  file(REMOVE_RECURSE "${root}")
+  file(WRITE "${root}/tree/A.txt" "content")
+  file(WRITE "${root}/tree/b.txt" "content")
+  file(WRITE "${root}/tree/sub/C.dat" "content")
+  file(WRITE "${root}/tree/sub/d.txt" "third 1")
+  file(WRITE "${root}/tree/e.dat" "other 1")
+  file(WRITE "${root}/tree/f.dat" "other 1")
+endfunction()
+
+# Every listed copy goes, the first of each content stays.
+make_tree()
+expect_run(0 ${CLI} delete -r "${root}/tree")
+expect_equal("${OUT}" "${root}/tree/b.txt\n${root}/tree/f.dat\n${root}/tree/sub/C.dat\n" "deleted")
+expect_equal("${ERR}" "${summary_3_of_6}" "summary")
+file(GLOB_RECURSE left RELATIVE "${root}/tree" "${root}/tree/*")
+list(SORT left)
+expect_equal("${left}" "A.txt;e.dat;sub/d.txt" "files left")
+
+# A read-only copy is kept and named on stderr before the summary.
+make_tree()
+file(CHMOD "${root}/tree/b.txt" PERMISSIONS OWNER_READ GROUP_READ)
+execute_process(COMMAND ${CLI} delete -r -0 "${root}/tree"
+  OUTPUT_FILE "${root}/out" ERROR_VARIABLE err RESULT_VARIABLE status)
+expect_equal("${status}" "0" "exit status")
+file(READ "${root}/out" got HEX)
+string(HEX "${root}/tree/f.dat" f)
+string(HEX "${root}/tree/sub/C.dat" c)
+expect_equal("${got}" "${f}00${c}00" "deleted, NUL-ended")
+expect_equal("${err}" "dupsweep-cli: kept ${root}/tree/b.txt: read-only\n${summary_3_of_6}" "kept")
+if(NOT EXISTS "${root}/tree/b.txt")
+  message(FATAL_ERROR "the read-only copy was deleted")
+endif()
+
+# Folders and masks from files, read like dir.txt and Mask.txt, after the
+# arguments and -m masks.
+make_tree()
+file(WRITE "${root}/folders" "${root}/tree\n${root}/tree/sub")
+file(WRITE "${root}/masks" "*.dat\r\n")
+expect_run(0 ${CLI} find --folders-file "${root}/folders" -m "*.txt" --masks-file "${root}/masks")
+expect_equal("${OUT}" "${root}/tree/b.txt\n${root}/tree/f.dat\n${root}/tree/sub/C.dat\n" "from files")
+file(WRITE "${root}/folders" "")
+expect_run(0 ${CLI} find "${root}/tree" --folders-file "${root}/folders")
+expect_equal("${ERR}" "All scan files=4 All scan files size =28 All test=4 Dubl- 2 Size dubl= 14\n" "empty folders file adds nothing")
+expect_run(0 ${CLI} delete --folders-file "${root}/folders")
+expect_equal("${ERR}" "All scan files=0 All scan files size =0 All test=0 Dubl- 0 Size dubl= 0\n" "zero folders")
+expect_run(1 ${CLI} delete --folders-file "${root}/missing")
+expect_equal("${ERR}" "dupsweep-cli: Cannot open file \"${root}/missing\". No such file or directory\n" "missing folders file")
+expect_run(1 ${CLI} find "${root}/tree" --masks-file "${root}/missing")
+
+# Bad usage: no folder at all, minutes that are no whole number or bring no pass.
+expect_run(2 ${CLI} delete)
+expect_contains("${ERR}" "--help" "hint")
+expect_run(2 ${CLI} watch "${root}/tree")
+foreach(minutes "abc" "5 " "0" "-1" "35791395")
+  expect_run(2 ${CLI} watch --minutes "${minutes}" "${root}/tree")
+endforeach()
+expect_run(2 ${CLI} watch --minutes "abc" "${root}/tree")
+expect_contains("${ERR}" "'abc' is not a valid integer value" "minutes message")
+
+file(REMOVE_RECURSE "${root}")

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs watch with a very short minute on a folder that keeps receiving copies:
+# every cycle must remove the copy that arrived and keep the original, and
+# SIGTERM must end it cleanly. Waits on the deleted paths watch prints, never
+# on the clock.
+set -euo pipefail
+cli=$1
+root=$2
+
+rm -rf "$root"
+mkdir -p "$root/watched"
+printf 'content' >"$root/watched/a-original"
+mkfifo "$root/deleted"
+"$cli" watch --minutes 1 --minute-ms 20 "$root/watched" >"$root/deleted" 2>"$root/stderr" &
+pid=$!
+exec 3<"$root/deleted"
+
+fail() {
+    echo "$1"
+    echo "stderr of watch:"
+    cat "$root/stderr"
+    kill -KILL "$pid" 2>/dev/null || true
+    exit 1
+}
+
+for n in 1 2 3; do
+    # Moved in whole, so that no pass sees half a copy.
+    printf 'content' >"$root/incoming"
+    mv "$root/incoming" "$root/watched/b-copy$n"
+    read -r -t 30 line <&3 || fail "cycle $n: no deletion reported"
+    [ "$line" = "$root/watched/b-copy$n" ] || fail "cycle $n: deleted [$line]"
+    [ ! -e "$root/watched/b-copy$n" ] || fail "cycle $n: the copy is still there"
+done
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+[ -e "$root/watched/a-original" ] || fail "the original was deleted"
+summaries=$(grep -c '^All scan files=2 .* Dubl- 1 Size dubl= 7$' "$root/stderr" || true)
+[ "$summaries" -eq 3 ] || fail "expected 3 summaries of a pass that found the copy, got $summaries"
+rm -rf "$root"
