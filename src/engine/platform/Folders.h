@@ -1,0 +1,30 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dupsweep {
+
+// A mounted volume as the folder chooser offers it.
+struct MountedVolume {
+    std::string mountPoint;
+    std::string label; // volume label, else device name; empty when there is neither
+};
+
+// The process's current folder, full, without a trailing separator except at the root.
+std::string CurrentFolder();
+
+// Throws with a message naming the folder when it cannot be opened for listing.
+void CheckFolderOpens(const std::string& folder);
+
+// The volumes listed in a mount table (the text of /proc/self/mounts), in its
+// order. `labelsByDevice` maps a device path to its volume label.
+std::vector<MountedVolume> ParseMounts(std::string_view table,
+                                       const std::map<std::string, std::string>& labelsByDevice);
+
+// The volumes mounted now, labelled from /dev/disk/by-label.
+std::vector<MountedVolume> MountedVolumes();
+
+} // namespace dupsweep

@@ -1,0 +1,53 @@
+#include "platform/TerminationSignals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace dupsweep {
+
+namespace {
+
+int g_writeFd = -1;
+
+extern "C" void OnTerminationSignal(int signal) {
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(signal);
+    [[maybe_unused]] const auto written = write(g_writeFd, &byte, 1);
+    errno = savedErrno;
+}
+
+int InstallPipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error(std::string("Cannot create the signal pipe: ") +
+                                 std::strerror(errno));
+    g_writeFd = fds[1];
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+    return fds[0];
+}
+
+} // namespace
+
+int TerminationSignalPipe() {
+    static const int readFd = InstallPipe();
+    return readFd;
+}
+
+bool DrainTerminationSignals(int readFd) {
+    bool any = false;
+    char buffer[64];
+    while (read(readFd, buffer, sizeof buffer) > 0)
+        any = true;
+    return any;
+}
+
+} // namespace dupsweep

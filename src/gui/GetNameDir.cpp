@@ -1,0 +1,229 @@
+#include "GetNameDir.h"
+
+#include "ErrorBox.h"
+#include "FormLook.h"
+#include "PathText.h"
+#include "TextList.h"
+#include "platform/FileSystem.h"
+#include "ui_GetNameDir.h"
+
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace dupsweep::gui {
+
+namespace {
+
+constexpr int PathRole = Qt::UserRole;
+constexpr int DepthRole = Qt::UserRole + 1;
+constexpr int IndentPx = 10;
+
+// Draws each folder entry indented by its depth below the root.
+class IndentDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem indented(option);
+        indented.rect.adjust(index.data(DepthRole).toInt() * IndentPx, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+};
+
+std::string WithSeparator(const std::string& folder) {
+    return folder.ends_with('/') ? folder : folder + "/";
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+    return WithSeparator(folder) + name;
+}
+
+// The folders from the root down to `folder`, each in full.
+std::vector<std::string> FoldersDownTo(const std::string& folder) {
+    std::vector<std::string> chain{"/"};
+    for (std::size_t slash = 0; slash != std::string::npos && folder.size() > 1;) {
+        slash = folder.find('/', slash + 1);
+        chain.push_back(folder.substr(0, slash));
+    }
+    return chain;
+}
+
+std::string LastName(const std::string& folder) {
+    if (folder == "/")
+        return folder;
+    return folder.substr(folder.find_last_of('/') + 1);
+}
+
+// Names of the entries of one kind in `folder`, in the case-blind order.
+std::vector<std::string> NamesIn(const std::string& folder, EntryKind kind) {
+    std::vector<std::string> names;
+    for (auto& entry : PosixFileSystem::Instance().FindEntries(WithSeparator(folder), "*.*",
+                                                               kind == EntryKind::Directory)) {
+        if (entry.kind == kind)
+            names.push_back(std::move(entry.name));
+    }
+    const auto& order = CaseBlindOrder::Instance();
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        const int c = order.Compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+QListWidgetItem* AddEntry(QListWidget& list, const QIcon& icon, int depth, const std::string& name,
+                          const std::string& path) {
+    auto* item = new QListWidgetItem(icon, DisplayText(name), &list);
+    item->setData(DepthRole, depth);
+    item->setData(PathRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    return item;
+}
+
+std::string StartFolder() {
+    try {
+        return CurrentFolder();
+    } catch (const std::exception&) {
+        return "/"; // the current folder was removed under us
+    }
+}
+
+} // namespace
+
+TFormDir::TFormDir(QWidget* parent, VolumeSource volumes)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_ui(std::make_unique<Ui::TFormDir>()), m_volumes(std::move(volumes)),
+      m_openFolder(StartFolder()) {
+    m_ui->setupUi(this);
+    setFont(FormFont(8));
+    setStyleSheet(GroupBoxStyleSheet());
+    setWindowIcon(AppIcon());
+    m_ui->DirectoryListBoxMy->setIconSize(QSize(16, 16));
+    m_ui->DirectoryListBoxMy->setItemDelegate(new IndentDelegate(m_ui->DirectoryListBoxMy));
+    m_ui->DirectoryListBoxMy->installEventFilter(this);
+    connect(m_ui->DirectoryListBoxMy, &QListWidget::itemDoubleClicked, this,
+            [this](const QListWidgetItem* item) { EntryOpened(item); });
+    connect(m_ui->DriveComboBoxMy, &QComboBox::activated, this,
+            [this](int index) { VolumeChosen(index); });
+    connect(m_ui->Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
+    FillVolumes();
+    ShowOpenFolder();
+    m_ui->DriveComboBoxMy->setFocus();
+}
+
+TFormDir::~TFormDir() = default;
+
+void TFormDir::EnterFolder(const std::string& folder) {
+    CheckFolderOpens(folder);
+    m_openFolder = folder;
+    ShowOpenFolder();
+}
+
+void TFormDir::keyPressEvent(QKeyEvent* event) {
+    // Neither button is the cancel button: Esc closes nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFormDir::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui->DirectoryListBoxMy && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (const auto* item = m_ui->DirectoryListBoxMy->currentItem())
+                EntryOpened(item);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormDir::showEvent(QShowEvent* event) {
+    ShowOpenFolder(); // the folder may have changed since the last use
+    QDialog::showEvent(event);
+}
+
+void TFormDir::FillVolumes() {
+    auto* combo = m_ui->DriveComboBoxMy;
+    const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    for (const MountedVolume& volume : m_volumes()) {
+        QString text = DisplayText(volume.mountPoint);
+        if (!volume.label.empty())
+            text += QStringLiteral(" [") + DisplayText(volume.label) + QLatin1Char(']');
+        combo->addItem(
+            icon, text,
+            QByteArray(volume.mountPoint.data(), static_cast<qsizetype>(volume.mountPoint.size())));
+    }
+}
+
+void TFormDir::VolumeChosen(int index) {
+    const std::string mountPoint =
+        m_ui->DriveComboBoxMy->itemData(index).toByteArray().toStdString();
+    RunHandler([&] { EnterFolder(mountPoint); });
+}
+
+void TFormDir::EntryOpened(const QListWidgetItem* item) {
+    if (!item)
+        return;
+    const std::string folder = item->data(PathRole).toByteArray().toStdString();
+    RunHandler([&] { EnterFolder(folder); });
+}
+
+void TFormDir::ShowOpenFolder() {
+    FillFolderList();
+    FillFileList();
+    ShowLabel();
+    SelectVolumeOf(m_openFolder);
+}
+
+void TFormDir::FillFolderList() {
+    auto* list = m_ui->DirectoryListBoxMy;
+    list->clear();
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const auto chain = FoldersDownTo(m_openFolder);
+    int depth = 0;
+    QListWidgetItem* current = nullptr;
+    for (const std::string& folder : chain)
+        current = AddEntry(*list, open, depth++, LastName(folder), folder);
+    for (const std::string& name : NamesIn(m_openFolder, EntryKind::Directory))
+        AddEntry(*list, closed, depth, name, JoinFolder(m_openFolder, name));
+    list->setCurrentItem(current);
+}
+
+void TFormDir::FillFileList() {
+    auto* list = m_ui->FileListBoxMy;
+    list->clear();
+    for (const std::string& name : NamesIn(m_openFolder, EntryKind::File))
+        list->addItem(DisplayText(name));
+}
+
+void TFormDir::ShowLabel() {
+    // Shortened for the eye only; OpenFolder() keeps the whole path.
+    auto* label = m_ui->LabelDir;
+    const QString full = DisplayText(m_openFolder);
+    label->setText(label->fontMetrics().elidedText(full, Qt::ElideMiddle, label->width()));
+    label->setToolTip(full);
+}
+
+void TFormDir::SelectVolumeOf(const std::string& folder) {
+    auto* combo = m_ui->DriveComboBoxMy;
+    int best = -1;
+    std::size_t bestLength = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        const std::string mountPoint = combo->itemData(i).toByteArray().toStdString();
+        const bool contains = folder == mountPoint || folder.starts_with(WithSeparator(mountPoint));
+        if (contains && mountPoint.size() >= bestLength) {
+            best = i;
+            bestLength = mountPoint.size();
+        }
+    }
+    if (best >= 0)
+        combo->setCurrentIndex(best);
+}
+
+} // namespace dupsweep::gui

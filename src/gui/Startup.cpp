@@ -1,0 +1,51 @@
+#include "Startup.h"
+
+#include "ErrorBox.h"
+#include "GetNameDir.h"
+#include "Main.h"
+#include "platform/TerminationSignals.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <memory>
+
+namespace dupsweep::gui {
+
+namespace {
+
+// A termination signal ends the program as closing the window does. Quitting
+// also ends a modal chooser's loop; a pass under way runs to its end first.
+void EndOnTerminationSignals(TFormPD& form, QObject& context) {
+    const int fd = TerminationSignalPipe();
+    DrainTerminationSignals(fd); // a signal from an earlier life is not for us
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &context);
+    QObject::connect(notifier, &QSocketNotifier::activated, &context, [fd, &form] {
+        if (!DrainTerminationSignals(fd))
+            return;
+        form.close();
+        QCoreApplication::quit();
+    });
+}
+
+} // namespace
+
+int RunApplication(const StartedFn& started) {
+    auto form = std::make_unique<TFormPD>();
+    auto chooser = std::make_unique<TFormDir>(form.get());
+    form->AttachFolderChooser(chooser.get());
+    QObject signalContext;
+    EndOnTerminationSignals(*form, signalContext);
+    // The session manager's quit closes the windows and ends the loop; what
+    // follows the loop is the same shutdown in every case.
+    form->show();
+    if (started)
+        started(*form, *chooser);
+    const int status = QApplication::exec();
+    form->AttachFolderChooser(nullptr);
+    chooser.reset();
+    form->Shutdown();
+    return status;
+}
+
+} // namespace dupsweep::gui

@@ -1,0 +1,29 @@
+#include "StatusPanel.h"
+
+#include <QPainter>
+
+namespace dupsweep::gui {
+
+StatusPanel::StatusPanel(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void StatusPanel::setText(const QString& text) {
+    m_text = text;
+    update();
+}
+
+QSize StatusPanel::sizeHint() const {
+    return {50, fontMetrics().height() + 2 * frameWidth() + 2};
+}
+
+void StatusPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect area = contentsRect().adjusted(3, 0, -3, 0);
+    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
+}
+
+} // namespace dupsweep::gui

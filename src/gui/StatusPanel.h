@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+namespace dupsweep::gui {
+
+// One panel of the status bar. Setting its text only stores it and marks the
+// panel for painting, so a pass can report every file cheaply.
+class StatusPanel : public QFrame {
+  public:
+    explicit StatusPanel(QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString m_text;
+};
+
+} // namespace dupsweep::gui

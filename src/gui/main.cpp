@@ -1,0 +1,10 @@
+#include "FormLook.h"
+#include "Startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(dupsweep::gui::AppIcon());
+    return dupsweep::gui::RunApplication();
+}

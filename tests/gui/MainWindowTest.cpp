@@ -1,0 +1,208 @@
+#include "GetNameDir.h"
+#include "GuiTestSupport.h"
+#include "Main.h"
+#include "PathText.h"
+#include "Startup.h"
+#include "StatusPanel.h"
+#include "TempTree.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <csignal>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace dupsweep;
+using namespace dupsweep::gui;
+using dupsweep::test::Child;
+using dupsweep::test::ErrorBoxCatcher;
+using dupsweep::test::Paths;
+using dupsweep::test::TempTree;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+struct Window {
+    TFormPD form;
+    QListWidget& folders = *Child<QListWidget>(form, "ListBoxDir");
+    QListWidget& duplicates = *Child<QListWidget>(form, "ListBoxDubl");
+    QPushButton& startOne = *Child<QPushButton>(form, "ButtonSOne");
+    QPushButton& start = *Child<QPushButton>(form, "ButtonStart");
+    StatusPanel& panel1 = *Child<StatusPanel>(form, "StatusPanel1");
+
+    void AddFolder(const std::string& path) { AddPathItem(folders, path); }
+};
+
+// Three equal files (one in a subfolder, one under a name that is not UTF-8),
+// one of the same size with other bytes, and an equal one the mask leaves out.
+struct Fixture {
+    TempTree tree;
+    std::string a = tree.Write("a.txt", "same content");
+    std::string c = tree.Write("c.txt", "other conten");
+    std::string d = tree.Write("d\xff.txt", "same content");
+    std::string b = tree.Write("sub/b.txt", "same content");
+    std::string e = tree.Write("e.dat", "same content");
+};
+
+} // namespace
+
+TEST(StartOne, ListsTheDuplicatesOfTheTypedMasksWithTheirBytesAndTheSummary) {
+    Fixture f;
+    Window w;
+    w.AddFolder(f.tree.Root());
+    Child<QPlainTextEdit>(w.form, "MemoMask")->setPlainText("*.txt\n");
+    Child<QCheckBox>(w.form, "CBoxSubDir")->setChecked(true);
+
+    w.startOne.click();
+
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.d, f.b));
+    EXPECT_EQ(w.duplicates.item(0)->text(), DisplayText(f.d));
+    EXPECT_THAT(w.form.ListedPass().Paths(), ElementsAre(f.d, f.b));
+    EXPECT_EQ(w.form.ListedPass().duplicates[0].retainedPath, f.a);
+    EXPECT_EQ(w.panel1.text().toStdString(), w.form.ListedPass().summary);
+    EXPECT_THAT(w.panel1.text().toStdString(), ::testing::HasSubstr("Dubl- 2"));
+
+    // A second pass starts from an empty list; without subfolders only the top counts.
+    Child<QCheckBox>(w.form, "CBoxSubDir")->setChecked(false);
+    w.startOne.click();
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.d));
+}
+
+TEST(StartOne, RunsOnePassAtATimeAndKeepsTheWindowLive) {
+    Fixture f;
+    Window w;
+    w.AddFolder(f.tree.Root());
+    w.start.setEnabled(false); // as the timed mode leaves it
+    bool sawPass = false, startOneLive = true, startLive = true, dublEmpty = false;
+    QString progress;
+    // Runs from the first progress refresh, inside the pass.
+    QTimer::singleShot(0, &w.form, [&] {
+        sawPass = true;
+        startOneLive = w.startOne.isEnabled();
+        startLive = w.start.isEnabled();
+        dublEmpty = w.duplicates.count() == 0;
+        progress = w.panel1.text();
+        w.startOne.click(); // ignored: a pass is under way
+    });
+
+    w.startOne.click();
+
+    ASSERT_TRUE(sawPass);
+    EXPECT_FALSE(startOneLive);
+    EXPECT_FALSE(startLive);
+    EXPECT_TRUE(dublEmpty);
+    EXPECT_TRUE(progress.startsWith("Scan =")) << progress.toStdString();
+    EXPECT_TRUE(w.startOne.isEnabled());
+    EXPECT_FALSE(w.start.isEnabled());
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.d, f.e));
+}
+
+TEST(FolderRemoval, DelRemovesTheSelectedEntryOnlyAndDirDelAllEmptiesTheList) {
+    const struct {
+        const char* name;
+        int entries;
+        int selected; // -1: none
+        const char* button;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"none selected", 3, -1, "ButtonDDel", {"f0", "f1", "f2"}},
+        {"empty list", 0, -1, "ButtonDDel", {}},
+        {"third of five", 5, 2, "ButtonDDel", {"f0", "f1", "f3", "f4"}},
+        {"last of one", 1, 0, "ButtonDDel", {}},
+        {"all", 3, 1, "ButtonDDelAll", {}},
+        {"all of none", 0, -1, "ButtonDDelAll", {}},
+    };
+    for (const auto& c : cases) {
+        Window w;
+        for (int i = 0; i < c.entries; ++i)
+            w.AddFolder("f" + std::to_string(i));
+        if (c.selected >= 0)
+            w.folders.setCurrentRow(c.selected);
+        Child<QPushButton>(w.form, c.button)->click();
+        EXPECT_EQ(Paths(w.folders), c.left) << c.name;
+    }
+}
+
+TEST(ErrorBox, AFailureLeavingAHandlerIsShownAndTheWindowGoesOn) {
+    ErrorBoxCatcher boxes;
+    Window w;
+    TFormDir chooser;
+    w.form.AttachFolderChooser(&chooser);
+    w.form.SetChooserRun([](TFormDir&) -> int { throw std::runtime_error("Chooser broke"); });
+
+    Child<QPushButton>(w.form, "ButtonDAdd")->click();
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Chooser broke.");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Mainwindowtest"); // from this program's name
+    EXPECT_EQ(w.folders.count(), 0);
+    w.AddFolder("x");
+    Child<QPushButton>(w.form, "ButtonDDelAll")->click();
+    EXPECT_EQ(w.folders.count(), 0);
+}
+
+TEST(Layout, WideningAndHeighteningGrowOnlyTheListsAndTheDuplicatesBand) {
+    Window w;
+    w.form.show();
+    for (const QSize size : {QSize(622, 540), QSize(1000, 800)}) {
+        w.form.resize(size);
+        QApplication::sendPostedEvents();
+        w.form.layout()->activate();
+        auto* kontrol = Child<QGroupBox>(w.form, "GBoxKontrol");
+        auto* exit = Child<QPushButton>(w.form, "Button1");
+        EXPECT_EQ(Child<QGroupBox>(w.form, "GBoxDir")->height(), 177);
+        EXPECT_EQ(kontrol->height(), 54);
+        EXPECT_EQ(Child<QStatusBar>(w.form, "StatusBar")->height(), 30);
+        EXPECT_EQ(Child<QGroupBox>(w.form, "GBoxDubl")->height(), size.height() - 177 - 54 - 30);
+        EXPECT_EQ(Child<QWidget>(w.form, "Panel1")->width(), 297);
+        EXPECT_EQ(Child<QWidget>(w.form, "Panel2")->width(), 148);
+        EXPECT_EQ(kontrol->width() - exit->geometry().right() - 1, 12);
+        EXPECT_EQ(Child<QPushButton>(w.form, "ButtonSOne")->geometry(), QRect(232, 16, 97, 25));
+        EXPECT_EQ(Child<QWidget>(w.form, "StatusPanel0")->width(), 70);
+        EXPECT_EQ(w.folders.width(), size.width() - 297 - 4); // the rest, inside the frame
+    }
+}
+
+TEST(Shutdown, ATerminationSignalEndsTheProgramThroughFormDestroy) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        int shutdowns = 0;
+        const int status = RunApplication([&](TFormPD& form, TFormDir&) {
+            QObject::connect(&form, &TFormPD::shutDown, [&] { ++shutdowns; });
+            QTimer::singleShot(0, [signal] { std::raise(signal); });
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(shutdowns, 1) << signal;
+    }
+}
+
+TEST(Shutdown, ClosingDuringAPassLetsItFinishThenEnds) {
+    Fixture f;
+    std::vector<std::string> events;
+    std::vector<std::string> listed;
+    RunApplication([&](TFormPD& form, TFormDir&) {
+        AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), f.tree.Root());
+        QObject::connect(&form, &TFormPD::shutDown, [&] {
+            events.push_back("shutdown");
+            listed = Paths(*Child<QListWidget>(form, "ListBoxDubl"));
+        });
+        QTimer::singleShot(0, &form, [&] {
+            QTimer::singleShot(0, &form, [&] {
+                events.push_back("close");
+                Child<QPushButton>(form, "Button1")->click();
+            });
+            Child<QPushButton>(form, "ButtonSOne")->click();
+            events.push_back("pass done");
+        });
+    });
+    EXPECT_THAT(events, ElementsAre("close", "pass done", "shutdown"));
+    EXPECT_THAT(listed, ElementsAre(f.d, f.e));
+}
