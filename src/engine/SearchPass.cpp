@@ -1,11 +1,12 @@
 #include "SearchPass.h"
 
 #include "CRC32.h"
-#include "FileCompare.h"
+#include "CaseBlindSort.h"
 #include "Keys.h"
-#include "TextList.h"
+#include "SizeGroup.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 namespace dupsweep {
@@ -26,11 +27,6 @@ struct ContentKeyHash {
     }
 };
 
-struct RetainedFile {
-    std::string path;
-    FileStamp stamp;
-};
-
 using ContentKeySet =
     std::unordered_map<ContentKeyValue, std::vector<RetainedFile>, ContentKeyHash>;
 
@@ -45,19 +41,27 @@ void ScanPhase(const SearchInputs& inputs, ScanLists& lists, const ScanHost& hos
     }
 }
 
+// The candidates in list order, each with the size the scan found.
+struct Candidates {
+    std::vector<std::string> paths;
+    std::vector<std::uint64_t> sizes;
+};
+
 // Every path whose size occurs at least twice, sorted and without repeats.
-std::vector<std::string> SizePhase(ScanLists& lists, SearchTotals& totals) {
+Candidates SizePhase(ScanLists& lists, SearchTotals& totals) {
     auto& keys = lists.SizeKeys;
     std::sort(keys.begin(), keys.end(),
               [](const SizeKeyEntry& a, const SizeKeyEntry& b) { return a.size < b.size; });
-    std::vector<std::string> candidates;
+    Candidates all;
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t end = i + 1;
         while (end < keys.size() && keys[end].size == keys[i].size)
             ++end;
         if (end - i >= 2) {
-            for (std::size_t k = i; k < end; ++k)
-                candidates.push_back(std::move(lists.ScannedFiles[keys[k].fileNumber]));
+            for (std::size_t k = i; k < end; ++k) {
+                all.paths.push_back(std::move(lists.ScannedFiles[keys[k].fileNumber]));
+                all.sizes.push_back(keys[k].size);
+            }
         }
         i = end;
     }
@@ -65,15 +69,22 @@ std::vector<std::string> SizePhase(ScanLists& lists, SearchTotals& totals) {
     for (const SizeKeyEntry& key : keys)
         totals.scannedSize += key.size;
     lists = ScanLists{};
-    SortUnique(candidates);
-    return candidates;
+
+    const std::vector<std::size_t> order = CaseBlindUniqueOrder(all.paths);
+    Candidates sorted;
+    sorted.paths.reserve(order.size());
+    sorted.sizes.reserve(order.size());
+    for (std::size_t i : order) {
+        sorted.paths.push_back(std::move(all.paths[i]));
+        sorted.sizes.push_back(all.sizes[i]);
+    }
+    return sorted;
 }
 
-// Decides one candidate that the lookup found. A file is listed only when its
-// bytes equal those of a retained file of its key that is another file;
-// a match in checksum and size alone is not enough.
-void DecideCandidate(const std::string& path, const FileStamp& found, ContentKeySet& contentKeys,
-                     SearchResult& result) {
+// Decides one candidate on its own: checksummed, then matched against the
+// retained files of its key. A match in checksum and size alone is not enough.
+void DecideAlone(const std::string& path, const FileStamp& found, ContentKeySet& contentKeys,
+                 SearchResult& result) {
     std::uint32_t crc = 0;
     std::int16_t readError = 0;
     FileStamp opened;
@@ -82,41 +93,120 @@ void DecideCandidate(const std::string& path, const FileStamp& found, ContentKey
         return; // unreadable, or changed between lookup and read
 
     auto& retained = contentKeys[ContentKeyValue{crc, found.size}];
-    for (const RetainedFile& original : retained) {
-        if (original.stamp.SameFile(opened))
-            return; // the same file reached twice: never its own duplicate
+    std::size_t sameAs = 0;
+    switch (MatchRetained(path, opened, retained, sameAs)) {
+    case Match::Duplicate:
+        result.duplicates.push_back({path, opened, retained[sameAs].path, retained[sameAs].stamp});
+        result.totals.duplicateSize += found.size;
+        break;
+    case Match::NewContent:
+        retained.push_back({path, opened});
+        break;
+    case Match::PassedOver:
+        break;
     }
-    for (const RetainedFile& original : retained) {
-        switch (CompareFiles(path, opened, original.path, original.stamp)) {
-        case Comparison::Same:
-            result.duplicates.push_back({path, opened, original.path, original.stamp});
-            result.totals.duplicateSize += found.size;
-            return;
-        case Comparison::Failed:
-            return;
-        case Comparison::Different:
-            break;
-        }
-    }
-    retained.push_back({path, opened});
 }
 
-void ContentPhase(const std::vector<std::string>& candidates, ContentKeySet& contentKeys,
-                  SearchResult& result, const ProgressFn& ShowProgress, FileSystem& fs) {
-    const auto count = static_cast<std::int32_t>(candidates.size());
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::string& path = candidates[static_cast<std::size_t>(i)];
-        const auto found = fs.LookupFile(path);
-        if (!found)
-            continue;
-        try {
-            DecideCandidate(path, *found, contentKeys, result);
-        } catch (...) {
-            // A candidate that cannot be read or recorded is passed over silently.
-        }
-        ShowProgress(CandidateProgressText(count, i, path));
+// The content phase. Candidates of one size are judged together when the
+// first of them comes up (each file read once where it can be); the verdicts
+// are applied in list order, each after the candidate's own lookup, exactly as
+// checksumming them one by one would decide. Sizes shared by more candidates
+// than a group may hold are decided one candidate at a time.
+class ContentPhase {
+  public:
+    ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs)
+        : m_candidates(candidates), m_result(result), m_fs(fs),
+          m_verdicts(candidates.paths.size()) {
+        GroupBySize();
     }
-}
+
+    void Run(const ProgressFn& ShowProgress) {
+        const auto count = static_cast<std::int32_t>(m_candidates.paths.size());
+        for (std::int32_t i = 0; i < count; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const std::string& path = m_candidates.paths[at];
+            const auto found = m_fs.LookupFile(path);
+            if (!found)
+                continue;
+            try {
+                Decide(at, *found);
+            } catch (...) {
+                // A candidate that cannot be read or recorded is passed over silently.
+            }
+            ShowProgress(CandidateProgressText(count, i, path));
+        }
+    }
+
+  private:
+    struct Group {
+        std::uint32_t first = 0; // into m_members
+        std::uint32_t count = 0;
+        bool judged = false;
+    };
+
+    void GroupBySize() {
+        const auto& sizes = m_candidates.sizes;
+        m_members.resize(sizes.size());
+        std::iota(m_members.begin(), m_members.end(), 0u);
+        std::stable_sort(m_members.begin(), m_members.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return sizes[a] < sizes[b]; });
+        m_groupOf.resize(sizes.size());
+        for (std::uint32_t k = 0; k < m_members.size();) {
+            std::uint32_t end = k + 1;
+            while (end < m_members.size() && sizes[m_members[end]] == sizes[m_members[k]])
+                ++end;
+            for (std::uint32_t j = k; j < end; ++j)
+                m_groupOf[m_members[j]] = static_cast<std::uint32_t>(m_groups.size());
+            m_groups.push_back({k, end - k, false});
+            k = end;
+        }
+    }
+
+    void Decide(std::size_t at, const FileStamp& found) {
+        Group& group = m_groups[m_groupOf[at]];
+        if (group.count == 1 && found.size == m_candidates.sizes[at])
+            return; // alone with its size (its twin was the same path): nothing to match
+        if (group.count > kMaxJudgedGroup || found.size != m_candidates.sizes[at]) {
+            DecideAlone(m_candidates.paths[at], found, m_contentKeys, m_result);
+            return;
+        }
+        if (!group.judged)
+            Judge(group);
+        GroupVerdict& verdict = m_verdicts[at];
+        if (verdict.opened != found)
+            verdict.kind = GroupVerdict::Kind::PassedOver; // changed since it was read
+        if (verdict.kind != GroupVerdict::Kind::Duplicate)
+            return;
+        const std::uint32_t retainedAt = m_members[group.first + verdict.retained];
+        const GroupVerdict& original = m_verdicts[retainedAt];
+        if (original.kind != GroupVerdict::Kind::Retained)
+            return; // its retained file was passed over at its own turn
+        m_result.duplicates.push_back({m_candidates.paths[at], verdict.opened,
+                                       m_candidates.paths[retainedAt], original.opened});
+        m_result.totals.duplicateSize += found.size;
+    }
+
+    void Judge(Group& group) {
+        std::vector<const std::string*> paths;
+        paths.reserve(group.count);
+        for (std::uint32_t k = 0; k < group.count; ++k)
+            paths.push_back(&m_candidates.paths[m_members[group.first + k]]);
+        std::vector<GroupVerdict> verdicts =
+            JudgeSizeGroup(paths, m_candidates.sizes[m_members[group.first]]);
+        for (std::uint32_t k = 0; k < group.count; ++k)
+            m_verdicts[m_members[group.first + k]] = verdicts[k];
+        group.judged = true;
+    }
+
+    const Candidates& m_candidates;
+    SearchResult& m_result;
+    FileSystem& m_fs;
+    std::vector<GroupVerdict> m_verdicts; // by candidate
+    std::vector<std::uint32_t> m_members; // candidates ordered by size, list order within
+    std::vector<std::uint32_t> m_groupOf; // by candidate
+    std::vector<Group> m_groups;
+    ContentKeySet m_contentKeys; // for candidates decided one at a time
+};
 
 } // namespace
 
@@ -131,17 +221,14 @@ std::vector<std::string> SearchResult::Paths() const {
 SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
                            FileSystem& fs) {
     SearchResult result;
-    std::vector<std::string> candidates;
+    Candidates candidates;
     {
         ScanLists lists;
         ScanPhase(inputs, lists, ScanHost{fs, ShowProgress});
         candidates = SizePhase(lists, result.totals);
     }
-    result.totals.candidateCount = static_cast<std::int32_t>(candidates.size());
-    {
-        ContentKeySet contentKeys;
-        ContentPhase(candidates, contentKeys, result, ShowProgress, fs);
-    }
+    result.totals.candidateCount = static_cast<std::int32_t>(candidates.paths.size());
+    ContentPhase(candidates, result, fs).Run(ShowProgress);
     result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
     result.summary = SummaryText(result.totals);
     return result;

@@ -1,10 +1,11 @@
 #include "TextList.h"
 
+#include "CaseBlindSort.h"
+
 #include "platform/TextDecode.h"
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
@@ -92,24 +93,11 @@ int CaseBlindOrder::Compare(std::string_view a, std::string_view b) const {
 }
 
 void SortUnique(std::vector<std::string>& texts) {
-    const CaseBlindOrder& order = CaseBlindOrder::Instance();
-    std::vector<std::string> keys;
-    keys.reserve(texts.size());
-    for (const auto& t : texts)
-        keys.push_back(order.SortKey(t));
-    std::vector<std::size_t> index(texts.size());
-    std::iota(index.begin(), index.end(), 0);
-    std::stable_sort(index.begin(), index.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     std::vector<std::string> result;
-    result.reserve(texts.size());
-    const std::string* lastKey = nullptr;
-    for (std::size_t i : index) {
-        if (lastKey && *lastKey == keys[i])
-            continue;
-        lastKey = &keys[i];
+    const std::vector<std::size_t> order = CaseBlindUniqueOrder(texts);
+    result.reserve(order.size());
+    for (std::size_t i : order)
         result.push_back(std::move(texts[i]));
-    }
     texts = std::move(result);
 }
 

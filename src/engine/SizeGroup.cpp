@@ -1,0 +1,212 @@
+#include "SizeGroup.h"
+
+#include "CRC32.h"
+#include "FastCRC32.h"
+#include "FileCompare.h"
+#include "ReadBuffer.h"
+#include "platform/ReadOnlyFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+namespace dupsweep {
+
+namespace {
+
+// How much of each file is read first to tell most different files apart.
+constexpr std::size_t kProbeSize = 4096;
+
+using Kind = GroupVerdict::Kind;
+
+struct Member {
+    std::unique_ptr<ReadOnlyFile> file; // open while the rest may still be read
+    const unsigned char* probe = nullptr;
+    bool read = false; // the first block was read
+};
+
+// Opens every member and reads its first block into `probes`. Members that
+// cannot be opened or read, or whose size is no longer the group's, are passed
+// over. Files read whole by the probe are closed at once.
+void ReadProbes(const std::vector<const std::string*>& paths, std::uint64_t size,
+                std::size_t probeLength, std::vector<unsigned char>& probes,
+                std::vector<Member>& members, std::vector<GroupVerdict>& verdicts) {
+    for (std::size_t m = 0; m < paths.size(); ++m) {
+        auto file = std::make_unique<ReadOnlyFile>();
+        if (!file->Open(*paths[m]) || file->Stamp().size != size)
+            continue;
+        unsigned char* probe = probes.data() + m * probeLength;
+        if (file->Read(probe, probeLength) != static_cast<long long>(probeLength))
+            continue;
+        verdicts[m].opened = file->Stamp();
+        verdicts[m].kind = Kind::Retained;
+        members[m].probe = probe;
+        members[m].read = true;
+        if (size > probeLength)
+            members[m].file = std::move(file);
+    }
+}
+
+// Members with the same first block, in list order: one list per distinct block.
+std::vector<std::vector<std::uint32_t>> ProbeClasses(const std::vector<Member>& members,
+                                                     std::size_t probeLength) {
+    std::vector<std::vector<std::uint32_t>> classes;
+    std::unordered_multimap<std::uint32_t, std::size_t> byChecksum;
+    for (std::uint32_t m = 0; m < members.size(); ++m) {
+        if (!members[m].read)
+            continue;
+        std::uint32_t crc = 0xFFFFFFFFu;
+        UpdateCRC32Fast(members[m].probe, probeLength, crc);
+        const auto [from, to] = byChecksum.equal_range(crc);
+        const auto same = std::find_if(from, to, [&](const auto& entry) {
+            return probeLength == 0 || std::memcmp(members[classes[entry.second].front()].probe,
+                                                   members[m].probe, probeLength) == 0;
+        });
+        if (same != to) {
+            classes[same->second].push_back(m);
+        } else {
+            byChecksum.emplace(crc, classes.size());
+            classes.push_back({m});
+        }
+    }
+    return classes;
+}
+
+enum class StreamResult { Same, Different, FirstFailed, SecondFailed };
+
+// Compares the rest of two open files block by block, from where each stands.
+StreamResult CompareRest(ReadOnlyFile& a, ReadOnlyFile& b, std::uint64_t left) {
+    const auto bufA = ReadBuffer();
+    const auto bufB = SecondReadBuffer();
+    if (left > bufA.size()) {
+        a.AdviseSequential();
+        b.AdviseSequential();
+    }
+    while (left > 0) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufA.size()));
+        if (a.Read(bufA.data(), want) != static_cast<long long>(want))
+            return StreamResult::FirstFailed;
+        if (b.Read(bufB.data(), want) != static_cast<long long>(want))
+            return StreamResult::SecondFailed;
+        if (std::memcmp(bufA.data(), bufB.data(), want) != 0)
+            return StreamResult::Different;
+        left -= want;
+    }
+    return StreamResult::Same;
+}
+
+void JudgePair(std::uint32_t first, std::uint32_t second, std::vector<Member>& members,
+               std::uint64_t left, std::vector<GroupVerdict>& verdicts) {
+    switch (CompareRest(*members[first].file, *members[second].file, left)) {
+    case StreamResult::Same:
+        verdicts[second].kind = Kind::Duplicate;
+        verdicts[second].retained = first;
+        break;
+    case StreamResult::Different:
+        break; // both stay retained, each alone with its content
+    case StreamResult::FirstFailed:
+        verdicts[first].kind = Kind::PassedOver;
+        break;
+    case StreamResult::SecondFailed:
+        verdicts[second].kind = Kind::PassedOver;
+        break;
+    }
+}
+
+// Three or more files that begin alike: checksummed whole, then matched
+// byte for byte against the retained files of their checksum, in list order.
+void JudgeByChecksum(const std::vector<std::uint32_t>& cls,
+                     const std::vector<const std::string*>& paths,
+                     std::vector<GroupVerdict>& verdicts) {
+    std::unordered_map<std::uint32_t, std::vector<RetainedFile>> retained;
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> retainedMember;
+    for (std::uint32_t m : cls) {
+        GroupVerdict& v = verdicts[m];
+        std::uint32_t crc = 0;
+        std::int16_t readError = 0;
+        FileStamp opened;
+        try {
+            FileCRC32(*paths[m], crc, readError, &opened);
+        } catch (...) {
+            readError = 1;
+        }
+        if (readError != 0 || opened != v.opened) {
+            v.kind = Kind::PassedOver;
+            continue;
+        }
+        auto& files = retained[crc];
+        std::size_t sameAs = 0;
+        switch (MatchRetained(*paths[m], opened, files, sameAs)) {
+        case Match::Duplicate:
+            v.kind = Kind::Duplicate;
+            v.retained = retainedMember[crc][sameAs];
+            break;
+        case Match::PassedOver:
+            v.kind = Kind::PassedOver;
+            break;
+        case Match::NewContent:
+            files.push_back({*paths[m], opened});
+            retainedMember[crc].push_back(m);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+Match MatchRetained(const std::string& path, const FileStamp& opened,
+                    const std::vector<RetainedFile>& retained, std::size_t& sameAs) {
+    for (const RetainedFile& original : retained) {
+        if (original.stamp.SameFile(opened))
+            return Match::PassedOver; // the same file reached twice: never its own duplicate
+    }
+    for (std::size_t k = 0; k < retained.size(); ++k) {
+        switch (CompareFiles(path, opened, retained[k].path, retained[k].stamp)) {
+        case Comparison::Same:
+            sameAs = k;
+            return Match::Duplicate;
+        case Comparison::Failed:
+            return Match::PassedOver;
+        case Comparison::Different:
+            break;
+        }
+    }
+    return Match::NewContent;
+}
+
+std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<const std::string*>& paths,
+                                         std::uint64_t size) {
+    std::vector<GroupVerdict> verdicts(paths.size());
+    const auto probeLength = static_cast<std::size_t>(std::min<std::uint64_t>(size, kProbeSize));
+    std::vector<unsigned char> probes(paths.size() * probeLength);
+    std::vector<Member> members(paths.size());
+    ReadProbes(paths, size, probeLength, probes, members, verdicts);
+
+    for (std::vector<std::uint32_t>& cls : ProbeClasses(members, probeLength)) {
+        // A later path to the retained file itself is passed over, never listed.
+        const std::uint32_t first = cls.front();
+        std::erase_if(cls, [&](std::uint32_t m) {
+            if (m == first || !verdicts[m].opened.SameFile(verdicts[first].opened))
+                return false;
+            verdicts[m].kind = Kind::PassedOver;
+            return true;
+        });
+        if (cls.size() < 2)
+            continue;
+        if (size <= probeLength) {
+            // The first block was the whole file: equal blocks, equal files.
+            for (std::size_t k = 1; k < cls.size(); ++k) {
+                verdicts[cls[k]].kind = Kind::Duplicate;
+                verdicts[cls[k]].retained = first;
+            }
+        } else if (cls.size() == 2) {
+            JudgePair(first, cls[1], members, size - probeLength, verdicts);
+        } else {
+            JudgeByChecksum(cls, paths, verdicts);
+        }
+    }
+    return verdicts;
+}
+
+} // namespace dupsweep

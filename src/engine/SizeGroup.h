@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/FileStamp.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dupsweep {
+
+// What the content phase found for one candidate of a size group.
+struct GroupVerdict {
+    enum class Kind : std::uint8_t {
+        PassedOver, // could not be read, or the same file as its group's retained one
+        Retained,   // first of its content, or alone with it
+        Duplicate,  // same bytes as the retained member `retained`
+    };
+    Kind kind = Kind::PassedOver;
+    std::uint32_t retained = 0; // index into the group's members
+    FileStamp opened;           // the file as it was when it was read
+};
+
+// A file kept as the first of its content, against which later ones are matched.
+struct RetainedFile {
+    std::string path;
+    FileStamp stamp;
+};
+
+enum class Match { NewContent, Duplicate, PassedOver };
+
+// Matches a file (checksummed, same key as every file in `retained`) against
+// the retained files of its key in order: its duplicate when its bytes equal
+// one (`sameAs` says which), passed over when it is one of them or cannot be
+// compared, and new content otherwise. Equal checksum and size alone never
+// make a duplicate.
+Match MatchRetained(const std::string& path, const FileStamp& opened,
+                    const std::vector<RetainedFile>& retained, std::size_t& sameAs);
+
+// The largest group judged as a whole; larger ones go one candidate at a time.
+constexpr std::size_t kMaxJudgedGroup = 128;
+
+// Judges the candidates that share one size (paths in list order, at most
+// kMaxJudgedGroup), reading each file once where it can: files whose first
+// block differs from every other one's are not read further, two files with
+// the same first block are compared side by side, and larger sets of those are
+// told apart by checksum and then byte for byte. The first member of each
+// content is retained; a member whose bytes equal it is its duplicate. This is
+// the same outcome as checksumming them one by one in list order.
+std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<const std::string*>& paths,
+                                         std::uint64_t size);
+
+} // namespace dupsweep

@@ -1,0 +1,117 @@
+#include "SearchPass.h"
+#include "TempTree.h"
+#include "TextList.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dupsweep;
+using dupsweep::test::ReadAll;
+using dupsweep::test::TempTree;
+
+namespace {
+
+// The list as the plain rule gives it: candidates (sizes found twice) in
+// case-blind order, each read whole; the first of each content is retained,
+// a later one is listed as its duplicate unless it is that very file.
+std::vector<std::pair<std::string, std::string>> ExpectedList(const TempTree& tree) {
+    std::map<std::uint64_t, int> sizeCount;
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Root())) {
+        paths.push_back(entry.path().string());
+        ++sizeCount[entry.file_size()];
+    }
+    std::erase_if(
+        paths, [&](const std::string& p) { return sizeCount[std::filesystem::file_size(p)] < 2; });
+    SortUnique(paths);
+    std::map<std::string, std::string> retainedOf; // content -> retained path
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const std::string& p : paths) {
+        const auto [it, fresh] = retainedOf.emplace(ReadAll(p), p);
+        if (!fresh && !std::filesystem::equivalent(it->second, p))
+            listed.emplace_back(p, it->second);
+    }
+    return listed;
+}
+
+std::vector<std::pair<std::string, std::string>> ActualList(const TempTree& tree) {
+    const SearchResult result = RunSearchPass({{tree.Root()}, {"*.*"}, false}, [](auto&) {});
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const ListedDuplicate& d : result.duplicates)
+        listed.emplace_back(d.path, d.retainedPath);
+    return listed;
+}
+
+std::string Bytes(std::size_t size, char seed) {
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        s[i] = static_cast<char>(seed + i * 7 + i / 251);
+    return s;
+}
+
+std::string LastByteChanged(std::string s) {
+    s.back() ^= 0x55;
+    return s;
+}
+
+} // namespace
+
+// Files that share a size are judged together: by their first block, side by
+// side for two, by checksum for more. Each way must give the plain rule's list.
+TEST(SizeGroups, ListEqualsThePlainRule) {
+    TempTree tree;
+    struct File {
+        const char* name;
+        std::string content;
+    };
+    const std::string probeLess = Bytes(4095, 'a'), probeExact = Bytes(4096, 'b'),
+                      probeMore = Bytes(4097, 'c'), mid = Bytes(10'000, 'd'),
+                      big = Bytes((2 << 20) + 3, 'e');
+    const std::vector<File> files = {
+        {"empty1", ""},
+        {"Empty2", ""},
+        {"empty3", ""},
+        {"less-a", probeLess},
+        {"less-b", probeLess},
+        {"less-c", LastByteChanged(probeLess)},
+        {"exact-a", probeExact},
+        {"exact-b", LastByteChanged(probeExact)},
+        {"more-b", probeMore},
+        {"More-a", probeMore},
+        {"pair-end-a", LastByteChanged(Bytes(5000, 'f'))},
+        {"pair-end-b", Bytes(5000, 'f')},
+        {"pair-start-a", Bytes(6000, 'g')},
+        {"pair-start-b", Bytes(6000, 'h')},
+        {"mid-1", mid},
+        {"mid-2", LastByteChanged(mid)},
+        {"mid-3", mid},
+        {"mid-4", LastByteChanged(mid)},
+        {"mid-5", Bytes(10'000, 'z')},
+        {"big-a", big},
+        {"big-b", big},
+        {"big-c", LastByteChanged(big)},
+        {"big-d", LastByteChanged(big)},
+        {"bigpair-a", Bytes((2 << 20) + 9, 'k')},
+        {"bigpair-b", LastByteChanged(Bytes((2 << 20) + 9, 'k'))},
+    };
+    for (const File& f : files)
+        tree.Write(f.name, f.content);
+    // A second name for a retained file and one for a listed file.
+    ASSERT_EQ(link(tree.Path("less-a").c_str(), tree.Path("less-link").c_str()), 0);
+    ASSERT_EQ(link(tree.Path("mid-3").c_str(), tree.Path("mid-link").c_str()), 0);
+
+    const auto expected = ExpectedList(tree);
+    EXPECT_EQ(expected.size(), 9u); // the fixture does hold what it should
+    EXPECT_EQ(ActualList(tree), expected);
+}
+
+TEST(SizeGroups, MoreFilesOfOneSizeThanAGroupHoldsGiveThePlainRule) {
+    TempTree tree;
+    for (int i = 0; i < 300; ++i)
+        tree.Write("f" + std::to_string(i), Bytes(5000, static_cast<char>('a' + i % 3)));
+    const auto expected = ExpectedList(tree);
+    EXPECT_EQ(expected.size(), 297u);
+    EXPECT_EQ(ActualList(tree), expected);
+}
