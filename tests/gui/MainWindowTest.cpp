@@ -172,6 +172,25 @@ TEST(Layout, WideningAndHeighteningGrowOnlyTheListsAndTheDuplicatesBand) {
     }
 }
 
+TEST(Layout, TabOrderFollowsTheBandsAndStartsAtAdd) {
+    Window w;
+    w.form.show();
+    QApplication::setActiveWindow(&w.form);
+    std::vector<std::string> order;
+    QWidget* widget = QApplication::focusWidget();
+    ASSERT_NE(widget, nullptr);
+    for (int i = 0; i < 17; ++i, widget = widget->nextInFocusChain()) {
+        while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(&w.form))
+            widget = widget->nextInFocusChain();
+        order.push_back(widget->objectName().toStdString());
+    }
+    EXPECT_THAT(order,
+                ElementsAre("ButtonDAdd", "ButtonDDel", "ButtonDDelAll", "MemoMask", "ButtonMSave",
+                            "ButtonMLoad", "CBoxSubDir", "ListBoxDir", "ButtonDuStat",
+                            "ButtonDuDel", "ButtonDuDelAll", "ListBoxDubl", "EditTime", "Button1",
+                            "ButtonStart", "ButtonStop", "ButtonSOne"));
+}
+
 TEST(Shutdown, ATerminationSignalEndsTheProgramThroughFormDestroy) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         int shutdowns = 0;

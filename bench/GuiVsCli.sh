@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Compares a pass through the window with dupsweep-cli find on the same tree:
+# medians of RUNS passes each. Needs a build with -DDUPSWEEP_BENCH=ON.
+#
+#   bench/GuiVsCli.sh BUILD_DIR [TREE_DIR] [RUNS]
+#
+# Without TREE_DIR a 20,000-file tree is made in a temporary folder and removed.
+set -euo pipefail
+build=${1:?usage: bench/GuiVsCli.sh BUILD_DIR [TREE_DIR] [RUNS]}
+tree=${2:-}
+runs=${3:-5}
+
+cleanup=""
+if [ -z "$tree" ]; then
+  tree=$(mktemp -d)
+  cleanup=$tree
+  "$build/bench/dupsweep-maketree" --files 20000 --bytes 200M --copies 0.15 --same-size 0.10 \
+    --seed 1 "$tree/tree" >/dev/null
+  tree=$tree/tree
+fi
+trap '[ -n "$cleanup" ] && rm -rf "$cleanup"' EXIT
+
+cli=()
+for _ in $(seq "$runs"); do
+  start=$(date +%s%N)
+  "$build/src/cli/dupsweep-cli" find -r "$tree" >/dev/null 2>&1
+  cli+=($(( $(date +%s%N) - start )))
+done
+cli_median=$(printf '%s\n' "${cli[@]}" | sort -n | awk '{v[NR]=$1} END {m = NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2; printf "%.3f", m/1e9}')
+echo "cli find -r: $(printf '%s ' "${cli[@]}" | awk '{for(i=1;i<=NF;i++) printf "%.3f ", $i/1e9}')s, median ${cli_median} s"
+
+gui_out=$("$build/src/gui/dupsweep-bench-gui" --runs "$runs" "$tree")
+echo "$gui_out"
+gui_median=$(echo "$gui_out" | sed -n 's/^window: median \([0-9.]*\) s.*/\1/p')
+awk -v g="$gui_median" -v c="$cli_median" 'BEGIN {printf "ratio window/cli: %.3f (limit 1.25)\n", g/c}'
