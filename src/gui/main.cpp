@@ -6,5 +6,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(dupsweep::gui::AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("dupsweep"));
     return dupsweep::gui::RunApplication();
 }

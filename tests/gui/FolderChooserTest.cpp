@@ -161,3 +161,20 @@ TEST_F(FolderChooser, AVolumeThatCannotBeEnteredIsReportedAndNothingMoves) {
     emit drives->activated(0);
     EXPECT_EQ(chooser->OpenFolder(), "/");
 }
+
+TEST_F(FolderChooser, HasNoCloseBoxAndNeitherEnterNorEscCloseIt) {
+    const Qt::WindowFlags flags = chooser->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_EQ(chooser->windowTitle(), "Выбор папки");
+    chooser->show();
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(chooser.get(), &press);
+        EXPECT_TRUE(chooser->isVisible()) << key;
+    }
+    EXPECT_EQ(chooser->result(), 0);
+    Child<QPushButton>(*chooser, "Button1")->click();
+    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_EQ(chooser->result(), QDialog::Accepted);
+}
