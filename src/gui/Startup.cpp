@@ -18,7 +18,6 @@ namespace {
 // also ends a modal chooser's loop; a pass under way runs to its end first.
 void EndOnTerminationSignals(TFormPD& form, QObject& context) {
     const int fd = TerminationSignalPipe();
-    DrainTerminationSignals(fd); // a signal from an earlier life is not for us
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &context);
     QObject::connect(notifier, &QSocketNotifier::activated, &context, [fd, &form] {
         if (!DrainTerminationSignals(fd))
