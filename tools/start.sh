@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds dupsweep and runs its main job: a search
-# for duplicate files in the folders given (subfolders included).
+# Installs what is missing, builds dupsweep and starts its window. Folders
+# given on the command line are searched (subfolders included) by the
+# command-line front end instead, which also serves machines without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
-if [ $# -eq 0 ]; then
-  echo "usage: tools/start.sh FOLDER..." >&2
+
+if [ $# -gt 0 ]; then
+  exec build/release/src/cli/dupsweep-cli find -r "$@"
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "tools/start.sh: no display to open the window on; give folders to search them" >&2
+  echo "  from the command line, e.g. tools/start.sh ~/Downloads" >&2
   exit 2
 fi
-exec build/release/src/cli/dupsweep-cli find -r "$@"
+exec build/release/src/gui/dupsweep
