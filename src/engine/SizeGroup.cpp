@@ -15,8 +15,10 @@ namespace dupsweep {
 
 namespace {
 
-// How much of each file is read first to tell most different files apart.
-constexpr std::size_t kProbeSize = 4096;
+// How much of each file is read first to tell most different files apart. Small
+// files are read whole by it; reading a little more costs less than a second
+// read request.
+constexpr std::size_t kProbeSize = 64 * 1024;
 
 using Kind = GroupVerdict::Kind;
 

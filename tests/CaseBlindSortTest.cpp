@@ -1,0 +1,46 @@
+#include "CaseBlindSort.h"
+#include "TextList.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <random>
+
+using namespace dupsweep;
+
+namespace {
+
+// The order by whole sort keys, first of each equal run kept.
+std::vector<std::size_t> WholeKeyOrder(const std::vector<std::string>& texts) {
+    std::vector<std::string> keys;
+    for (const auto& t : texts)
+        keys.push_back(CaseBlindOrder::Instance().SortKey(t));
+    std::vector<std::size_t> index(texts.size());
+    std::iota(index.begin(), index.end(), 0);
+    std::stable_sort(index.begin(), index.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    index.erase(std::unique(index.begin(), index.end(),
+                            [&](std::size_t a, std::size_t b) { return keys[a] == keys[b]; }),
+                index.end());
+    return index;
+}
+
+} // namespace
+
+// Texts built from pieces that collate alike but differ otherwise (letter
+// case, controls the collation ignores, accents, bytes that are not UTF-8),
+// so that many share a collation key and the tie-break has work to do.
+TEST(CaseBlindUniqueOrder, EqualsTheOrderOfWholeSortKeys) {
+    const std::vector<std::string> pieces = {"a", "A", "b", "\x01", "\n",       "\xC3\xA9",
+                                             "e", "E", "/", "\xff", "\xC3\x89", "z"};
+    std::mt19937 rng(3);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string t = "/root/";
+        const int length = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < length; ++k)
+            t += pieces[rng() % pieces.size()];
+        texts.push_back(t);
+    }
+    EXPECT_EQ(CaseBlindUniqueOrder(texts), WholeKeyOrder(texts));
+}
