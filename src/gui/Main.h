@@ -1,16 +1,22 @@
 #pragma once
 
+#include "Countdown.h"
 #include "SearchPass.h"
+#include "Settings.h"
 
 #include <QElapsedTimer>
+#include <QString>
+#include <QUrl>
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QEvent;
-class QTimer;
+class QFileDialog;
+class QPushButton;
 
 namespace Ui {
 class TFormPD;
@@ -19,6 +25,7 @@ class TFormPD;
 namespace dupsweep::gui {
 
 class TFormDir;
+class PeriodicTimer;
 class StatusPanel;
 
 // The program's one working window: the folder list, the masks, the list of
@@ -27,7 +34,10 @@ class TFormPD : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TFormPD(QWidget* parent = nullptr);
+    // The folder list and the masks are kept in "dir.txt" and "Mask.txt" in
+    // `settingsFolder`; a window without one keeps nothing between runs.
+    explicit TFormPD(std::optional<std::string> settingsFolder = std::nullopt,
+                     QWidget* parent = nullptr);
     ~TFormPD() override;
 
     // The folder chooser that Add shows; it is created after this window.
@@ -37,6 +47,18 @@ class TFormPD : public QWidget {
     // Rejected). Tests drive the chooser through this instead of a modal loop.
     using ChooserRun = std::function<int(TFormDir&)>;
     void SetChooserRun(ChooserRun run) { m_runChooser = std::move(run); }
+
+    // How Load and Save show their dialog and learn the chosen file name
+    // (nothing when cancelled). Tests choose the name through this.
+    using FileDialogRun = std::function<std::optional<QString>(QFileDialog&)>;
+    void SetFileDialogRun(FileDialogRun run) { m_runFileDialog = std::move(run); }
+
+    // How a double-click opens a listed file; tests see the URL instead.
+    using FileOpener = std::function<void(const QUrl&)>;
+    void SetFileOpener(FileOpener open) { m_openFile = std::move(open); }
+
+    // The periodic mode's timer; tests put one in that they tick themselves.
+    void SetTimer(std::unique_ptr<PeriodicTimer> timer);
 
     // The end of the program: hides the window and runs FormDestroy.
     void Shutdown();
@@ -56,9 +78,25 @@ class TFormPD : public QWidget {
     void ButtonDDelAllClick();
     void Button1Click();
     void ButtonSOneClick();
+    void ButtonDuStatClick();
+    void ButtonDuDelAllClick();
+    void ButtonDuDelClick();
+    void ListBoxDublDblClick();
+    void ButtonStartClick();
+    void ButtonStopClick();
+    void TimerTimer();
+    void ButtonMLoadClick();
+    void ButtonMSaveClick();
 
     void SearchDuplicates();
+    void DeleteAllDuplicates();
+    void EnableModeButtons(bool enabled);
+    std::string MinutesText() const;
+    std::string MaskText() const;
+    void SetMaskText(const std::string& boxText);
+    std::optional<std::string> ChooseMaskFile(QFileDialog& dialog);
     SearchInputs TakeInputs() const;
+    void SetButtonEnabled(QPushButton* button, bool enabled);
     void ShowProgress(const std::string& text);
     void RefreshDuringPass();
     void ConnectHandlers();
@@ -69,12 +107,25 @@ class TFormPD : public QWidget {
     std::unique_ptr<Ui::TFormPD> m_ui;
     StatusPanel* m_panel0 = nullptr;
     StatusPanel* m_panel1 = nullptr;
-    QTimer* Timer = nullptr;
-    std::int32_t Countdown = 0;
+    std::unique_ptr<PeriodicTimer> Timer;
+    ::dupsweep::Countdown Countdown;
     TFormDir* m_chooser = nullptr;
     ChooserRun m_runChooser;
-    SearchResult m_pass;
+    FileDialogRun m_runFileDialog;
+    FileOpener m_openFile;
+    QFileDialog* OpenTextFileDialog = nullptr;
+    QFileDialog* SaveTextFileDialog = nullptr;
+    std::optional<SettingsFiles> m_settings;
+    // The mask text as last read, bytes and shown text: saved as those bytes
+    // while the box still shows it, so bytes that are not UTF-8 survive.
+    std::string m_readMaskBytes;
+    QString m_readMaskShown;
+    SearchResult m_pass; // one record for each entry of the duplicate list
     bool m_passRunning = false;
+    // Start and Start One stay off while a pass runs; what is asked for them
+    // meanwhile takes effect when it ends.
+    bool m_startAfterPass = true;
+    bool m_startOneAfterPass = true;
     QElapsedTimer m_sinceRefresh;
     int m_exitRightGap = 0;
 };

@@ -1,6 +1,10 @@
 #include "PathText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 
 namespace dupsweep::gui {
 
@@ -22,6 +26,46 @@ std::string PathOf(const QListWidgetItem& item) {
     if (bytes.isValid())
         return bytes.toByteArray().toStdString();
     return item.text().toStdString();
+}
+
+std::vector<std::string> PathsOf(const QListWidget& list) {
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(list.count()));
+    for (int i = 0; i < list.count(); ++i)
+        paths.push_back(PathOf(*list.item(i)));
+    return paths;
+}
+
+int SelectedRow(const QListWidget& list) {
+    const QModelIndexList selected = list.selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+QUrl FileUrl(const std::string& path) {
+    QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+    if (!bytes.startsWith('/'))
+        bytes.prepend(QFile::encodeName(QDir::currentPath()) + '/');
+    // Percent-encoding keeps bytes that are not UTF-8 as they are.
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+QString MaskBoxDisplay(std::string_view boxText) {
+    QString shown = QString::fromUtf8(boxText.data(), static_cast<qsizetype>(boxText.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+std::string MaskBoxBytes(const QString& shown) {
+    QByteArray bytes = shown.toUtf8();
+    bytes.replace("\n", "\r\n");
+    return bytes.toStdString();
+}
+
+QString TypedText(const QPlainTextEdit& box) {
+    QStringList lines;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next())
+        lines.push_back(block.text());
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace dupsweep::gui

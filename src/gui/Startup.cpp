@@ -27,10 +27,8 @@ void EndOnTerminationSignals(TFormPD& form, QObject& context) {
     });
 }
 
-} // namespace
-
-int RunApplication(const StartedFn& started) {
-    auto form = std::make_unique<TFormPD>();
+int Run(std::optional<std::string> settingsFolder, const StartedFn& started) {
+    auto form = std::make_unique<TFormPD>(std::move(settingsFolder));
     auto chooser = std::make_unique<TFormDir>(form.get());
     form->AttachFolderChooser(chooser.get());
     QObject signalContext;
@@ -45,6 +43,16 @@ int RunApplication(const StartedFn& started) {
     chooser.reset();
     form->Shutdown();
     return status;
+}
+
+} // namespace
+
+int RunApplication(const StartedFn& started) {
+    return Run(std::nullopt, started);
+}
+
+int RunApplication(const std::string& settingsFolder, const StartedFn& started) {
+    return Run(settingsFolder, started);
 }
 
 } // namespace dupsweep::gui

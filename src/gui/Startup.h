@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace dupsweep::gui {
 
@@ -15,6 +17,10 @@ using StartedFn = std::function<void(TFormPD& form, TFormDir& chooser)>;
 // folder chooser, the message loop until the window closes or a termination
 // signal arrives, then the chooser's and the main window's end (FormDestroy).
 // Needs a QApplication. Returns the loop's exit status.
+// This one keeps no settings between runs.
 int RunApplication(const StartedFn& started = {});
+
+// The same, with the folder list and the masks kept in `settingsFolder`.
+int RunApplication(const std::string& settingsFolder, const StartedFn& started = {});
 
 } // namespace dupsweep::gui

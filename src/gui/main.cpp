@@ -1,4 +1,5 @@
 #include "FormLook.h"
+#include "Settings.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -7,5 +8,5 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(dupsweep::gui::AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("dupsweep"));
-    return dupsweep::gui::RunApplication();
+    return dupsweep::gui::RunApplication(dupsweep::SettingsFolder());
 }

@@ -14,10 +14,7 @@ ErrorBoxCatcher::~ErrorBoxCatcher() {
 }
 
 std::vector<std::string> Paths(const QListWidget& list) {
-    std::vector<std::string> paths;
-    for (int i = 0; i < list.count(); ++i)
-        paths.push_back(gui::PathOf(*list.item(i)));
-    return paths;
+    return gui::PathsOf(list);
 }
 
 } // namespace dupsweep::test

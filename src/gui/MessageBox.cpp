@@ -1,0 +1,35 @@
+#include "MessageBox.h"
+
+#include "ErrorBox.h"
+#include "PathText.h"
+
+#include <QMessageBox>
+
+namespace dupsweep::gui {
+
+namespace {
+
+void ShowModalMessageBox(const QString& caption, const QString& text) {
+    // No parent: the box is centred on the screen.
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
+MessageBoxFn& CurrentMessageBox() {
+    static MessageBoxFn box = ShowModalMessageBox;
+    return box;
+}
+
+} // namespace
+
+MessageBoxFn ReplaceMessageBox(MessageBoxFn box) {
+    return std::exchange(CurrentMessageBox(), std::move(box));
+}
+
+void ShowMessage(const std::string& text) {
+    QString shown = DisplayText(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    CurrentMessageBox()(ApplicationTitle(), shown);
+}
+
+} // namespace dupsweep::gui

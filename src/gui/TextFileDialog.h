@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFileDialog>
+
+class QComboBox;
+
+namespace dupsweep::gui {
+
+// The dialog that Load and Save of the masks show: mask files offered first,
+// then every file, and an "Encoding:" selector. The selector is there for
+// users who expect it; mask files are bytes and are never converted. The
+// dialog lives as long as its window, so it opens with the filter chosen last.
+QFileDialog* MakeTextFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                const QString& objectName);
+
+// The encoding selector of such a dialog.
+QComboBox* EncodingSelector(QFileDialog& dialog);
+
+} // namespace dupsweep::gui
