@@ -4,50 +4,81 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <string_view>
 
 namespace dupsweep {
 
+namespace {
+
+// Byte strings packed back to back in blocks of 64 KiB: no block is ever moved
+// or doubled while the store grows, so it takes little more than its content,
+// and blocks this small reuse the memory the scan has just given back.
+class PackedKeys {
+  public:
+    void Add(std::string_view key) {
+        if (m_blocks.empty() || m_used + key.size() > kBlockSize) {
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(
+                std::max<std::size_t>(kBlockSize, key.size())));
+            m_used = 0;
+        }
+        std::memcpy(m_blocks.back().get() + m_used, key.data(), key.size());
+        m_keys.push_back({static_cast<std::uint32_t>(m_blocks.size() - 1),
+                          static_cast<std::uint32_t>(m_used),
+                          static_cast<std::uint32_t>(key.size())});
+        m_used += key.size();
+    }
+    std::string_view operator[](std::size_t i) const {
+        const Slot& slot = m_keys[i];
+        return {m_blocks[slot.block].get() + slot.offset, slot.length};
+    }
+
+  private:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    struct Slot {
+        std::uint32_t block, offset, length;
+    };
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<Slot> m_keys;
+    std::size_t m_used = 0;
+};
+
+} // namespace
+
 // The same order as comparing whole sort keys, in less memory. A sort key is
 // the collation key, which ends in its only 0 byte, followed by the case-folded
 // text; so the folded part decides only between texts whose collation keys are
-// equal. Only the collation keys are kept, packed in one block; whole keys are
-// made again for the few runs of equal collation keys.
-std::vector<std::size_t> CaseBlindUniqueOrder(const std::vector<std::string>& texts) {
+// equal. Only the collation keys are kept, packed; whole keys are made again
+// for the few runs of equal collation keys.
+std::vector<std::size_t>
+CaseBlindUniqueOrder(std::size_t count, const std::function<std::string(std::size_t)>& textAt) {
     const CaseBlindOrder& order = CaseBlindOrder::Instance();
-    std::string packed;
-    std::vector<std::size_t> start;
-    start.reserve(texts.size() + 1);
-    for (const std::string& text : texts) {
-        start.push_back(packed.size());
-        const std::string key = order.SortKey(text);
-        packed.append(key, 0, key.find('\0') + 1);
+    PackedKeys collationKey;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string key = order.SortKey(textAt(i));
+        collationKey.Add(std::string_view(key).substr(0, key.find('\0') + 1));
     }
-    start.push_back(packed.size());
-    packed.shrink_to_fit();
-    const auto collationKey = [&](std::size_t i) {
-        return std::string_view(packed).substr(start[i], start[i + 1] - start[i]);
-    };
 
-    std::vector<std::uint32_t> index(texts.size());
+    std::vector<std::uint32_t> index(count);
     std::iota(index.begin(), index.end(), 0u);
     std::stable_sort(index.begin(), index.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return collationKey(a) < collationKey(b);
+        return collationKey[a] < collationKey[b];
     });
 
     std::vector<std::size_t> kept;
     kept.reserve(index.size());
     for (std::size_t from = 0; from < index.size();) {
         std::size_t to = from + 1;
-        while (to < index.size() && collationKey(index[to]) == collationKey(index[from]))
+        while (to < index.size() && collationKey[index[to]] == collationKey[index[from]])
             ++to;
         if (to - from == 1) {
             kept.push_back(index[from]);
         } else {
             std::vector<std::pair<std::string, std::size_t>> run;
             for (std::size_t k = from; k < to; ++k)
-                run.emplace_back(order.SortKey(texts[index[k]]), index[k]);
+                run.emplace_back(order.SortKey(textAt(index[k])), index[k]);
             std::stable_sort(run.begin(), run.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             for (std::size_t k = 0; k < run.size(); ++k)
@@ -57,6 +88,10 @@ std::vector<std::size_t> CaseBlindUniqueOrder(const std::vector<std::string>& te
         from = to;
     }
     return kept;
+}
+
+std::vector<std::size_t> CaseBlindUniqueOrder(const std::vector<std::string>& texts) {
+    return CaseBlindUniqueOrder(texts.size(), [&](std::size_t i) { return texts[i]; });
 }
 
 } // namespace dupsweep

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,8 @@ namespace dupsweep {
 // run of equal texts: the order SortUnique gives, for callers that carry more
 // than the text along.
 std::vector<std::size_t> CaseBlindUniqueOrder(const std::vector<std::string>& texts);
+// The same for `count` texts handed out one at a time by `textAt`.
+std::vector<std::size_t>
+CaseBlindUniqueOrder(std::size_t count, const std::function<std::string(std::size_t)>& textAt);
 
 } // namespace dupsweep

@@ -3,6 +3,7 @@
 #include "CRC32.h"
 #include "CaseBlindSort.h"
 #include "Keys.h"
+#include "PathTable.h"
 #include "SizeGroup.h"
 
 #include <algorithm>
@@ -41,10 +42,16 @@ void ScanPhase(const SearchInputs& inputs, ScanLists& lists, const ScanHost& hos
     }
 }
 
-// The candidates in list order, each with the size the scan found.
+// The candidates: their paths, held compactly, and the size the scan found for
+// each; `order` gives the table number of each position of the list.
 struct Candidates {
-    std::vector<std::string> paths;
-    std::vector<std::uint64_t> sizes;
+    PathTable table;
+    std::vector<std::uint64_t> sizes; // by table number
+    std::vector<std::uint32_t> order;
+
+    std::size_t Count() const { return order.size(); }
+    std::string PathAt(std::size_t position) const { return table.Path(order[position]); }
+    std::uint64_t SizeAt(std::size_t position) const { return sizes[order[position]]; }
 };
 
 // Every path whose size occurs at least twice, sorted and without repeats.
@@ -52,15 +59,17 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals) {
     auto& keys = lists.SizeKeys;
     std::sort(keys.begin(), keys.end(),
               [](const SizeKeyEntry& a, const SizeKeyEntry& b) { return a.size < b.size; });
-    Candidates all;
+    Candidates c;
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t end = i + 1;
         while (end < keys.size() && keys[end].size == keys[i].size)
             ++end;
         if (end - i >= 2) {
             for (std::size_t k = i; k < end; ++k) {
-                all.paths.push_back(std::move(lists.ScannedFiles[keys[k].fileNumber]));
-                all.sizes.push_back(keys[k].size);
+                std::string& path = lists.ScannedFiles[keys[k].fileNumber];
+                c.table.Add(path);
+                std::string().swap(path); // held once, in the table
+                c.sizes.push_back(keys[k].size);
             }
         }
         i = end;
@@ -69,16 +78,15 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals) {
     for (const SizeKeyEntry& key : keys)
         totals.scannedSize += key.size;
     lists = ScanLists{};
+    c.table.Seal();
+    c.sizes.shrink_to_fit();
 
-    const std::vector<std::size_t> order = CaseBlindUniqueOrder(all.paths);
-    Candidates sorted;
-    sorted.paths.reserve(order.size());
-    sorted.sizes.reserve(order.size());
-    for (std::size_t i : order) {
-        sorted.paths.push_back(std::move(all.paths[i]));
-        sorted.sizes.push_back(all.sizes[i]);
-    }
-    return sorted;
+    const std::vector<std::size_t> order =
+        CaseBlindUniqueOrder(c.table.Count(), [&](std::size_t i) {
+            return c.table.Path(static_cast<std::uint32_t>(i));
+        });
+    c.order.assign(order.begin(), order.end());
+    return c;
 }
 
 // Decides one candidate on its own: checksummed, then matched against the
@@ -115,21 +123,20 @@ void DecideAlone(const std::string& path, const FileStamp& found, ContentKeySet&
 class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs)
-        : m_candidates(candidates), m_result(result), m_fs(fs),
-          m_verdicts(candidates.paths.size()) {
+        : m_candidates(candidates), m_result(result), m_fs(fs), m_verdicts(candidates.Count()) {
         GroupBySize();
     }
 
     void Run(const ProgressFn& ShowProgress) {
-        const auto count = static_cast<std::int32_t>(m_candidates.paths.size());
+        const auto count = static_cast<std::int32_t>(m_candidates.Count());
         for (std::int32_t i = 0; i < count; ++i) {
             const auto at = static_cast<std::size_t>(i);
-            const std::string& path = m_candidates.paths[at];
+            const std::string path = m_candidates.PathAt(at);
             const auto found = m_fs.LookupFile(path);
             if (!found)
                 continue;
             try {
-                Decide(at, *found);
+                Decide(at, path, *found);
             } catch (...) {
                 // A candidate that cannot be read or recorded is passed over silently.
             }
@@ -145,15 +152,15 @@ class ContentPhase {
     };
 
     void GroupBySize() {
-        const auto& sizes = m_candidates.sizes;
-        m_members.resize(sizes.size());
+        const auto size = [&](std::uint32_t at) { return m_candidates.SizeAt(at); };
+        m_members.resize(m_candidates.Count());
         std::iota(m_members.begin(), m_members.end(), 0u);
         std::stable_sort(m_members.begin(), m_members.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return sizes[a] < sizes[b]; });
-        m_groupOf.resize(sizes.size());
+                         [&](std::uint32_t a, std::uint32_t b) { return size(a) < size(b); });
+        m_groupOf.resize(m_candidates.Count());
         for (std::uint32_t k = 0; k < m_members.size();) {
             std::uint32_t end = k + 1;
-            while (end < m_members.size() && sizes[m_members[end]] == sizes[m_members[k]])
+            while (end < m_members.size() && size(m_members[end]) == size(m_members[k]))
                 ++end;
             for (std::uint32_t j = k; j < end; ++j)
                 m_groupOf[m_members[j]] = static_cast<std::uint32_t>(m_groups.size());
@@ -162,12 +169,12 @@ class ContentPhase {
         }
     }
 
-    void Decide(std::size_t at, const FileStamp& found) {
+    void Decide(std::size_t at, const std::string& path, const FileStamp& found) {
         Group& group = m_groups[m_groupOf[at]];
-        if (group.count == 1 && found.size == m_candidates.sizes[at])
+        if (group.count == 1 && found.size == m_candidates.SizeAt(at))
             return; // alone with its size (its twin was the same path): nothing to match
-        if (group.count > kMaxJudgedGroup || found.size != m_candidates.sizes[at]) {
-            DecideAlone(m_candidates.paths[at], found, m_contentKeys, m_result);
+        if (group.count > kMaxJudgedGroup || found.size != m_candidates.SizeAt(at)) {
+            DecideAlone(path, found, m_contentKeys, m_result);
             return;
         }
         if (!group.judged)
@@ -181,18 +188,18 @@ class ContentPhase {
         const GroupVerdict& original = m_verdicts[retainedAt];
         if (original.kind != GroupVerdict::Kind::Retained)
             return; // its retained file was passed over at its own turn
-        m_result.duplicates.push_back({m_candidates.paths[at], verdict.opened,
-                                       m_candidates.paths[retainedAt], original.opened});
+        m_result.duplicates.push_back(
+            {path, verdict.opened, m_candidates.PathAt(retainedAt), original.opened});
         m_result.totals.duplicateSize += found.size;
     }
 
     void Judge(Group& group) {
-        std::vector<const std::string*> paths;
+        std::vector<std::string> paths;
         paths.reserve(group.count);
         for (std::uint32_t k = 0; k < group.count; ++k)
-            paths.push_back(&m_candidates.paths[m_members[group.first + k]]);
+            paths.push_back(m_candidates.PathAt(m_members[group.first + k]));
         std::vector<GroupVerdict> verdicts =
-            JudgeSizeGroup(paths, m_candidates.sizes[m_members[group.first]]);
+            JudgeSizeGroup(paths, m_candidates.SizeAt(m_members[group.first]));
         for (std::uint32_t k = 0; k < group.count; ++k)
             m_verdicts[m_members[group.first + k]] = verdicts[k];
         group.judged = true;
@@ -227,7 +234,7 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowPro
         ScanPhase(inputs, lists, ScanHost{fs, ShowProgress});
         candidates = SizePhase(lists, result.totals);
     }
-    result.totals.candidateCount = static_cast<std::int32_t>(candidates.paths.size());
+    result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
     ContentPhase(candidates, result, fs).Run(ShowProgress);
     result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
     result.summary = SummaryText(result.totals);

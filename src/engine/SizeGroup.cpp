@@ -31,12 +31,12 @@ struct Member {
 // Opens every member and reads its first block into `probes`. Members that
 // cannot be opened or read, or whose size is no longer the group's, are passed
 // over. Files read whole by the probe are closed at once.
-void ReadProbes(const std::vector<const std::string*>& paths, std::uint64_t size,
-                std::size_t probeLength, std::vector<unsigned char>& probes,
-                std::vector<Member>& members, std::vector<GroupVerdict>& verdicts) {
+void ReadProbes(const std::vector<std::string>& paths, std::uint64_t size, std::size_t probeLength,
+                std::vector<unsigned char>& probes, std::vector<Member>& members,
+                std::vector<GroupVerdict>& verdicts) {
     for (std::size_t m = 0; m < paths.size(); ++m) {
         auto file = std::make_unique<ReadOnlyFile>();
-        if (!file->Open(*paths[m]) || file->Stamp().size != size)
+        if (!file->Open(paths[m]) || file->Stamp().size != size)
             continue;
         unsigned char* probe = probes.data() + m * probeLength;
         if (file->Read(probe, probeLength) != static_cast<long long>(probeLength))
@@ -118,8 +118,7 @@ void JudgePair(std::uint32_t first, std::uint32_t second, std::vector<Member>& m
 
 // Three or more files that begin alike: checksummed whole, then matched
 // byte for byte against the retained files of their checksum, in list order.
-void JudgeByChecksum(const std::vector<std::uint32_t>& cls,
-                     const std::vector<const std::string*>& paths,
+void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<std::string>& paths,
                      std::vector<GroupVerdict>& verdicts) {
     std::unordered_map<std::uint32_t, std::vector<RetainedFile>> retained;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> retainedMember;
@@ -129,7 +128,7 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls,
         std::int16_t readError = 0;
         FileStamp opened;
         try {
-            FileCRC32(*paths[m], crc, readError, &opened);
+            FileCRC32(paths[m], crc, readError, &opened);
         } catch (...) {
             readError = 1;
         }
@@ -139,7 +138,7 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls,
         }
         auto& files = retained[crc];
         std::size_t sameAs = 0;
-        switch (MatchRetained(*paths[m], opened, files, sameAs)) {
+        switch (MatchRetained(paths[m], opened, files, sameAs)) {
         case Match::Duplicate:
             v.kind = Kind::Duplicate;
             v.retained = retainedMember[crc][sameAs];
@@ -148,7 +147,7 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls,
             v.kind = Kind::PassedOver;
             break;
         case Match::NewContent:
-            files.push_back({*paths[m], opened});
+            files.push_back({paths[m], opened});
             retainedMember[crc].push_back(m);
             break;
         }
@@ -177,7 +176,7 @@ Match MatchRetained(const std::string& path, const FileStamp& opened,
     return Match::NewContent;
 }
 
-std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<const std::string*>& paths,
+std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths,
                                          std::uint64_t size) {
     std::vector<GroupVerdict> verdicts(paths.size());
     const auto probeLength = static_cast<std::size_t>(std::min<std::uint64_t>(size, kProbeSize));

@@ -46,7 +46,6 @@ constexpr std::size_t kMaxJudgedGroup = 128;
 // told apart by checksum and then byte for byte. The first member of each
 // content is retained; a member whose bytes equal it is its duplicate. This is
 // the same outcome as checksumming them one by one in list order.
-std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<const std::string*>& paths,
-                                         std::uint64_t size);
+std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths, std::uint64_t size);
 
 } // namespace dupsweep
