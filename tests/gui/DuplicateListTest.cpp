@@ -1,0 +1,161 @@
+#include "GuiTestSupport.h"
+#include "Main.h"
+#include "PathText.h"
+#include "TempTree.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace dupsweep;
+using namespace dupsweep::gui;
+using dupsweep::test::Child;
+using dupsweep::test::MessageBoxCatcher;
+using dupsweep::test::Paths;
+using dupsweep::test::TempTree;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+// Two pairs of equal files, 1 000 and 234 bytes: the pass lists a2 and b2.
+struct Fixture {
+    TempTree tree;
+    std::string a1 = tree.Write("a1.bin", std::string(1000, 'x'));
+    std::string a2 = tree.Write("a2.bin", std::string(1000, 'x'));
+    std::string b1 = tree.Write("b1.bin", std::string(234, 'y'));
+    std::string b2 = tree.Write("b2.bin", std::string(234, 'y'));
+};
+
+struct Window {
+    TFormPD form;
+    QListWidget& duplicates = *Child<QListWidget>(form, "ListBoxDubl");
+
+    explicit Window(const std::string& folder = {}) {
+        if (!folder.empty())
+            AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), folder);
+    }
+    void Search() { Click("ButtonSOne"); }
+    void Click(const char* button) { Child<QPushButton>(form, button)->click(); }
+    void Select(int row) {
+        if (row >= 0)
+            duplicates.setCurrentRow(row);
+    }
+    void DoubleClickBelowTheEntries() {
+        QWidget* viewport = duplicates.viewport();
+        const QPointF at(5, viewport->height() - 3);
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+};
+
+void Grow(const std::string& path) {
+    std::ofstream(path, std::ios::app) << '!';
+}
+
+} // namespace
+
+TEST(Statistics, CountsTheEntriesAndSumsTheSizesOfTheFilesStillThere) {
+    Fixture f;
+    Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
+
+    w.Click("ButtonDuStat"); // before any pass
+    w.Search();
+    w.Click("ButtonDuStat");
+    std::filesystem::remove(f.a2);
+    w.Click("ButtonDuStat");
+
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "All Dubl-0\nAll size dubl files-0 byte");
+    EXPECT_EQ(boxes.Boxes()[1].text, "All Dubl-2\nAll size dubl files-1 234 byte");
+    EXPECT_EQ(boxes.Boxes()[2].text, "All Dubl-2\nAll size dubl files- 234 byte");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Duplicatelisttest");
+    EXPECT_EQ(w.duplicates.count(), 2); // statistics change nothing
+}
+
+TEST(DeleteAll, DeletesTheUnchangedCopiesKeepsTheRestAndEmptiesTheList) {
+    Fixture f;
+    Window w(f.tree.Root());
+    w.Search();
+    ASSERT_THAT(Paths(w.duplicates), ElementsAre(f.a2, f.b2));
+    Grow(f.b2); // changed since the pass: no longer known to be a copy
+
+    w.Click("ButtonDuDelAll");
+
+    EXPECT_FALSE(Exists(f.a2));
+    EXPECT_TRUE(Exists(f.a1));
+    EXPECT_TRUE(Exists(f.b1));
+    EXPECT_TRUE(Exists(f.b2));
+    EXPECT_EQ(w.duplicates.count(), 0);
+    EXPECT_THAT(w.form.ListedPass().duplicates, IsEmpty());
+
+    w.Click("ButtonDuDelAll"); // on an empty list: nothing
+    EXPECT_TRUE(Exists(f.b2));
+}
+
+TEST(DeleteOne, DeletesTheSelectedFileUnderTheSameChecksAndDropsItsEntry) {
+    const struct {
+        const char* name;
+        int selected; // -1: none
+        bool changeIt;
+        std::vector<bool> a2b2Left;
+        int entriesLeft;
+    } cases[] = {
+        {"none selected", -1, false, {true, true}, 2},
+        {"second", 1, false, {true, false}, 1},
+        {"first, changed since the pass", 0, true, {true, true}, 1},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        Window w(f.tree.Root());
+        w.Search();
+        w.Select(c.selected);
+        if (c.changeIt)
+            Grow(f.a2);
+
+        w.Click("ButtonDuDel");
+
+        EXPECT_EQ((std::vector<bool>{Exists(f.a2), Exists(f.b2)}), c.a2b2Left) << c.name;
+        EXPECT_TRUE(Exists(f.a1) && Exists(f.b1)) << c.name;
+        EXPECT_EQ(w.duplicates.count(), c.entriesLeft) << c.name;
+        // Entries and records stay in step, so Del All later acts on the right files.
+        EXPECT_EQ(w.form.ListedPass().Paths(), Paths(w.duplicates)) << c.name;
+    }
+}
+
+TEST(DoubleClick, OpensTheSelectedEntryByItsOriginalBytes) {
+    TempTree tree;
+    tree.Write("a.bin", "same");
+    const std::string listed = tree.Write("d\xff.bin", "same");
+    tree.Write("e.bin", "other");
+    const QByteArray url = "file://" + QByteArray::fromStdString(tree.Root()) + "/d%FF.bin";
+
+    for (const int selected : {-1, 0}) {
+        Window w(tree.Root());
+        std::vector<QByteArray> opened;
+        w.form.SetFileOpener([&](const QUrl& u) { opened.push_back(u.toEncoded()); });
+        w.Search();
+        ASSERT_THAT(Paths(w.duplicates), ElementsAre(listed)); // a one-entry list
+        w.Select(selected);
+
+        w.DoubleClickBelowTheEntries();
+
+        if (selected < 0)
+            EXPECT_THAT(opened, IsEmpty());
+        else
+            EXPECT_THAT(opened, ElementsAre(url));
+        EXPECT_EQ(w.duplicates.count(), 1);
+    }
+}
