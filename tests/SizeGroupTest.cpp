@@ -59,7 +59,7 @@ std::string LastByteChanged(std::string s) {
 } // namespace
 
 // Files that share a size are judged together: by their first block, side by
-// side for two, by checksum for more. Each way must give the plain rule's list.
+// side for a few, by checksum for more. Each way must give the plain rule's list.
 TEST(SizeGroups, ListEqualsThePlainRule) {
     TempTree tree;
     struct File {
@@ -98,12 +98,18 @@ TEST(SizeGroups, ListEqualsThePlainRule) {
     };
     for (const File& f : files)
         tree.Write(f.name, f.content);
+    // More files that begin alike than are read side by side.
+    const std::string wide = Bytes(70'000, 'w');
+    for (int i = 0; i < 10; ++i)
+        tree.Write("wide-" + std::to_string(i), i % 3 == 0 ? wide : LastByteChanged(wide));
     // A second name for a retained file and one for a listed file.
     ASSERT_EQ(link(tree.Path("less-a").c_str(), tree.Path("less-link").c_str()), 0);
     ASSERT_EQ(link(tree.Path("mid-3").c_str(), tree.Path("mid-link").c_str()), 0);
+    ASSERT_EQ(link(tree.Path("big-c").c_str(), tree.Path("big-c-link").c_str()), 0);
+    ASSERT_EQ(link(tree.Path("wide-1").c_str(), tree.Path("wide-link").c_str()), 0);
 
     const auto expected = ExpectedList(tree);
-    EXPECT_EQ(expected.size(), 9u); // the fixture does hold what it should
+    EXPECT_EQ(expected.size(), 17u); // the fixture does hold what it should
     EXPECT_EQ(ActualList(tree), expected);
 }
 

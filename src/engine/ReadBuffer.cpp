@@ -1,6 +1,7 @@
 #include "ReadBuffer.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace dupsweep {
 
@@ -8,20 +9,15 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
 
-std::span<unsigned char> Block(int which) {
-    thread_local std::unique_ptr<unsigned char[]> blocks[2];
+} // namespace
+
+std::span<unsigned char> ReadBuffer(std::size_t which) {
+    thread_local std::unique_ptr<unsigned char[]> blocks[kReadBufferCount];
+    if (which >= kReadBufferCount)
+        throw std::out_of_range("no such read buffer");
     if (!blocks[which])
         blocks[which] = std::make_unique_for_overwrite<unsigned char[]>(kBlockSize);
     return {blocks[which].get(), kBlockSize};
-}
-
-} // namespace
-
-std::span<unsigned char> ReadBuffer() {
-    return Block(0);
-}
-std::span<unsigned char> SecondReadBuffer() {
-    return Block(1);
 }
 
 } // namespace dupsweep

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 namespace dupsweep {
 
-// The block buffer that every file read of the engine goes through: allocated
-// once and reused for every file, so memory stays flat whatever the file size.
-// Two halves, for reading two files side by side.
-std::span<unsigned char> ReadBuffer();
-std::span<unsigned char> SecondReadBuffer();
+// The block buffers that every file read of the engine goes through: each is
+// allocated when first used and reused for every file after, so memory stays
+// flat whatever the file size. Several, for reading files side by side.
+constexpr std::size_t kReadBufferCount = 8;
+std::span<unsigned char> ReadBuffer(std::size_t which);
+
+inline std::span<unsigned char> ReadBuffer() {
+    return ReadBuffer(0);
+}
+inline std::span<unsigned char> SecondReadBuffer() {
+    return ReadBuffer(1);
+}
 
 } // namespace dupsweep

@@ -15,10 +15,11 @@ namespace dupsweep {
 
 namespace {
 
-// How much of each file is read first to tell most different files apart. Small
-// files are read whole by it; reading a little more costs less than a second
-// read request.
-constexpr std::size_t kProbeSize = 64 * 1024;
+// Files up to this size are read whole by their first read: a little more
+// data costs less than a second read request.
+constexpr std::size_t kWholeReadSize = 64 * 1024;
+// Of larger files, this much is read first to tell most different files apart.
+constexpr std::size_t kProbeSize = 4096;
 
 using Kind = GroupVerdict::Kind;
 
@@ -75,44 +76,57 @@ std::vector<std::vector<std::uint32_t>> ProbeClasses(const std::vector<Member>& 
     return classes;
 }
 
-enum class StreamResult { Same, Different, FirstFailed, SecondFailed };
-
-// Compares the rest of two open files block by block, from where each stands.
-StreamResult CompareRest(ReadOnlyFile& a, ReadOnlyFile& b, std::uint64_t left) {
-    const auto bufA = ReadBuffer();
-    const auto bufB = SecondReadBuffer();
-    if (left > bufA.size()) {
-        a.AdviseSequential();
-        b.AdviseSequential();
+// Reads the rest of a few open files side by side, one block of each at a
+// time, splitting them into runs of equal content as their blocks differ.
+// Each run keeps list order; its first file is retained and the others are
+// its duplicates. A file that cannot be read to its end is passed over.
+void JudgeSideBySide(std::vector<std::uint32_t> cls, std::vector<Member>& members,
+                     std::uint64_t left, std::vector<GroupVerdict>& verdicts) {
+    if (left > ReadBuffer().size()) {
+        for (std::uint32_t m : cls)
+            members[m].file->AdviseSequential();
     }
-    while (left > 0) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufA.size()));
-        if (a.Read(bufA.data(), want) != static_cast<long long>(want))
-            return StreamResult::FirstFailed;
-        if (b.Read(bufB.data(), want) != static_cast<long long>(want))
-            return StreamResult::SecondFailed;
-        if (std::memcmp(bufA.data(), bufB.data(), want) != 0)
-            return StreamResult::Different;
+    std::vector<std::vector<std::uint32_t>> runs{std::move(cls)};
+    std::vector<std::uint32_t> slot(members.size()); // which buffer holds a member's block
+    while (left > 0 && !runs.empty()) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, ReadBuffer().size()));
+        std::vector<std::vector<std::uint32_t>> next;
+        for (const auto& run : runs) {
+            std::vector<std::vector<std::uint32_t>> split;
+            std::uint32_t used = 0;
+            for (std::uint32_t m : run) {
+                slot[m] = used;
+                unsigned char* block = ReadBuffer(used).data();
+                if (members[m].file->Read(block, want) != static_cast<long long>(want)) {
+                    verdicts[m].kind = Kind::PassedOver;
+                    continue;
+                }
+                ++used;
+                auto same = std::find_if(split.begin(), split.end(), [&](const auto& part) {
+                    return std::memcmp(ReadBuffer(slot[part.front()]).data(), block, want) == 0;
+                });
+                if (same != split.end()) {
+                    same->push_back(m);
+                    --used; // its block equals one already held
+                } else {
+                    split.push_back({m});
+                }
+            }
+            for (auto& part : split)
+                if (part.size() > 1)
+                    next.push_back(std::move(part));
+        }
+        runs = std::move(next);
         left -= want;
     }
-    return StreamResult::Same;
-}
-
-void JudgePair(std::uint32_t first, std::uint32_t second, std::vector<Member>& members,
-               std::uint64_t left, std::vector<GroupVerdict>& verdicts) {
-    switch (CompareRest(*members[first].file, *members[second].file, left)) {
-    case StreamResult::Same:
-        verdicts[second].kind = Kind::Duplicate;
-        verdicts[second].retained = first;
-        break;
-    case StreamResult::Different:
-        break; // both stay retained, each alone with its content
-    case StreamResult::FirstFailed:
-        verdicts[first].kind = Kind::PassedOver;
-        break;
-    case StreamResult::SecondFailed:
-        verdicts[second].kind = Kind::PassedOver;
-        break;
+    for (const auto& run : runs) {
+        const FileStamp& retained = verdicts[run.front()].opened;
+        for (std::size_t k = 1; k < run.size(); ++k) {
+            GroupVerdict& v = verdicts[run[k]];
+            v.kind = v.opened.SameFile(retained) ? Kind::PassedOver : Kind::Duplicate;
+            v.retained = run.front();
+        }
     }
 }
 
@@ -179,7 +193,7 @@ Match MatchRetained(const std::string& path, const FileStamp& opened,
 std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths,
                                          std::uint64_t size) {
     std::vector<GroupVerdict> verdicts(paths.size());
-    const auto probeLength = static_cast<std::size_t>(std::min<std::uint64_t>(size, kProbeSize));
+    const auto probeLength = size <= kWholeReadSize ? static_cast<std::size_t>(size) : kProbeSize;
     std::vector<unsigned char> probes(paths.size() * probeLength);
     std::vector<Member> members(paths.size());
     ReadProbes(paths, size, probeLength, probes, members, verdicts);
@@ -201,8 +215,8 @@ std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths,
                 verdicts[cls[k]].kind = Kind::Duplicate;
                 verdicts[cls[k]].retained = first;
             }
-        } else if (cls.size() == 2) {
-            JudgePair(first, cls[1], members, size - probeLength, verdicts);
+        } else if (cls.size() <= kReadBufferCount) {
+            JudgeSideBySide(std::move(cls), members, size - probeLength, verdicts);
         } else {
             JudgeByChecksum(cls, paths, verdicts);
         }
