@@ -19,10 +19,12 @@ void QtPeriodicTimer::SwitchOn() {
     if (m_timer.isActive())
         return;
     m_timer.start();
-    // Qt refuses a timer only where no event dispatcher can register one; the
-    // mode must not then look as if it runs.
-    if (!m_timer.isActive())
+    // Qt refuses a timer only where no event dispatcher can register one; it
+    // then gives the timer no number (0) but still calls it active.
+    if (m_timer.timerId() <= 0) {
+        m_timer.stop();
         throw std::runtime_error("Not enough timers available");
+    }
 }
 
 } // namespace dupsweep::gui

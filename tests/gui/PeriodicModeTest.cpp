@@ -1,0 +1,274 @@
+#include "GuiTestSupport.h"
+#include "Main.h"
+#include "PathText.h"
+#include "StatusPanel.h"
+#include "TempTree.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace dupsweep;
+using namespace dupsweep::gui;
+using dupsweep::test::Child;
+using dupsweep::test::DrivenTimer;
+using dupsweep::test::ErrorBoxCatcher;
+using dupsweep::test::Paths;
+using dupsweep::test::TempTree;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+const char* const ModeButtons[] = {"ButtonStart", "ButtonSOne",    "ButtonDAdd",
+                                   "ButtonDDel",  "ButtonDDelAll", "ButtonDuStat",
+                                   "ButtonDuDel", "ButtonDuDelAll"};
+
+// One pair of equal files: each timed pass that runs deletes `copy`.
+struct Fixture {
+    TempTree tree;
+    std::string original = tree.Write("a.txt", "same");
+    std::string copy = tree.Write("b.txt", "same");
+};
+
+struct Window {
+    TFormPD form;
+    DrivenTimer& timer;
+    StatusPanel& panel0 = *Child<StatusPanel>(form, "StatusPanel0");
+    QLineEdit& minutes = *Child<QLineEdit>(form, "EditTime");
+
+    explicit Window(const std::string& folder = {}) : timer(*InstallTimer(form)) {
+        if (!folder.empty())
+            AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), folder);
+    }
+    static DrivenTimer* InstallTimer(TFormPD& form) {
+        auto timer = std::make_unique<DrivenTimer>();
+        DrivenTimer* driven = timer.get();
+        form.SetTimer(std::move(timer));
+        return driven;
+    }
+    void Start(const QString& text) {
+        minutes.setText(text);
+        Click("ButtonStart");
+    }
+    void Click(const char* button) { Child<QPushButton>(form, button)->click(); }
+    // Panel 0 after each of `count` ticks; stops early when the timer is off.
+    std::vector<std::string> Ticks(int count) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < count && timer.Fire(); ++i)
+            shown.push_back(panel0.text().toStdString());
+        return shown;
+    }
+    std::vector<bool> ModeButtonsEnabled() {
+        std::vector<bool> enabled;
+        for (const char* name : ModeButtons)
+            enabled.push_back(Child<QPushButton>(form, name)->isEnabled());
+        return enabled;
+    }
+};
+
+std::vector<std::string> Numbers(int from, int to) {
+    std::vector<std::string> numbers;
+    for (int n = from; from <= to ? n <= to : n >= to; n += from <= to ? 1 : -1)
+        numbers.push_back(std::to_string(n));
+    return numbers;
+}
+
+const std::vector<bool> AllEnabled(8, true);
+const std::vector<bool> AllDisabled(8, false);
+
+// Records which buttons change their enabled state, in order.
+class EnableOrder : public QObject {
+  public:
+    explicit EnableOrder(QWidget& form) {
+        for (const char* name : ModeButtons)
+            Child<QPushButton>(form, name)->installEventFilter(this);
+    }
+    std::vector<std::string> Take() { return std::exchange(m_order, {}); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            m_order.push_back(watched->objectName().toStdString());
+        return false;
+    }
+
+  private:
+    std::vector<std::string> m_order;
+};
+
+} // namespace
+
+TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
+    Fixture f;
+    Window w(f.tree.Root());
+    w.Start("1");
+    EXPECT_EQ(w.panel0.text(), ""); // the first value comes with the first tick
+
+    EXPECT_EQ(w.Ticks(59), Numbers(59, 1));
+    EXPECT_TRUE(std::filesystem::exists(f.copy));
+    EXPECT_THAT(w.Ticks(1), ElementsAre("60"));
+    EXPECT_FALSE(std::filesystem::exists(f.copy));
+    EXPECT_TRUE(std::filesystem::exists(f.original));
+    EXPECT_THAT(Paths(*Child<QListWidget>(w.form, "ListBoxDubl")), IsEmpty());
+    EXPECT_TRUE(w.timer.IsOn());
+    EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
+}
+
+TEST(PeriodicMode, MinutesAreReadAsWholeNumbersAndZeroOrLessNeverReachAPass) {
+    const struct {
+        const char* minutes;
+        std::vector<std::string> firstTicks;
+    } cases[] = {
+        {"0", {"-1", "-2", "-3"}},
+        {"-1", {"-61", "-62", "-63"}},
+        {" 5", {"299", "298", "297"}},
+        {"$A", {"599", "598", "597"}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        Window w(f.tree.Root());
+        w.Start(c.minutes);
+        EXPECT_EQ(w.Ticks(3), c.firstTicks) << c.minutes;
+        EXPECT_TRUE(w.timer.IsOn()) << c.minutes;
+        EXPECT_TRUE(std::filesystem::exists(f.copy)) << c.minutes;
+    }
+}
+
+TEST(PeriodicMode, InvalidMinutesAreRefusedAndNothingStarts) {
+    const struct {
+        const char* minutes;
+        const char* message;
+    } cases[] = {
+        {"", "'' is not a valid integer value."},
+        {"5 ", "'5 ' is not a valid integer value."},
+        {"abc", "'abc' is not a valid integer value."},
+        {"35791395", "'35791395' minutes is too long a time: the most is 35791394 minutes."},
+    };
+    for (const auto& c : cases) {
+        ErrorBoxCatcher boxes;
+        Window w;
+        w.Start(c.minutes);
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << c.minutes;
+        EXPECT_EQ(boxes.Boxes()[0].text.toStdString(), c.message);
+        EXPECT_FALSE(w.timer.IsOn()) << c.minutes;
+        EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled) << c.minutes;
+    }
+}
+
+TEST(PeriodicMode, StartAndStopSwitchTheEightButtonsInTheirOrder) {
+    Window w;
+    EnableOrder order(w.form);
+    const std::vector<std::string> expected(std::begin(ModeButtons), std::end(ModeButtons));
+
+    w.Start("5");
+    EXPECT_EQ(order.Take(), expected);
+    EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
+    for (const char* live : {"ButtonStop", "Button1", "ButtonMSave", "ButtonMLoad"})
+        EXPECT_TRUE(Child<QPushButton>(w.form, live)->isEnabled()) << live;
+
+    w.Click("ButtonStop");
+    EXPECT_EQ(order.Take(), expected);
+    EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
+    EXPECT_FALSE(w.timer.IsOn());
+
+    w.Click("ButtonStop"); // while idle: nothing changes
+    EXPECT_THAT(order.Take(), IsEmpty());
+}
+
+TEST(PeriodicMode, ChangedMinutesApplyFromTheNextCycleAndStopThenStartBeginsAfresh) {
+    Fixture f;
+    Window w(f.tree.Root());
+    w.Start("1");
+    w.Ticks(10);
+    w.minutes.setText("2");
+    EXPECT_EQ(w.Ticks(49), Numbers(49, 1));
+    EXPECT_THAT(w.Ticks(1), ElementsAre("120"));
+    EXPECT_FALSE(std::filesystem::exists(f.copy));
+
+    w.Ticks(20);
+    w.Click("ButtonStop");
+    EXPECT_FALSE(w.timer.IsOn());
+    EXPECT_EQ(w.panel0.text(), "100"); // kept until the next Start's first tick
+    w.Start("1");
+    EXPECT_EQ(w.panel0.text(), "100");
+    EXPECT_THAT(w.Ticks(1), ElementsAre("59"));
+}
+
+TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
+    Fixture f;
+    Window w(f.tree.Root());
+    w.Start("1");
+    w.Ticks(59);
+    std::vector<bool> afterStop;
+    // Runs from the pass's first refresh, inside the timed pass.
+    QTimer::singleShot(0, &w.form, [&] {
+        w.Click("ButtonStop");
+        afterStop = w.ModeButtonsEnabled();
+    });
+
+    w.timer.Fire();
+
+    // Start and Start One wait for the pass to end; the rest are live at once.
+    EXPECT_THAT(afterStop, ElementsAre(false, false, true, true, true, true, true, true));
+    EXPECT_TRUE(std::filesystem::exists(f.copy));
+    EXPECT_FALSE(w.timer.IsOn());
+    EXPECT_EQ(w.panel0.text(), "1");
+    EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
+    EXPECT_THAT(Paths(*Child<QListWidget>(w.form, "ListBoxDubl")), ElementsAre(f.copy));
+}
+
+TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
+    Fixture f;
+    ErrorBoxCatcher boxes;
+    Window w(f.tree.Root());
+    w.Start("1");
+    w.Ticks(59);
+    w.minutes.setText("abc");
+
+    w.timer.Fire();
+
+    EXPECT_FALSE(std::filesystem::exists(f.copy)); // the pass and deletion ran first
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "'abc' is not a valid integer value.");
+    EXPECT_FALSE(w.timer.IsOn());
+    EXPECT_EQ(w.panel0.text(), "1");
+    EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
+
+    w.Click("ButtonStop");
+    EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
+    w.Start("1");
+    EXPECT_THAT(w.Ticks(1), ElementsAre("59"));
+}
+
+TEST(PeriodicMode, NoTimerToBeHadIsReportedAndTheButtonsStayEnabled) {
+    ErrorBoxCatcher boxes;
+    Window w;
+    w.timer.Refuse();
+    w.Start("5");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Not enough timers available.");
+    EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
+}
+
+TEST(PeriodicMode, TheRealTimerRefusesWhereNoTimerCanRun) {
+    // A thread without an event loop cannot have a Qt timer.
+    std::string message;
+    std::thread([&] {
+        QtPeriodicTimer timer;
+        try {
+            timer.SwitchOn();
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+    }).join();
+    EXPECT_EQ(message, "Not enough timers available");
+}
