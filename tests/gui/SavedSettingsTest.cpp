@@ -1,0 +1,247 @@
+#include "GuiTestSupport.h"
+#include "Main.h"
+#include "PathText.h"
+#include "Startup.h"
+#include "TempTree.h"
+#include "TextFileDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dupsweep;
+using namespace dupsweep::gui;
+using dupsweep::test::Child;
+using dupsweep::test::ErrorBoxCatcher;
+using dupsweep::test::Paths;
+using dupsweep::test::ReadAll;
+using dupsweep::test::TempTree;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct Window {
+    TFormPD form;
+    QListWidget& folders = *Child<QListWidget>(form, "ListBoxDir");
+    QPlainTextEdit& masks = *Child<QPlainTextEdit>(form, "MemoMask");
+
+    explicit Window(std::optional<std::string> settingsFolder = std::nullopt)
+        : form(std::move(settingsFolder)) {}
+    void Click(const char* button) { Child<QPushButton>(form, button)->click(); }
+};
+
+struct TempSettings {
+    TempTree tree;
+    std::string path = tree.Root() + "/";
+    std::string dirTxt = path + "dir.txt";
+    std::string maskTxt = path + "Mask.txt";
+};
+
+bool IsSymlink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+TEST(SettingsFiles, AFirstStartShowsTheStartTextAndWritesItAtTheEnd) {
+    TempSettings s;
+    Window w(s.path);
+    EXPECT_EQ(w.folders.count(), 0);
+    EXPECT_EQ(w.masks.toPlainText(), "*.*\n");
+
+    w.form.Shutdown();
+
+    EXPECT_EQ(ReadAll(s.maskTxt), "*.*\r\n");
+    EXPECT_EQ(ReadAll(s.dirTxt), "");
+}
+
+TEST(SettingsFiles, AreReadAtStartAndWrittenBackWithCrLfAndTheirBytes) {
+    const struct {
+        const char* name;
+        std::string dirBytes, maskBytes;
+        Lines folders;
+        QString box;
+        std::string dirAfter, maskAfter;
+    } cases[] = {
+        {"LF only, blank line, no final break", "/a\n/b\n\n/c", "*.txt\n*.dat\n",
+         Lines{"/a", "/b", "", "/c"}, "*.txt\n*.dat\n", "/a\r\n/b\r\n\r\n/c\r\n",
+         "*.txt\r\n*.dat\r\n"},
+        {"CR only, a root", "/data/x\r/\r", "*.a\r*.b", Lines{"/data/x", "/"}, "*.a\n*.b",
+         "/data/x\r\n/\r\n", "*.a\r\n*.b"},
+        {"empty files", "", "", Lines{}, "", "", ""},
+        {"NUL ends the text", std::string("/a\r\n\0/b", 7), std::string("*.a\0*.b", 7), Lines{"/a"},
+         "*.a", "/a\r\n", "*.a"},
+        {"bytes that are not UTF-8", "/d\xff\r\n", "*.d\xe9t\r\n", Lines{"/d\xff"},
+         QString::fromUtf8("*.d\xe9t\n"), "/d\xff\r\n", "*.d\xe9t\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempSettings s;
+        s.tree.Write("dir.txt", c.dirBytes);
+        s.tree.Write("Mask.txt", c.maskBytes);
+        {
+            Window w(s.path);
+            EXPECT_EQ(Paths(w.folders), c.folders) << c.name;
+            EXPECT_EQ(w.masks.toPlainText(), c.box) << c.name;
+            w.form.Shutdown();
+        }
+        EXPECT_EQ(ReadAll(s.dirTxt), c.dirAfter) << c.name;
+        EXPECT_EQ(ReadAll(s.maskTxt), c.maskAfter) << c.name;
+    }
+}
+
+TEST(SettingsFiles, AFileThatCouldNotBeReadIsShownAndKept) {
+    TempSettings s;
+    // A link to itself exists but cannot be opened, even for root.
+    ASSERT_EQ(symlink("dir.txt", s.dirTxt.c_str()), 0);
+    s.tree.Write("Mask.txt", "*.keep\r\n");
+    ErrorBoxCatcher boxes;
+
+    Window w(s.path);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
+              "Cannot open file \"" + s.dirTxt + "\". Too many levels of symbolic links.");
+    EXPECT_EQ(w.masks.toPlainText(), "*.*\n"); // Mask.txt not read after the failure
+    AddPathItem(w.folders, "/new");
+    w.form.Shutdown();
+
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(IsSymlink(s.dirTxt));
+    EXPECT_EQ(ReadAll(s.maskTxt), "*.keep\r\n");
+}
+
+TEST(SettingsFiles, AFailedWriteIsShownAndTheOtherFileIsNotWritten) {
+    TempSettings s;
+    s.tree.MakeDir("Mask.txt/in-the-way");
+    ErrorBoxCatcher boxes;
+    Window w(s.path);
+    AddPathItem(w.folders, "/a");
+
+    w.form.Shutdown();
+
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
+              "Cannot create file \"" + s.maskTxt + "\". Is a directory.");
+    EXPECT_FALSE(std::filesystem::exists(s.dirTxt));
+}
+
+TEST(SettingsFiles, ARestartOfTheProgramKeepsTheFoldersAndMasks) {
+    TempSettings s;
+    const Lines folders{"/data/a", "/", "/d\xff"};
+    ErrorBoxCatcher boxes;
+    RunApplication(s.path, [&](TFormPD& form, TFormDir&) {
+        for (const std::string& folder : folders)
+            AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), folder);
+        Child<QPlainTextEdit>(form, "MemoMask")->setPlainText("*.jpg\n*.png");
+        QTimer::singleShot(0, &form, [&form] { Child<QPushButton>(form, "Button1")->click(); });
+    });
+
+    Lines foldersAfter;
+    QString masksAfter;
+    RunApplication(s.path, [&](TFormPD& form, TFormDir&) {
+        foldersAfter = Paths(*Child<QListWidget>(form, "ListBoxDir"));
+        masksAfter = Child<QPlainTextEdit>(form, "MemoMask")->toPlainText();
+        QTimer::singleShot(0, &form, [&form] { form.close(); });
+    });
+
+    EXPECT_EQ(foldersAfter, folders);
+    EXPECT_EQ(masksAfter, "*.jpg\n*.png");
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+TEST(MaskFiles, SaveWritesTheBoxWithCrLfWhateverTheEncodingAndReplacesWithoutAsking) {
+    const struct {
+        QString box;
+        const char* encoding;
+        std::string bytes;
+    } cases[] = {
+        {"*.a\n*.b", "ANSI", "*.a\r\n*.b"},
+        {"*.a\n*.b\n", "UTF-8", "*.a\r\n*.b\r\n"},
+        {"", "Unicode", ""},
+    };
+    TempTree tree;
+    const std::string file = tree.Write("old.mask", "old content that is longer");
+    for (const auto& c : cases) {
+        Window w;
+        w.masks.setPlainText(c.box);
+        w.form.SetFileDialogRun([&](QFileDialog& dialog) -> std::optional<QString> {
+            EncodingSelector(dialog)->setCurrentText(QString::fromLatin1(c.encoding));
+            return QString::fromStdString(file);
+        });
+        w.Click("ButtonMSave");
+        EXPECT_EQ(ReadAll(file), c.bytes) << c.encoding;
+    }
+}
+
+TEST(MaskFiles, TheDialogsOfferMaskFilesAnEncodingAndTheLastChoice) {
+    TempTree tree;
+    const std::string first = tree.Write("first.mask", "*.x");
+    for (const char* button : {"ButtonMSave", "ButtonMLoad"}) {
+        Window w;
+        std::vector<QStringList> offered;
+        std::optional<QString> choice = QString::fromStdString(first);
+        w.form.SetFileDialogRun([&](QFileDialog& dialog) {
+            EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+            EXPECT_EQ(dialog.nameFilters(), QStringList({"*.mask", "*.* (*)"}));
+            EXPECT_TRUE(dialog.testOption(QFileDialog::HideNameFilterDetails));
+            const QComboBox* encoding = EncodingSelector(dialog);
+            EXPECT_EQ(encoding->itemText(0), "ANSI");
+            EXPECT_EQ(encoding->count(), 6);
+            EXPECT_TRUE(std::ranges::any_of(dialog.findChildren<QLabel*>(), [&](QLabel* label) {
+                return label->text() == "Encoding:" && label->buddy() == encoding;
+            }));
+            offered.push_back(dialog.selectedFiles());
+            dialog.selectNameFilter("*.* (*)");
+            return std::exchange(choice, std::nullopt); // the second time: cancelled
+        });
+        w.Click(button);
+        tree.Write("first.mask", "*.y");
+        w.Click(button);
+        EXPECT_EQ(ReadAll(first), "*.y") << button; // a cancelled Save writes nothing
+        ASSERT_EQ(offered.size(), 2u);
+        EXPECT_THAT(offered[1], ElementsAre(QString::fromStdString(first))) << button;
+        auto* dialog = w.form.findChild<QFileDialog*>(QString::fromLatin1(
+            button == std::string("ButtonMSave") ? "SaveTextFileDialog" : "OpenTextFileDialog"));
+        EXPECT_EQ(dialog->acceptMode(), button == std::string("ButtonMSave")
+                                            ? QFileDialog::AcceptSave
+                                            : QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog->selectedNameFilter(), "*.*"); // shown without its pattern
+    }
+}
+
+TEST(MaskFiles, LoadReplacesTheBoxByTheMaskRuleAndAFailureLeavesIt) {
+    TempTree tree;
+    const std::string lfOnly = tree.Write("lf.mask", std::string("*.a\n*.b\n\0*.c", 11));
+    const std::string missing = tree.Path("missing.mask");
+    ErrorBoxCatcher boxes;
+    Window w;
+    std::optional<QString> choice;
+    w.form.SetFileDialogRun([&](QFileDialog&) { return choice; });
+
+    choice = QString::fromStdString(lfOnly);
+    w.Click("ButtonMLoad");
+    EXPECT_EQ(w.masks.toPlainText(), "*.a\n*.b\n");
+
+    choice = QString::fromStdString(missing);
+    w.Click("ButtonMLoad");
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
+              "Cannot open file \"" + missing + "\". No such file or directory.");
+    EXPECT_EQ(w.masks.toPlainText(), "*.a\n*.b\n");
+
+    choice = std::nullopt;
+    w.Click("ButtonMLoad");
+    EXPECT_EQ(w.masks.toPlainText(), "*.a\n*.b\n");
+}
