@@ -40,9 +40,10 @@ QFileDialog* MakeTextFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
     // Load takes a name that does not exist as well; reading it then fails
     // with the usual message.
     dialog->setFileMode(QFileDialog::AnyFile);
-    // "*.*" stands for every file, also one without a dot, as users know it.
+    // Each entry shows its pattern only; "*.*" stands for every file, also
+    // one without a dot, as users know it.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
-    dialog->setNameFilters({QStringLiteral("*.mask"), QStringLiteral("*.* (*)")});
+    dialog->setNameFilters({QStringLiteral("*.mask (*.mask)"), QStringLiteral("*.* (*)")});
     dialog->setDefaultSuffix(QStringLiteral("mask"));
     AddEncodingSelector(*dialog);
     return dialog;

@@ -54,6 +54,16 @@ bool IsSymlink(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The entries of the dialog's own file type selector, as the user sees them.
+QStringList ShownFileTypes(QFileDialog& dialog) {
+    QStringList shown;
+    if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < types->count(); ++i)
+            shown.push_back(types->itemText(i));
+    }
+    return shown;
+}
+
 } // namespace
 
 TEST(SettingsFiles, AFirstStartShowsTheStartTextAndWritesItAtTheEnd) {
@@ -194,8 +204,7 @@ TEST(MaskFiles, TheDialogsOfferMaskFilesAnEncodingAndTheLastChoice) {
         std::optional<QString> choice = QString::fromStdString(first);
         w.form.SetFileDialogRun([&](QFileDialog& dialog) {
             EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
-            EXPECT_EQ(dialog.nameFilters(), QStringList({"*.mask", "*.* (*)"}));
-            EXPECT_TRUE(dialog.testOption(QFileDialog::HideNameFilterDetails));
+            EXPECT_EQ(ShownFileTypes(dialog), QStringList({"*.mask", "*.*"}));
             const QComboBox* encoding = EncodingSelector(dialog);
             EXPECT_EQ(encoding->itemText(0), "ANSI");
             EXPECT_EQ(encoding->count(), 6);
