@@ -23,6 +23,15 @@ constexpr std::size_t kProbeSize = 4096;
 
 using Kind = GroupVerdict::Kind;
 
+// Room for the first blocks of one group, kept from group to group so that
+// it is neither cleared nor faulted in again each time.
+unsigned char* ProbeSpace(std::size_t bytes) {
+    thread_local std::vector<unsigned char> space;
+    if (space.size() < bytes)
+        space.resize(bytes);
+    return space.data();
+}
+
 struct Member {
     std::unique_ptr<ReadOnlyFile> file; // open while the rest may still be read
     const unsigned char* probe = nullptr;
@@ -33,13 +42,13 @@ struct Member {
 // cannot be opened or read, or whose size is no longer the group's, are passed
 // over. Files read whole by the probe are closed at once.
 void ReadProbes(const std::vector<std::string>& paths, std::uint64_t size, std::size_t probeLength,
-                std::vector<unsigned char>& probes, std::vector<Member>& members,
+                unsigned char* probes, std::vector<Member>& members,
                 std::vector<GroupVerdict>& verdicts) {
     for (std::size_t m = 0; m < paths.size(); ++m) {
         auto file = std::make_unique<ReadOnlyFile>();
         if (!file->Open(paths[m]) || file->Stamp().size != size)
             continue;
-        unsigned char* probe = probes.data() + m * probeLength;
+        unsigned char* probe = probes + m * probeLength;
         if (file->Read(probe, probeLength) != static_cast<long long>(probeLength))
             continue;
         verdicts[m].opened = file->Stamp();
@@ -194,7 +203,7 @@ std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths,
                                          std::uint64_t size) {
     std::vector<GroupVerdict> verdicts(paths.size());
     const auto probeLength = size <= kWholeReadSize ? static_cast<std::size_t>(size) : kProbeSize;
-    std::vector<unsigned char> probes(paths.size() * probeLength);
+    unsigned char* probes = ProbeSpace(paths.size() * probeLength);
     std::vector<Member> members(paths.size());
     ReadProbes(paths, size, probeLength, probes, members, verdicts);
 
