@@ -115,9 +115,10 @@ TEST(SizeGroups, ListEqualsThePlainRule) {
 
 TEST(SizeGroups, MoreFilesOfOneSizeThanAGroupHoldsGiveThePlainRule) {
     TempTree tree;
-    for (int i = 0; i < 300; ++i)
-        tree.Write("f" + std::to_string(i), Bytes(5000, static_cast<char>('a' + i % 3)));
+    // Larger than one read takes whole, and more than may be held open at once.
+    for (int i = 0; i < 130; ++i)
+        tree.Write("f" + std::to_string(i), Bytes(65'537, static_cast<char>('a' + i % 3)));
     const auto expected = ExpectedList(tree);
-    EXPECT_EQ(expected.size(), 297u);
+    EXPECT_EQ(expected.size(), 127u);
     EXPECT_EQ(ActualList(tree), expected);
 }

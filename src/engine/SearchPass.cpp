@@ -173,7 +173,8 @@ class ContentPhase {
         Group& group = m_groups[m_groupOf[at]];
         if (group.count == 1 && found.size == m_candidates.SizeAt(at))
             return; // alone with its size (its twin was the same path): nothing to match
-        if (group.count > kMaxJudgedGroup || found.size != m_candidates.SizeAt(at)) {
+        if (!JudgedAsGroup(group.count, m_candidates.SizeAt(at)) ||
+            found.size != m_candidates.SizeAt(at)) {
             DecideAlone(path, found, m_contentKeys, m_result);
             return;
         }

@@ -179,6 +179,12 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<st
 
 } // namespace
 
+bool JudgedAsGroup(std::size_t count, std::uint64_t size) {
+    constexpr std::uint64_t kMaxHeldBytes = 16 << 20;
+    constexpr std::size_t kMaxOpenFiles = 128;
+    return size <= kWholeReadSize ? count * size <= kMaxHeldBytes : count <= kMaxOpenFiles;
+}
+
 Match MatchRetained(const std::string& path, const FileStamp& opened,
                     const std::vector<RetainedFile>& retained, std::size_t& sameAs) {
     for (const RetainedFile& original : retained) {

@@ -36,11 +36,14 @@ enum class Match { NewContent, Duplicate, PassedOver };
 Match MatchRetained(const std::string& path, const FileStamp& opened,
                     const std::vector<RetainedFile>& retained, std::size_t& sameAs);
 
-// The largest group judged as a whole; larger ones go one candidate at a time.
-constexpr std::size_t kMaxJudgedGroup = 128;
+// Whether `count` candidates of `size` bytes are judged as a whole: files that
+// one read takes whole are held in memory together (16 MiB at most), larger
+// ones are kept open while they are compared (128 at most). Other groups are
+// decided one candidate at a time.
+bool JudgedAsGroup(std::size_t count, std::uint64_t size);
 
-// Judges the candidates that share one size (paths in list order, at most
-// kMaxJudgedGroup), reading each file once where it can: files whose first
+// Judges the candidates that share one size (paths in list order, a group for
+// which JudgedAsGroup holds), reading each file once where it can: files whose first
 // block differs from every other one's are not read further, two files with
 // the same first block are compared side by side, and larger sets of those are
 // told apart by checksum and then byte for byte. The first member of each
