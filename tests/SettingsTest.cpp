@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dupsweep;
@@ -181,4 +183,39 @@ TEST(SettingsFiles, AFailedWriteStopsBeforeTheOtherFile) {
     EXPECT_EQ(MessageOf([&] { settings.Save({"/a"}, "*.*"); }),
               "Cannot create file \"" + folder + "Mask.txt\". Is a directory");
     EXPECT_FALSE(std::filesystem::exists(folder + "dir.txt"));
+}
+
+TEST(TextFile, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
+    TempTree tree;
+    const std::string path = tree.Write("dir.txt", "");
+    const std::string first(1 << 20, 'a');
+    const std::string second(1 << 20, 'b');
+    ReplaceFileContent(path, first);
+    for (int round = 1; round <= 8; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            for (int i = 0;; ++i) {
+                ReplaceFileContent(path, i % 2 ? first : second);
+                if (write(ready[1], "x", 1) != 1)
+                    _exit(1);
+            }
+        }
+        close(ready[1]);
+        // Let it finish `round` writes, then kill it: it is then somewhere in
+        // the middle of the next one.
+        char byte = 0;
+        for (int done = 0; done < round; ++done)
+            ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(ready[0]);
+        const std::string content = ReadAll(path);
+        EXPECT_TRUE(content == first || content == second)
+            << "round " << round << ": " << content.size() << " bytes";
+    }
 }
