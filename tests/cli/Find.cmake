@@ -1,20 +1,7 @@
 # Runs dupsweep-cli as a user would and checks its output and exit status.
 # Called by CTest with -DCLI=<path of dupsweep-cli>.
 
-function(expect_run expected_status)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL expected_status)
-    message(FATAL_ERROR "${ARGN}: exit ${status}, expected ${expected_status}\nstdout: ${out}\nstderr: ${err}")
-  endif()
-  set(OUT "${out}" PARENT_SCOPE)
-  set(ERR "${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect_equal actual expected what)
-  if(NOT "${actual}" STREQUAL "${expected}")
-    message(FATAL_ERROR "${what}:\n  got      [${actual}]\n  expected [${expected}]")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/support/Expect.cmake)
 
 set(root "${CMAKE_CURRENT_BINARY_DIR}/cli-fixture")
 file(REMOVE_RECURSE "${root}")
@@ -26,10 +13,7 @@ file(WRITE "${root}/d.txt" "other conten")
 # Usage errors: exit 2 with a one-line hint.
 expect_run(2 ${CLI})
 expect_run(2 ${CLI} find)
-string(FIND "${ERR}" "--help" hint)
-if(hint EQUAL -1)
-  message(FATAL_ERROR "no hint for a missing folder: ${ERR}")
-endif()
+expect_contains("${ERR}" "--help" "hint for a missing folder")
 expect_run(2 ${CLI} find --no-such-option "${root}")
 expect_run(2 ${CLI} frobnicate "${root}")
 expect_run(0 ${CLI} --help)
