@@ -122,3 +122,31 @@ TEST(SizeGroups, MoreFilesOfOneSizeThanAGroupHoldsGiveThePlainRule) {
     EXPECT_EQ(expected.size(), 127u);
     EXPECT_EQ(ActualList(tree), expected);
 }
+
+// A retained file that is gone by its turn is no one's original: the next
+// copy of it is retained instead, whether its size group was read before the
+// file went or after.
+TEST(SizeGroups, ARetainedFileGoneBeforeItsTurnLeavesTheNextCopyRetained) {
+    struct Case {
+        const char* goneAtProgress; // the progress text after which files go
+        std::vector<const char*> gone;
+    };
+    for (const Case& c : {Case{"All=3 Tek- 0Test ", {"2a"}}, Case{"Scan =4", {"1x", "2a"}}}) {
+        TempTree tree;
+        tree.Write("1x", "other");
+        for (const char* name : {"2a", "3b", "4c"})
+            tree.Write(name, "equal");
+        bool done = false;
+        const SearchResult result =
+            RunSearchPass({{tree.Root()}, {"*.*"}, false}, [&](const std::string& text) {
+                if (!done && text.starts_with(c.goneAtProgress)) {
+                    for (const char* name : c.gone)
+                        unlink(tree.Path(name).c_str());
+                    done = true;
+                }
+            });
+        ASSERT_EQ(result.duplicates.size(), 1u) << c.goneAtProgress;
+        EXPECT_EQ(result.duplicates[0].path, tree.Path("4c"));
+        EXPECT_EQ(result.duplicates[0].retainedPath, tree.Path("3b"));
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace dupsweep {
@@ -133,8 +134,10 @@ class ContentPhase {
             const auto at = static_cast<std::size_t>(i);
             const std::string path = m_candidates.PathAt(at);
             const auto found = m_fs.LookupFile(path);
-            if (!found)
+            if (!found) {
+                PassOver(at);
                 continue;
+            }
             try {
                 Decide(at, path, *found);
             } catch (...) {
@@ -179,31 +182,66 @@ class ContentPhase {
             return;
         }
         if (!group.judged)
-            Judge(group);
+            Judge(group, at);
         GroupVerdict& verdict = m_verdicts[at];
         if (verdict.opened != found)
-            verdict.kind = GroupVerdict::Kind::PassedOver; // changed since it was read
+            PassOver(at); // changed since it was read
         if (verdict.kind != GroupVerdict::Kind::Duplicate)
             return;
         const std::uint32_t retainedAt = m_members[group.first + verdict.retained];
         const GroupVerdict& original = m_verdicts[retainedAt];
-        if (original.kind != GroupVerdict::Kind::Retained)
-            return; // its retained file was passed over at its own turn
         m_result.duplicates.push_back(
             {path, verdict.opened, m_candidates.PathAt(retainedAt), original.opened});
         m_result.totals.duplicateSize += found.size;
     }
 
-    void Judge(Group& group) {
+    // Judges the group when its first candidate that was found comes up; the
+    // ones before it were not found at their turn and take no part.
+    void Judge(Group& group, std::size_t at) {
+        std::uint32_t from = 0;
+        while (m_members[group.first + from] < at)
+            m_verdicts[m_members[group.first + from++]].kind = GroupVerdict::Kind::PassedOver;
         std::vector<std::string> paths;
-        paths.reserve(group.count);
-        for (std::uint32_t k = 0; k < group.count; ++k)
+        paths.reserve(group.count - from);
+        for (std::uint32_t k = from; k < group.count; ++k)
             paths.push_back(m_candidates.PathAt(m_members[group.first + k]));
         std::vector<GroupVerdict> verdicts =
             JudgeSizeGroup(paths, m_candidates.SizeAt(m_members[group.first]));
-        for (std::uint32_t k = 0; k < group.count; ++k)
-            m_verdicts[m_members[group.first + k]] = verdicts[k];
+        for (std::uint32_t k = from; k < group.count; ++k) {
+            GroupVerdict& v = m_verdicts[m_members[group.first + k]];
+            v = verdicts[k - from];
+            v.retained += from;
+        }
         group.judged = true;
+    }
+
+    // A candidate that is gone or changed at its own turn. When it was the
+    // retained file of its content, the next duplicate of it takes its place,
+    // as it would have had the file never been there.
+    void PassOver(std::size_t at) {
+        GroupVerdict& verdict = m_verdicts[at];
+        const bool wasRetained = verdict.kind == GroupVerdict::Kind::Retained;
+        verdict.kind = GroupVerdict::Kind::PassedOver;
+        const Group& group = m_groups[m_groupOf[at]];
+        if (!wasRetained || !group.judged)
+            return;
+        std::uint32_t self = 0;
+        while (m_members[group.first + self] != at)
+            ++self;
+        std::optional<std::uint32_t> heir;
+        for (std::uint32_t k = self + 1; k < group.count; ++k) {
+            GroupVerdict& v = m_verdicts[m_members[group.first + k]];
+            if (v.kind != GroupVerdict::Kind::Duplicate || v.retained != self)
+                continue;
+            if (!heir) {
+                heir = k;
+                v.kind = GroupVerdict::Kind::Retained;
+            } else if (v.opened.SameFile(m_verdicts[m_members[group.first + *heir]].opened)) {
+                v.kind = GroupVerdict::Kind::PassedOver;
+            } else {
+                v.retained = *heir;
+            }
+        }
     }
 
     const Candidates& m_candidates;
