@@ -2,11 +2,14 @@
 
 #include "CRC32.h"
 #include "CaseBlindSort.h"
+#include "GroupReadAhead.h"
 #include "Keys.h"
 #include "PathTable.h"
 #include "SizeGroup.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <unordered_map>
@@ -121,6 +124,11 @@ void DecideAlone(const std::string& path, const FileStamp& found, ContentKeySet&
 // are applied in list order, each after the candidate's own lookup, exactly as
 // checksumming them one by one would decide. Sizes shared by more candidates
 // than a group may hold are decided one candidate at a time.
+//
+// Reading files is most of the work, so worker threads judge the groups ahead,
+// in the order their first candidates come up; the calling thread looks up
+// each candidate at its turn, takes the group's verdicts from the workers and
+// reports progress, so every progress text still comes from it.
 class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs)
@@ -129,9 +137,12 @@ class ContentPhase {
     }
 
     void Run(const ProgressFn& ShowProgress) {
+        // Destroyed before anything its workers write to, also when progress throws.
+        const auto readAhead = StartReadAhead();
         const auto count = static_cast<std::int32_t>(m_candidates.Count());
         for (std::int32_t i = 0; i < count; ++i) {
             const auto at = static_cast<std::size_t>(i);
+            TakeReadAhead(readAhead.get(), at);
             const std::string path = m_candidates.PathAt(at);
             const auto found = m_fs.LookupFile(path);
             if (!found) {
@@ -148,11 +159,74 @@ class ContentPhase {
     }
 
   private:
+    static constexpr std::uint32_t kNotAhead = std::numeric_limits<std::uint32_t>::max();
+    // Groups judged ahead may be this many beyond the one the calling thread
+    // last took: enough to keep the workers busy, little held open at once.
+    static constexpr std::uint32_t kGroupsAhead = 64;
+    static constexpr unsigned kReadAheadWorkers = 2;
+
     struct Group {
         std::uint32_t first = 0; // into m_members
         std::uint32_t count = 0;
         bool judged = false;
+        std::uint32_t aheadJob = kNotAhead; // its place in the read-ahead order
     };
+
+    // The groups the workers judge: those judged as a whole, in the order
+    // their first candidate comes up.
+    std::unique_ptr<GroupReadAhead> StartReadAhead() {
+        for (std::uint32_t g = 0; g < m_groups.size(); ++g) {
+            const Group& group = m_groups[g];
+            const std::uint64_t size = m_candidates.SizeAt(m_members[group.first]);
+            if (group.count >= 2 && JudgedAsGroup(group.count, size))
+                m_aheadOrder.push_back(g);
+        }
+        std::sort(m_aheadOrder.begin(), m_aheadOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return m_members[m_groups[a].first] < m_members[m_groups[b].first];
+        });
+        for (std::uint32_t job = 0; job < m_aheadOrder.size(); ++job)
+            m_groups[m_aheadOrder[job]].aheadJob = job;
+        if (m_aheadOrder.empty())
+            return nullptr;
+        return std::make_unique<GroupReadAhead>(
+            static_cast<std::uint32_t>(m_aheadOrder.size()), kGroupsAhead, kReadAheadWorkers,
+            [this](std::uint32_t job, std::stop_token stop) { JudgeAhead(job, stop); });
+    }
+
+    // On a worker: judges a whole group as it would be judged when its first
+    // candidate is found. Only this worker touches the group's verdicts until
+    // the calling thread takes it.
+    void JudgeAhead(std::uint32_t job, std::stop_token stop) {
+        const Group& group = m_groups[m_aheadOrder[job]];
+        std::vector<std::string> paths;
+        paths.reserve(group.count);
+        for (std::uint32_t k = 0; k < group.count; ++k)
+            paths.push_back(m_candidates.PathAt(m_members[group.first + k]));
+        std::vector<GroupVerdict> verdicts =
+            JudgeSizeGroup(paths, m_candidates.SizeAt(m_members[group.first]), stop);
+        if (stop.stop_requested())
+            return;
+        for (std::uint32_t k = 0; k < group.count; ++k)
+            m_verdicts[m_members[group.first + k]] = std::move(verdicts[k]);
+    }
+
+    // At the turn of a group's first candidate, before anything of the group
+    // is touched here: waits for the workers' verdicts. They are used only if
+    // that candidate is found; a failure is kept to surface where the group
+    // would have been judged.
+    void TakeReadAhead(GroupReadAhead* readAhead, std::size_t at) {
+        const std::uint32_t g = m_groupOf[at];
+        const Group& group = m_groups[g];
+        if (group.aheadJob == kNotAhead || m_members[group.first] != at)
+            return;
+        m_judgedAhead = g;
+        m_aheadFailure = nullptr;
+        try {
+            readAhead->Take(group.aheadJob);
+        } catch (...) {
+            m_aheadFailure = std::current_exception();
+        }
+    }
 
     void GroupBySize() {
         const auto size = [&](std::uint32_t at) { return m_candidates.SizeAt(at); };
@@ -198,6 +272,12 @@ class ContentPhase {
     // Judges the group when its first candidate that was found comes up; the
     // ones before it were not found at their turn and take no part.
     void Judge(Group& group, std::size_t at) {
+        if (m_members[group.first] == at && m_groupOf[at] == m_judgedAhead) {
+            if (m_aheadFailure)
+                std::rethrow_exception(m_aheadFailure);
+            group.judged = true;
+            return;
+        }
         std::uint32_t from = 0;
         while (m_members[group.first + from] < at)
             m_verdicts[m_members[group.first + from++]].kind = GroupVerdict::Kind::PassedOver;
@@ -251,7 +331,10 @@ class ContentPhase {
     std::vector<std::uint32_t> m_members; // candidates ordered by size, list order within
     std::vector<std::uint32_t> m_groupOf; // by candidate
     std::vector<Group> m_groups;
-    ContentKeySet m_contentKeys; // for candidates decided one at a time
+    std::vector<std::uint32_t> m_aheadOrder; // groups, in the order the workers take them
+    std::uint32_t m_judgedAhead = kNotAhead; // the group last taken from the workers
+    std::exception_ptr m_aheadFailure;       // and what judging it threw
+    ContentKeySet m_contentKeys;             // for candidates decided one at a time
 };
 
 } // namespace

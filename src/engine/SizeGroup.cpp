@@ -43,8 +43,8 @@ struct Member {
 // over. Files read whole by the probe are closed at once.
 void ReadProbes(const std::vector<std::string>& paths, std::uint64_t size, std::size_t probeLength,
                 unsigned char* probes, std::vector<Member>& members,
-                std::vector<GroupVerdict>& verdicts) {
-    for (std::size_t m = 0; m < paths.size(); ++m) {
+                std::vector<GroupVerdict>& verdicts, std::stop_token stop) {
+    for (std::size_t m = 0; m < paths.size() && !stop.stop_requested(); ++m) {
         auto file = std::make_unique<ReadOnlyFile>();
         if (!file->Open(paths[m]) || file->Stamp().size != size)
             continue;
@@ -90,14 +90,15 @@ std::vector<std::vector<std::uint32_t>> ProbeClasses(const std::vector<Member>& 
 // Each run keeps list order; its first file is retained and the others are
 // its duplicates. A file that cannot be read to its end is passed over.
 void JudgeSideBySide(std::vector<std::uint32_t> cls, std::vector<Member>& members,
-                     std::uint64_t left, std::vector<GroupVerdict>& verdicts) {
+                     std::uint64_t left, std::vector<GroupVerdict>& verdicts,
+                     std::stop_token stop) {
     if (left > ReadBuffer().size()) {
         for (std::uint32_t m : cls)
             members[m].file->AdviseSequential();
     }
     std::vector<std::vector<std::uint32_t>> runs{std::move(cls)};
     std::vector<std::uint32_t> slot(members.size()); // which buffer holds a member's block
-    while (left > 0 && !runs.empty()) {
+    while (left > 0 && !runs.empty() && !stop.stop_requested()) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(left, ReadBuffer().size()));
         std::vector<std::vector<std::uint32_t>> next;
@@ -142,10 +143,12 @@ void JudgeSideBySide(std::vector<std::uint32_t> cls, std::vector<Member>& member
 // Three or more files that begin alike: checksummed whole, then matched
 // byte for byte against the retained files of their checksum, in list order.
 void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<std::string>& paths,
-                     std::vector<GroupVerdict>& verdicts) {
+                     std::vector<GroupVerdict>& verdicts, std::stop_token stop) {
     std::unordered_map<std::uint32_t, std::vector<RetainedFile>> retained;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> retainedMember;
     for (std::uint32_t m : cls) {
+        if (stop.stop_requested())
+            return;
         GroupVerdict& v = verdicts[m];
         std::uint32_t crc = 0;
         std::int16_t readError = 0;
@@ -205,13 +208,13 @@ Match MatchRetained(const std::string& path, const FileStamp& opened,
     return Match::NewContent;
 }
 
-std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths,
-                                         std::uint64_t size) {
+std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths, std::uint64_t size,
+                                         std::stop_token stop) {
     std::vector<GroupVerdict> verdicts(paths.size());
     const auto probeLength = size <= kWholeReadSize ? static_cast<std::size_t>(size) : kProbeSize;
     unsigned char* probes = ProbeSpace(paths.size() * probeLength);
     std::vector<Member> members(paths.size());
-    ReadProbes(paths, size, probeLength, probes, members, verdicts);
+    ReadProbes(paths, size, probeLength, probes, members, verdicts, stop);
 
     for (std::vector<std::uint32_t>& cls : ProbeClasses(members, probeLength)) {
         // A later path to the retained file itself is passed over, never listed.
@@ -231,9 +234,9 @@ std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths,
                 verdicts[cls[k]].retained = first;
             }
         } else if (cls.size() <= kReadBufferCount) {
-            JudgeSideBySide(std::move(cls), members, size - probeLength, verdicts);
+            JudgeSideBySide(std::move(cls), members, size - probeLength, verdicts, stop);
         } else {
-            JudgeByChecksum(cls, paths, verdicts);
+            JudgeByChecksum(cls, paths, verdicts, stop);
         }
     }
     return verdicts;

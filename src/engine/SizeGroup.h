@@ -3,6 +3,7 @@
 #include "platform/FileStamp.h"
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ bool JudgedAsGroup(std::size_t count, std::uint64_t size);
 // the same first block are compared side by side, and larger sets of those are
 // told apart by checksum and then byte for byte. The first member of each
 // content is retained; a member whose bytes equal it is its duplicate. This is
-// the same outcome as checksumming them one by one in list order.
-std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths, std::uint64_t size);
+// the same outcome as checksumming them one by one in list order. A stop
+// request ends it early, with verdicts that must not be used.
+std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths, std::uint64_t size,
+                                         std::stop_token stop = {});
 
 } // namespace dupsweep

@@ -1,0 +1,52 @@
+#include "GroupReadAhead.h"
+
+namespace dupsweep {
+
+GroupReadAhead::GroupReadAhead(std::uint32_t jobCount, std::uint32_t ahead, unsigned workers,
+                               Job job)
+    : m_jobCount(jobCount), m_ahead(ahead), m_job(std::move(job)), m_done(jobCount, false) {
+    for (unsigned w = 0; w < workers && w < jobCount; ++w)
+        m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
+}
+
+GroupReadAhead::~GroupReadAhead() {
+    for (std::jthread& worker : m_workers)
+        worker.request_stop(); // wakes a worker waiting on m_changed
+    m_workers.clear();
+}
+
+void GroupReadAhead::Take(std::uint32_t job) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_done[job]; });
+    m_taken = job + 1;
+    m_changed.notify_all();
+    const auto failed = m_failures.find(job);
+    if (failed == m_failures.end())
+        return;
+    const std::exception_ptr failure = failed->second;
+    m_failures.erase(failed);
+    std::rethrow_exception(failure);
+}
+
+void GroupReadAhead::Work(std::stop_token stop) {
+    std::unique_lock lock(m_mutex);
+    while (m_next < m_jobCount) {
+        if (!m_changed.wait(lock, stop, [&] { return m_next < m_taken + m_ahead; }))
+            return; // asked to stop
+        const std::uint32_t job = m_next++;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            m_job(job, stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure)
+            m_failures.emplace(job, failure);
+        m_done[job] = true;
+        m_changed.notify_all();
+    }
+}
+
+} // namespace dupsweep

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace dupsweep {
+
+// Runs jobs 0, 1, 2 ... on worker threads ahead of the thread that takes their
+// outcome, in that order: the content phase judges size groups this way while
+// the calling thread looks up candidates and reports progress. At most
+// `ahead` jobs beyond the last one taken are started, so the work done in
+// advance stays bounded. Destroying it stops the workers after their current
+// job and joins them.
+class GroupReadAhead {
+  public:
+    using Job = std::function<void(std::uint32_t job, std::stop_token stop)>;
+
+    GroupReadAhead(std::uint32_t jobCount, std::uint32_t ahead, unsigned workers, Job job);
+    GroupReadAhead(const GroupReadAhead&) = delete;
+    GroupReadAhead& operator=(const GroupReadAhead&) = delete;
+    ~GroupReadAhead();
+
+    // Waits until `job` has run and lets the workers move past it; rethrows
+    // what the job threw. Jobs are taken in order, each once.
+    void Take(std::uint32_t job);
+
+  private:
+    void Work(std::stop_token stop);
+
+    const std::uint32_t m_jobCount;
+    const std::uint32_t m_ahead;
+    const Job m_job;
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::uint32_t m_next = 0;  // the next job a worker starts
+    std::uint32_t m_taken = 0; // jobs before this one were taken
+    std::vector<bool> m_done;
+    std::unordered_map<std::uint32_t, std::exception_ptr> m_failures;
+    std::vector<std::jthread> m_workers; // last: they stop and join before the rest goes
+};
+
+} // namespace dupsweep
