@@ -4,6 +4,7 @@
 #include "CaseBlindSort.h"
 #include "GroupReadAhead.h"
 #include "Keys.h"
+#include "ListingReadAhead.h"
 #include "PathTable.h"
 #include "SizeGroup.h"
 
@@ -353,7 +354,16 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowPro
     Candidates candidates;
     {
         ScanLists lists;
-        ScanPhase(inputs, lists, ScanHost{fs, ShowProgress});
+        {
+            // Folders are listed on a worker ahead of the scan, which turns
+            // the listings into candidates and progress on this thread.
+            static const ProgressFn kNoProgress = [](const std::string&) {};
+            ListingReadAhead listings(fs, [&](FileSystem& lister) {
+                ScanLists none;
+                ScanPhase(inputs, none, ScanHost{lister, kNoProgress});
+            });
+            ScanPhase(inputs, lists, ScanHost{listings, ShowProgress});
+        }
         candidates = SizePhase(lists, result.totals);
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
