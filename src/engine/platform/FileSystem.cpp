@@ -42,6 +42,10 @@ std::vector<DirEntry> PosixFileSystem::FindEntries(const std::string& folder, st
         if (name == "." || name == "..")
             continue;
         unsigned char type = ent->d_type;
+        // A file the mask leaves out needs no stat; one it takes is matched once.
+        const bool fileMatched = type == DT_REG && MatchesMask(name, mask);
+        if (type == DT_REG && !fileMatched)
+            continue;
         struct stat st {};
         const bool wantSize = type == DT_REG || type == DT_UNKNOWN;
         if (wantSize) {
@@ -53,7 +57,7 @@ std::vector<DirEntry> PosixFileSystem::FindEntries(const std::string& folder, st
             if (includeDirectories && MatchesMask(name, mask))
                 entries.push_back({std::string(name), EntryKind::Directory, 0});
         } else if (type == DT_REG) {
-            if (MatchesMask(name, mask))
+            if (fileMatched || MatchesMask(name, mask))
                 entries.push_back(
                     {std::string(name), EntryKind::File, static_cast<std::uint64_t>(st.st_size)});
         }
