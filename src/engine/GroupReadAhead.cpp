@@ -30,9 +30,12 @@ void GroupReadAhead::Take(std::uint32_t job) {
 
 void GroupReadAhead::Work(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
-    while (m_next < m_jobCount) {
-        if (!m_changed.wait(lock, stop, [&] { return m_next < m_taken + m_ahead; }))
-            return; // asked to stop
+    for (;;) {
+        // Another worker may take the last job while this one waits.
+        m_changed.wait(lock, stop,
+                       [&] { return m_next >= m_jobCount || m_next < m_taken + m_ahead; });
+        if (stop.stop_requested() || m_next >= m_jobCount)
+            return;
         const std::uint32_t job = m_next++;
         lock.unlock();
         std::exception_ptr failure;
