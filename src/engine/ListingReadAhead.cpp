@@ -4,7 +4,7 @@ namespace dupsweep {
 
 namespace {
 
-constexpr std::size_t kListingsAhead = 256;
+constexpr std::size_t kListingsAhead = 16;
 
 struct WalkStopped {};
 
