@@ -36,7 +36,7 @@ TEST(CaseBlindUniqueOrder, EqualsTheOrderOfWholeSortKeys) {
     std::mt19937 rng(3);
     std::vector<std::string> texts;
     for (int i = 0; i < 3000; ++i) {
-        std::string t = "/root/";
+        std::string t = "/base/";
         const int length = 1 + static_cast<int>(rng() % 4);
         for (int k = 0; k < length; ++k)
             t += pieces[rng() % pieces.size()];
