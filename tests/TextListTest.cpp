@@ -56,3 +56,11 @@ TEST(SortedTextList, AddingAnEqualTextLeavesTheListAsItWas) {
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.Items()[0], "/a/File");
 }
+
+TEST(CaseBlindOrder, CollationKeyIsTheFirstPartOfTheSortKey) {
+    const CaseBlindOrder& order = CaseBlindOrder::Instance();
+    for (std::string_view text : {"", "/plain/ascii.txt", "/Tmp/Файл", "a\nb", "\xff\xfe", "é"}) {
+        const std::string key = order.SortKey(text);
+        EXPECT_EQ(order.CollationKey(text), key.substr(0, key.find('\0') + 1)) << text;
+    }
+}

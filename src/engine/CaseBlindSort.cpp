@@ -56,10 +56,8 @@ std::vector<std::size_t>
 CaseBlindUniqueOrder(std::size_t count, const std::function<std::string(std::size_t)>& textAt) {
     const CaseBlindOrder& order = CaseBlindOrder::Instance();
     PackedKeys collationKey;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string key = order.SortKey(textAt(i));
-        collationKey.Add(std::string_view(key).substr(0, key.find('\0') + 1));
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        collationKey.Add(order.CollationKey(textAt(i)));
 
     std::vector<std::uint32_t> index(count);
     std::iota(index.begin(), index.end(), 0u);

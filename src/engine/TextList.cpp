@@ -61,18 +61,16 @@ std::u16string ToUtf16(const std::u32string& text) {
     return out;
 }
 
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 } // namespace
 
-std::string CaseBlindOrder::SortKey(std::string_view text) const {
-    const std::u32string decoded = DecodeLossless(text);
-    const std::u16string utf16 = ToUtf16(decoded);
+std::string CaseBlindOrder::CollationKeyOf(const std::u16string& utf16) const {
     const auto* chars = reinterpret_cast<const UChar*>(utf16.data());
     const auto length = static_cast<int32_t>(utf16.size());
-
-    // The locale's order at secondary strength (case ignored) comes first. The
-    // collation also ignores some characters outright (controls, joiners), so
-    // the case-folded text follows as a tie-break: only a difference of letter
-    // case makes two texts equal.
     std::string key(static_cast<std::size_t>(length) * 3 + 16, '\0');
     int32_t need =
         ucol_getSortKey(m_impl->collator, chars, length, reinterpret_cast<uint8_t*>(key.data()),
@@ -83,6 +81,22 @@ std::string CaseBlindOrder::SortKey(std::string_view text) const {
                                reinterpret_cast<uint8_t*>(key.data()), need);
     }
     key.resize(static_cast<std::size_t>(need)); // ends in the key's own 0 byte
+    return key;
+}
+
+std::string CaseBlindOrder::CollationKey(std::string_view text) const {
+    if (IsAscii(text))
+        return CollationKeyOf(std::u16string(text.begin(), text.end()));
+    return CollationKeyOf(ToUtf16(DecodeLossless(text)));
+}
+
+std::string CaseBlindOrder::SortKey(std::string_view text) const {
+    // The locale's order at secondary strength (case ignored) comes first. The
+    // collation also ignores some characters outright (controls, joiners), so
+    // the case-folded text follows as a tie-break: only a difference of letter
+    // case makes two texts equal.
+    const std::u32string decoded = DecodeLossless(text);
+    std::string key = CollationKeyOf(ToUtf16(decoded));
     for (char32_t cp : FoldCase(decoded))
         AppendUtf8(key, cp);
     return key;

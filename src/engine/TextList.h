@@ -17,11 +17,15 @@ class CaseBlindOrder {
     // A byte string whose plain byte order is this order; equal keys for equal texts.
     std::string SortKey(std::string_view text) const;
     int Compare(std::string_view a, std::string_view b) const;
+    // The first part of SortKey alone, ending in its only 0 byte: equal also
+    // for texts that differ in characters the collation ignores.
+    std::string CollationKey(std::string_view text) const;
 
     ~CaseBlindOrder();
 
   private:
     CaseBlindOrder();
+    std::string CollationKeyOf(const std::u16string& utf16) const;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
