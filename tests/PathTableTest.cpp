@@ -16,3 +16,18 @@ TEST(PathTable, GivesBackEveryPathAsAdded) {
     for (std::size_t i = 0; i < paths.size(); ++i)
         EXPECT_EQ(table.Path(static_cast<std::uint32_t>(i)), paths[i]);
 }
+
+TEST(PathTable, SplitsEachPathIntoItsFolderAndName) {
+    PathTable table;
+    for (const char* path : {"/top/a/one", "/top/b/two", "/top/a/three", "bare", "/top/a/"})
+        table.Add(path);
+    table.Seal();
+    EXPECT_EQ(table.FolderCount(), 3u);
+    EXPECT_EQ(table.FolderOf(0), table.FolderOf(2));
+    EXPECT_NE(table.FolderOf(0), table.FolderOf(1));
+    EXPECT_EQ(table.Folder(table.FolderOf(2)), "/top/a/");
+    EXPECT_EQ(table.Name(2), "three");
+    EXPECT_EQ(table.Folder(table.FolderOf(3)), "");
+    EXPECT_EQ(table.Name(3), "bare");
+    EXPECT_EQ(table.Name(4), "");
+}

@@ -229,3 +229,15 @@ TEST(SearchPass, ProgressMayEndThePass) {
                          }),
                  Stop);
 }
+
+TEST(SearchPass, CandidatesOfAFolderMovedBeforeTheirTurnAreSkipped) {
+    TempTree tree;
+    for (const char* name : {"a/x", "b/x", "b/y", "c/x"})
+        tree.Write(name, "same");
+    const Pass pass = RunPass({tree.Root()}, {"*.*"}, true, [&](const std::string& text) {
+        if (text == "All=3 Tek- 0Test " + tree.Path("a/x"))
+            std::filesystem::rename(tree.Path("b"), tree.Path("moved"));
+    });
+    EXPECT_THAT(pass.result.Paths(), ElementsAre(tree.Path("c/x")));
+    EXPECT_EQ(pass.progress.back(), "All=3 Tek- 3Test " + tree.Path("c/x"));
+}

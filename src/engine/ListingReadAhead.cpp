@@ -98,6 +98,10 @@ std::optional<FileStamp> ListingReadAhead::LookupFile(const std::string& path) {
     return m_fs.LookupFile(path);
 }
 
+std::unique_ptr<FolderLookup> ListingReadAhead::LookupFolder(const std::string& folder) {
+    return m_fs.LookupFolder(folder);
+}
+
 bool ListingReadAhead::RemoveFile(const std::string& path) {
     return m_fs.RemoveFile(path);
 }

@@ -28,6 +28,7 @@ class ListingReadAhead final : public FileSystem {
     std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
                                       bool includeDirectories) override;
     std::optional<FileStamp> LookupFile(const std::string& path) override;
+    std::unique_ptr<FolderLookup> LookupFolder(const std::string& folder) override;
     bool RemoveFile(const std::string& path) override;
     bool IsReadOnly(const std::string& path) override;
 

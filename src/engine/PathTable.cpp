@@ -30,10 +30,17 @@ std::uint32_t PathTable::Add(std::string_view path) {
 }
 
 std::string PathTable::Path(std::uint32_t number) const {
-    const std::uint32_t begin = number == 0 ? 0 : m_nameEnd[number - 1];
-    std::string path = m_folders[m_folderOf[number]];
-    path.append(m_names, begin, m_nameEnd[number] - begin);
+    const std::string& folder = m_folders[m_folderOf[number]];
+    const std::string_view name = Name(number);
+    std::string path;
+    path.reserve(folder.size() + name.size());
+    path.append(folder).append(name);
     return path;
+}
+
+std::string_view PathTable::Name(std::uint32_t number) const {
+    const std::uint32_t begin = number == 0 ? 0 : m_nameEnd[number - 1];
+    return std::string_view(m_names).substr(begin, m_nameEnd[number] - begin);
 }
 
 void PathTable::Seal() {

@@ -16,6 +16,12 @@ class PathTable {
     std::uint32_t Add(std::string_view path);
     std::string Path(std::uint32_t number) const;
     std::size_t Count() const { return m_folderOf.size(); }
+    // A path's folder, as a number and as the text up to and including its
+    // last "/" (empty for a bare name), and the name after it.
+    std::uint32_t FolderOf(std::uint32_t number) const { return m_folderOf[number]; }
+    const std::string& Folder(std::uint32_t folderNumber) const { return m_folders[folderNumber]; }
+    std::size_t FolderCount() const { return m_folders.size(); }
+    std::string_view Name(std::uint32_t number) const;
     // Releases what the adding phase held only to find folders again.
     void Seal();
 

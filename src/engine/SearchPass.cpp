@@ -7,6 +7,7 @@
 #include "ListingReadAhead.h"
 #include "PathTable.h"
 #include "SizeGroup.h"
+#include "platform/FolderHandles.h"
 
 #include <algorithm>
 #include <limits>
@@ -57,6 +58,8 @@ struct Candidates {
     std::size_t Count() const { return order.size(); }
     std::string PathAt(std::size_t position) const { return table.Path(order[position]); }
     std::uint64_t SizeAt(std::size_t position) const { return sizes[order[position]]; }
+    std::uint32_t FolderAt(std::size_t position) const { return table.FolderOf(order[position]); }
+    std::string_view NameAt(std::size_t position) const { return table.Name(order[position]); }
 };
 
 // Every path whose size occurs at least twice, sorted and without repeats.
@@ -133,7 +136,8 @@ void DecideAlone(const std::string& path, const FileStamp& found, ContentKeySet&
 class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs)
-        : m_candidates(candidates), m_result(result), m_fs(fs), m_verdicts(candidates.Count()) {
+        : m_candidates(candidates), m_result(result), m_fs(fs),
+          m_folderHandles(candidates.table.FolderCount()), m_verdicts(candidates.Count()) {
         GroupBySize();
     }
 
@@ -145,7 +149,7 @@ class ContentPhase {
             const auto at = static_cast<std::size_t>(i);
             TakeReadAhead(readAhead.get(), at);
             const std::string path = m_candidates.PathAt(at);
-            const auto found = m_fs.LookupFile(path);
+            const auto found = LookupAtTurn(at);
             if (!found) {
                 PassOver(at);
                 continue;
@@ -160,6 +164,18 @@ class ContentPhase {
     }
 
   private:
+    // The candidate as it is now. Consecutive candidates of one folder share
+    // one walk of the folder's path, made when the first of them comes up.
+    std::optional<FileStamp> LookupAtTurn(std::size_t at) {
+        const std::uint32_t folder = m_candidates.FolderAt(at);
+        if (!m_folderLookup || folder != m_lookupFolder) {
+            m_folderLookup.reset();
+            m_folderLookup = m_fs.LookupFolder(m_candidates.table.Folder(folder));
+            m_lookupFolder = folder;
+        }
+        return m_folderLookup->LookupFile(std::string(m_candidates.NameAt(at)));
+    }
+
     static constexpr std::uint32_t kNotAhead = std::numeric_limits<std::uint32_t>::max();
     // Groups judged ahead may be this many beyond the one the calling thread
     // last took: enough to keep the workers busy, little held open at once.
@@ -199,12 +215,8 @@ class ContentPhase {
     // the calling thread takes it.
     void JudgeAhead(std::uint32_t job, std::stop_token stop) {
         const Group& group = m_groups[m_aheadOrder[job]];
-        std::vector<std::string> paths;
-        paths.reserve(group.count);
-        for (std::uint32_t k = 0; k < group.count; ++k)
-            paths.push_back(m_candidates.PathAt(m_members[group.first + k]));
         std::vector<GroupVerdict> verdicts =
-            JudgeSizeGroup(paths, m_candidates.SizeAt(m_members[group.first]), stop);
+            JudgeSizeGroup(GroupFiles(group, 0), m_candidates.SizeAt(m_members[group.first]), stop);
         if (stop.stop_requested())
             return;
         for (std::uint32_t k = 0; k < group.count; ++k)
@@ -227,6 +239,23 @@ class ContentPhase {
         } catch (...) {
             m_aheadFailure = std::current_exception();
         }
+    }
+
+    // The group's members from the `from`th on, to be opened through handles
+    // on their folders. Whatever is read through them is checked against each
+    // candidate's own lookup at its turn, so a handle on a folder that has been
+    // moved since can never make a verdict count.
+    std::vector<FileLocation> GroupFiles(const Group& group, std::uint32_t from) {
+        std::vector<FileLocation> files;
+        files.reserve(group.count - from);
+        for (std::uint32_t k = from; k < group.count; ++k) {
+            const std::uint32_t at = m_members[group.first + k];
+            const std::uint32_t folder = m_candidates.FolderAt(at);
+            const std::string& folderText = m_candidates.table.Folder(folder);
+            files.push_back({m_candidates.PathAt(at), m_folderHandles.Get(folder, folderText),
+                             folderText.size()});
+        }
+        return files;
     }
 
     void GroupBySize() {
@@ -282,12 +311,8 @@ class ContentPhase {
         std::uint32_t from = 0;
         while (m_members[group.first + from] < at)
             m_verdicts[m_members[group.first + from++]].kind = GroupVerdict::Kind::PassedOver;
-        std::vector<std::string> paths;
-        paths.reserve(group.count - from);
-        for (std::uint32_t k = from; k < group.count; ++k)
-            paths.push_back(m_candidates.PathAt(m_members[group.first + k]));
         std::vector<GroupVerdict> verdicts =
-            JudgeSizeGroup(paths, m_candidates.SizeAt(m_members[group.first]));
+            JudgeSizeGroup(GroupFiles(group, from), m_candidates.SizeAt(m_members[group.first]));
         for (std::uint32_t k = from; k < group.count; ++k) {
             GroupVerdict& v = m_verdicts[m_members[group.first + k]];
             v = verdicts[k - from];
@@ -328,14 +353,17 @@ class ContentPhase {
     const Candidates& m_candidates;
     SearchResult& m_result;
     FileSystem& m_fs;
+    FolderHandles m_folderHandles;        // for the files the groups read
     std::vector<GroupVerdict> m_verdicts; // by candidate
     std::vector<std::uint32_t> m_members; // candidates ordered by size, list order within
     std::vector<std::uint32_t> m_groupOf; // by candidate
     std::vector<Group> m_groups;
-    std::vector<std::uint32_t> m_aheadOrder; // groups, in the order the workers take them
-    std::uint32_t m_judgedAhead = kNotAhead; // the group last taken from the workers
-    std::exception_ptr m_aheadFailure;       // and what judging it threw
-    ContentKeySet m_contentKeys;             // for candidates decided one at a time
+    std::vector<std::uint32_t> m_aheadOrder;      // groups, in the order the workers take them
+    std::uint32_t m_judgedAhead = kNotAhead;      // the group last taken from the workers
+    std::exception_ptr m_aheadFailure;            // and what judging it threw
+    std::unique_ptr<FolderLookup> m_folderLookup; // for the folder of the last candidate
+    std::uint32_t m_lookupFolder = 0;
+    ContentKeySet m_contentKeys; // for candidates decided one at a time
 };
 
 } // namespace

@@ -41,12 +41,12 @@ struct Member {
 // Opens every member and reads its first block into `probes`. Members that
 // cannot be opened or read, or whose size is no longer the group's, are passed
 // over. Files read whole by the probe are closed at once.
-void ReadProbes(const std::vector<std::string>& paths, std::uint64_t size, std::size_t probeLength,
+void ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std::size_t probeLength,
                 unsigned char* probes, std::vector<Member>& members,
                 std::vector<GroupVerdict>& verdicts, std::stop_token stop) {
-    for (std::size_t m = 0; m < paths.size() && !stop.stop_requested(); ++m) {
+    for (std::size_t m = 0; m < files.size() && !stop.stop_requested(); ++m) {
         auto file = std::make_unique<ReadOnlyFile>();
-        if (!file->Open(paths[m]) || file->Stamp().size != size)
+        if (!file->Open(files[m]) || file->Stamp().size != size)
             continue;
         unsigned char* probe = probes + m * probeLength;
         if (file->Read(probe, probeLength) != static_cast<long long>(probeLength))
@@ -142,7 +142,7 @@ void JudgeSideBySide(std::vector<std::uint32_t> cls, std::vector<Member>& member
 
 // Three or more files that begin alike: checksummed whole, then matched
 // byte for byte against the retained files of their checksum, in list order.
-void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<std::string>& paths,
+void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<FileLocation>& files,
                      std::vector<GroupVerdict>& verdicts, std::stop_token stop) {
     std::unordered_map<std::uint32_t, std::vector<RetainedFile>> retained;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> retainedMember;
@@ -154,7 +154,7 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<st
         std::int16_t readError = 0;
         FileStamp opened;
         try {
-            FileCRC32(paths[m], crc, readError, &opened);
+            FileCRC32(files[m].path, crc, readError, &opened);
         } catch (...) {
             readError = 1;
         }
@@ -162,9 +162,9 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<st
             v.kind = Kind::PassedOver;
             continue;
         }
-        auto& files = retained[crc];
+        auto& retainedFiles = retained[crc];
         std::size_t sameAs = 0;
-        switch (MatchRetained(paths[m], opened, files, sameAs)) {
+        switch (MatchRetained(files[m].path, opened, retainedFiles, sameAs)) {
         case Match::Duplicate:
             v.kind = Kind::Duplicate;
             v.retained = retainedMember[crc][sameAs];
@@ -173,7 +173,7 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<st
             v.kind = Kind::PassedOver;
             break;
         case Match::NewContent:
-            files.push_back({paths[m], opened});
+            retainedFiles.push_back({files[m].path, opened});
             retainedMember[crc].push_back(m);
             break;
         }
@@ -208,13 +208,13 @@ Match MatchRetained(const std::string& path, const FileStamp& opened,
     return Match::NewContent;
 }
 
-std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths, std::uint64_t size,
+std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files, std::uint64_t size,
                                          std::stop_token stop) {
-    std::vector<GroupVerdict> verdicts(paths.size());
+    std::vector<GroupVerdict> verdicts(files.size());
     const auto probeLength = size <= kWholeReadSize ? static_cast<std::size_t>(size) : kProbeSize;
-    unsigned char* probes = ProbeSpace(paths.size() * probeLength);
-    std::vector<Member> members(paths.size());
-    ReadProbes(paths, size, probeLength, probes, members, verdicts, stop);
+    unsigned char* probes = ProbeSpace(files.size() * probeLength);
+    std::vector<Member> members(files.size());
+    ReadProbes(files, size, probeLength, probes, members, verdicts, stop);
 
     for (std::vector<std::uint32_t>& cls : ProbeClasses(members, probeLength)) {
         // A later path to the retained file itself is passed over, never listed.
@@ -236,7 +236,7 @@ std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths, 
         } else if (cls.size() <= kReadBufferCount) {
             JudgeSideBySide(std::move(cls), members, size - probeLength, verdicts, stop);
         } else {
-            JudgeByChecksum(cls, paths, verdicts, stop);
+            JudgeByChecksum(cls, files, verdicts, stop);
         }
     }
     return verdicts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <cstdint>
 #include <stop_token>
@@ -43,7 +44,7 @@ Match MatchRetained(const std::string& path, const FileStamp& opened,
 // decided one candidate at a time.
 bool JudgedAsGroup(std::size_t count, std::uint64_t size);
 
-// Judges the candidates that share one size (paths in list order, a group for
+// Judges the candidates that share one size (files in list order, a group for
 // which JudgedAsGroup holds), reading each file once where it can: files whose first
 // block differs from every other one's are not read further, two files with
 // the same first block are compared side by side, and larger sets of those are
@@ -51,7 +52,7 @@ bool JudgedAsGroup(std::size_t count, std::uint64_t size);
 // content is retained; a member whose bytes equal it is its duplicate. This is
 // the same outcome as checksumming them one by one in list order. A stop
 // request ends it early, with verdicts that must not be used.
-std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<std::string>& paths, std::uint64_t size,
+std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files, std::uint64_t size,
                                          std::stop_token stop = {});
 
 } // namespace dupsweep

@@ -18,6 +18,39 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
+std::optional<FileStamp> RegularFileStamp(int folder, const char* name) {
+    struct stat st {};
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return StampOfStat(st);
+}
+
+class PathWalkLookup final : public FolderLookup {
+  public:
+    PathWalkLookup(FileSystem& fs, std::string folder) : m_fs(fs), m_folder(std::move(folder)) {}
+    std::optional<FileStamp> LookupFile(const std::string& name) override {
+        return m_fs.LookupFile(m_folder + name);
+    }
+
+  private:
+    FileSystem& m_fs;
+    std::string m_folder;
+};
+
+class OpenFolderLookup final : public FolderLookup {
+  public:
+    explicit OpenFolderLookup(int fd) : m_fd(fd) {}
+    ~OpenFolderLookup() override { close(m_fd); }
+    OpenFolderLookup(const OpenFolderLookup&) = delete;
+    OpenFolderLookup& operator=(const OpenFolderLookup&) = delete;
+    std::optional<FileStamp> LookupFile(const std::string& name) override {
+        return RegularFileStamp(m_fd, name.c_str());
+    }
+
+  private:
+    int m_fd;
+};
+
 } // namespace
 
 PosixFileSystem& PosixFileSystem::Instance() {
@@ -66,10 +99,20 @@ std::vector<DirEntry> PosixFileSystem::FindEntries(const std::string& folder, st
 }
 
 std::optional<FileStamp> PosixFileSystem::LookupFile(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return StampOfStat(st);
+    return RegularFileStamp(AT_FDCWD, path.c_str());
+}
+
+std::unique_ptr<FolderLookup> FileSystem::LookupFolder(const std::string& folder) {
+    return std::make_unique<PathWalkLookup>(*this, folder);
+}
+
+std::unique_ptr<FolderLookup> PosixFileSystem::LookupFolder(const std::string& folder) {
+    // The walk fails exactly where a lookup of a name inside would fail at
+    // the folder; the per-name walk then gives the same answer.
+    const int fd = folder.empty() ? -1 : open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FileSystem::LookupFolder(folder);
+    return std::make_unique<OpenFolderLookup>(fd);
 }
 
 bool PosixFileSystem::RemoveFile(const std::string& path) {

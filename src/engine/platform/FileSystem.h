@@ -3,6 +3,7 @@
 #include "platform/FileStamp.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,16 @@ struct DirEntry {
     std::string name;
     EntryKind kind = EntryKind::File;
     std::uint64_t size = 0;
+};
+
+// Looks up the files of one folder by their names. The folder's path is
+// walked once, when the lookup is made; each name is then found in the folder
+// that path led to at that moment.
+class FolderLookup {
+  public:
+    virtual ~FolderLookup() = default;
+    // The ordinary file of this name in the folder (no link followed).
+    virtual std::optional<FileStamp> LookupFile(const std::string& name) = 0;
 };
 
 // The directory services the engine needs. Only ordinary files and real
@@ -35,6 +46,10 @@ class FileSystem {
     // The ordinary file at exactly this path (no wildcards, no link followed).
     virtual std::optional<FileStamp> LookupFile(const std::string& path) = 0;
 
+    // Lookups of several files of `folder` (a folder text ending in the
+    // separator, or empty). This one walks the whole path for each name.
+    virtual std::unique_ptr<FolderLookup> LookupFolder(const std::string& folder);
+
     // Removes the file; false when the system refused.
     virtual bool RemoveFile(const std::string& path) = 0;
 
@@ -51,6 +66,8 @@ class PosixFileSystem final : public FileSystem {
     std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
                                       bool includeDirectories) override;
     std::optional<FileStamp> LookupFile(const std::string& path) override;
+    // Holds the folder open, so a name costs one step instead of a walk.
+    std::unique_ptr<FolderLookup> LookupFolder(const std::string& folder) override;
     bool RemoveFile(const std::string& path) override;
     bool IsReadOnly(const std::string& path) override;
 };

@@ -14,7 +14,13 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 bool ReadOnlyFile::Open(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return Open(FileLocation{path});
+}
+
+bool ReadOnlyFile::Open(const FileLocation& file) {
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int fd = file.folder >= 0 ? openat(file.folder, file.path.c_str() + file.nameAt, kFlags)
+                                    : open(file.path.c_str(), kFlags);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -7,6 +7,14 @@
 
 namespace dupsweep {
 
+// A file to open: its path and, where the caller holds one, an open handle on
+// the folder it is in, through which it is opened by its name alone.
+struct FileLocation {
+    std::string path;
+    int folder = -1;        // a folder handle, or -1 to open by path
+    std::size_t nameAt = 0; // where the name begins in `path`
+};
+
 // A regular file opened for reading. Opening never follows a symlink and never
 // blocks on a FIFO; anything but an ordinary file is refused.
 class ReadOnlyFile {
@@ -18,6 +26,7 @@ class ReadOnlyFile {
 
     // False when the path is missing, unreadable or not an ordinary file.
     bool Open(const std::string& path);
+    bool Open(const FileLocation& file);
     // The file as it was when opened.
     const FileStamp& Stamp() const { return m_stamp; }
     // Reads up to `count` bytes; fewer only at the end of the file. -1 on error.

@@ -1,0 +1,83 @@
+#include "platform/FolderHandles.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace dupsweep {
+
+namespace {
+
+// Descriptors left for everything else the process opens: the files being
+// read, sockets and the like.
+constexpr rlim_t kKeptFree = 1024;
+
+// How many folder handles the process can hold. The soft limit on open files
+// is raised to the hard one once, as a program holding many folders open
+// needs; it affects nothing else.
+std::size_t HandleBudget() {
+    static const std::size_t budget = [] {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return std::size_t{0};
+        if (limit.rlim_cur != limit.rlim_max) {
+            rlimit raised = limit;
+            raised.rlim_cur = limit.rlim_max;
+            if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+                limit = raised;
+        }
+        if (limit.rlim_cur == RLIM_INFINITY)
+            return std::size_t{1} << 20;
+        return limit.rlim_cur > 2 * kKeptFree ? static_cast<std::size_t>(limit.rlim_cur - kKeptFree)
+                                              : static_cast<std::size_t>(limit.rlim_cur / 2);
+    }();
+    return budget;
+}
+
+} // namespace
+
+FolderHandles::FolderHandles(std::size_t folderCount)
+    : m_count(folderCount), m_handles(std::make_unique<std::atomic<int>[]>(folderCount)),
+      m_budget(HandleBudget()) {
+    for (std::size_t i = 0; i < m_count; ++i)
+        m_handles[i].store(kNotOpened, std::memory_order_relaxed);
+}
+
+FolderHandles::~FolderHandles() {
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const int fd = m_handles[i].load(std::memory_order_relaxed);
+        if (fd >= 0)
+            close(fd);
+    }
+}
+
+int FolderHandles::Get(std::uint32_t number, const std::string& folder) {
+    std::atomic<int>& slot = m_handles[number];
+    const int known = slot.load(std::memory_order_acquire);
+    if (known != kNotOpened)
+        return known;
+    const bool budgeted = !folder.empty() && TakeFromBudget();
+    const int fd = budgeted ? open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+    int stored = kNotOpened;
+    const bool first =
+        slot.compare_exchange_strong(stored, fd < 0 ? -1 : fd, std::memory_order_acq_rel);
+    if (first && fd >= 0)
+        return fd;
+    // Not opened, or another thread stored its answer first: that one holds.
+    if (fd >= 0)
+        close(fd);
+    if (budgeted)
+        m_budget.fetch_add(1, std::memory_order_relaxed);
+    return first ? -1 : stored;
+}
+
+bool FolderHandles::TakeFromBudget() {
+    std::size_t left = m_budget.load(std::memory_order_relaxed);
+    do {
+        if (left == 0)
+            return false;
+    } while (!m_budget.compare_exchange_weak(left, left - 1, std::memory_order_relaxed));
+    return true;
+}
+
+} // namespace dupsweep
