@@ -67,20 +67,28 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals) {
     auto& keys = lists.SizeKeys;
     std::sort(keys.begin(), keys.end(),
               [](const SizeKeyEntry& a, const SizeKeyEntry& b) { return a.size < b.size; });
-    Candidates c;
+    // Which files are candidates, found on the sorted keys; they go into the
+    // table in scan order, where each folder's files come together.
+    constexpr std::uint64_t kNotCandidate = std::numeric_limits<std::uint64_t>::max();
+    std::vector<std::uint64_t> candidateSize(lists.ScannedFiles.size(), kNotCandidate);
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t end = i + 1;
         while (end < keys.size() && keys[end].size == keys[i].size)
             ++end;
         if (end - i >= 2) {
-            for (std::size_t k = i; k < end; ++k) {
-                std::string& path = lists.ScannedFiles[keys[k].fileNumber];
-                c.table.Add(path);
-                std::string().swap(path); // held once, in the table
-                c.sizes.push_back(keys[k].size);
-            }
+            for (std::size_t k = i; k < end; ++k)
+                candidateSize[static_cast<std::size_t>(keys[k].fileNumber)] = keys[k].size;
         }
         i = end;
+    }
+    Candidates c;
+    for (std::size_t file = 0; file < candidateSize.size(); ++file) {
+        std::string& path = lists.ScannedFiles[file];
+        if (candidateSize[file] != kNotCandidate) {
+            c.table.Add(path);
+            c.sizes.push_back(candidateSize[file]);
+        }
+        std::string().swap(path); // held once, in the table
     }
     totals.scannedCount = static_cast<std::int32_t>(keys.size());
     for (const SizeKeyEntry& key : keys)
