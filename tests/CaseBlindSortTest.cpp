@@ -29,13 +29,14 @@ std::vector<std::size_t> WholeKeyOrder(const std::vector<std::string>& texts) {
 
 // Texts built from pieces that collate alike but differ otherwise (letter
 // case, controls the collation ignores, accents, bytes that are not UTF-8),
-// so that many share a collation key and the tie-break has work to do.
+// so that many share a collation key and the tie-break has work to do. The
+// list is long enough for its keys to be made on two threads.
 TEST(CaseBlindUniqueOrder, EqualsTheOrderOfWholeSortKeys) {
     const std::vector<std::string> pieces = {"a", "A", "b", "\x01", "\n",       "\xC3\xA9",
                                              "e", "E", "/", "\xff", "\xC3\x89", "z"};
     std::mt19937 rng(3);
     std::vector<std::string> texts;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         std::string t = "/base/";
         const int length = 1 + static_cast<int>(rng() % 4);
         for (int k = 0; k < length; ++k)

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <numeric>
 #include <string_view>
+#include <thread>
 
 namespace dupsweep {
 
@@ -45,6 +47,43 @@ class PackedKeys {
     std::size_t m_used = 0;
 };
 
+// The collation keys of texts 0 to count - 1. A long list is split in two
+// halves, the second made on a helper thread with its own copy of the order.
+class CollationKeys {
+  public:
+    CollationKeys(std::size_t count, const std::function<std::string(std::size_t)>& textAt)
+        : m_half(count >= kSplitFrom ? count / 2 : count) {
+        const CaseBlindOrder& order = CaseBlindOrder::Instance();
+        std::exception_ptr helperFailure;
+        {
+            std::jthread helper;
+            if (m_half < count) {
+                helper = std::jthread([&] {
+                    try {
+                        const CaseBlindOrder own(order);
+                        for (std::size_t i = m_half; i < count; ++i)
+                            m_second.Add(own.CollationKey(textAt(i)));
+                    } catch (...) {
+                        helperFailure = std::current_exception();
+                    }
+                });
+            }
+            for (std::size_t i = 0; i < m_half; ++i)
+                m_first.Add(order.CollationKey(textAt(i)));
+        }
+        if (helperFailure)
+            std::rethrow_exception(helperFailure);
+    }
+    std::string_view operator[](std::size_t i) const {
+        return i < m_half ? m_first[i] : m_second[i - m_half];
+    }
+
+  private:
+    static constexpr std::size_t kSplitFrom = 4096;
+    std::size_t m_half;
+    PackedKeys m_first, m_second;
+};
+
 } // namespace
 
 // The same order as comparing whole sort keys, in less memory. A sort key is
@@ -55,9 +94,7 @@ class PackedKeys {
 std::vector<std::size_t>
 CaseBlindUniqueOrder(std::size_t count, const std::function<std::string(std::size_t)>& textAt) {
     const CaseBlindOrder& order = CaseBlindOrder::Instance();
-    PackedKeys collationKey;
-    for (std::size_t i = 0; i < count; ++i)
-        collationKey.Add(order.CollationKey(textAt(i)));
+    const CollationKeys collationKey(count, textAt);
 
     std::vector<std::uint32_t> index(count);
     std::iota(index.begin(), index.end(), 0u);

@@ -8,6 +8,7 @@
 #include "PathTable.h"
 #include "SizeGroup.h"
 #include "platform/FolderHandles.h"
+#include "platform/FreedMemory.h"
 
 #include <algorithm>
 #include <limits>
@@ -95,6 +96,7 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals) {
         totals.scannedSize += key.size;
     lists = ScanLists{};
     c.table.Seal();
+    ReturnFreedMemory(); // the scan's paths, before the sort keys are made on two threads
     c.sizes.shrink_to_fit();
 
     const std::vector<std::size_t> order =

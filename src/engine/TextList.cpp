@@ -37,6 +37,13 @@ CaseBlindOrder::CaseBlindOrder() : m_impl(std::make_unique<Impl>()) {
     ucol_setStrength(m_impl->collator, UCOL_SECONDARY);
 }
 
+CaseBlindOrder::CaseBlindOrder(const CaseBlindOrder& other) : m_impl(std::make_unique<Impl>()) {
+    UErrorCode status = U_ZERO_ERROR;
+    m_impl->collator = ucol_clone(other.m_impl->collator, &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("text collation is not available");
+}
+
 CaseBlindOrder::~CaseBlindOrder() = default;
 
 const CaseBlindOrder& CaseBlindOrder::Instance() {

@@ -21,6 +21,9 @@ class CaseBlindOrder {
     // for texts that differ in characters the collation ignores.
     std::string CollationKey(std::string_view text) const;
 
+    // A copy for use on another thread alongside this one.
+    CaseBlindOrder(const CaseBlindOrder& other);
+    CaseBlindOrder& operator=(const CaseBlindOrder&) = delete;
     ~CaseBlindOrder();
 
   private:

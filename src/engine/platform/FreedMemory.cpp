@@ -1,0 +1,11 @@
+#include "platform/FreedMemory.h"
+
+#include <malloc.h>
+
+namespace dupsweep {
+
+void ReturnFreedMemory() {
+    malloc_trim(0);
+}
+
+} // namespace dupsweep
