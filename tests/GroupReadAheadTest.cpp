@@ -24,6 +24,7 @@ TEST(GroupReadAhead, RunsEveryJobOnceAndNeverMoreThanTheWindowAhead) {
             takenSoFar = job + 1;
             ahead.Take(job);
             EXPECT_EQ(runs[job].load(), 1) << job;
+            EXPECT_TRUE(ahead.IsDone(job)) << job;
         }
     }
     EXPECT_FALSE(beyondWindow.load());

@@ -28,6 +28,11 @@ void GroupReadAhead::Take(std::uint32_t job) {
     std::rethrow_exception(failure);
 }
 
+bool GroupReadAhead::IsDone(std::uint32_t job) {
+    std::lock_guard lock(m_mutex);
+    return m_done[job];
+}
+
 void GroupReadAhead::Work(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
     for (;;) {

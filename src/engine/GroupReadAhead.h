@@ -30,6 +30,8 @@ class GroupReadAhead {
     // Waits until `job` has run and lets the workers move past it; rethrows
     // what the job threw. Jobs are taken in order, each once.
     void Take(std::uint32_t job);
+    // True when `job` has run, so that taking it will not wait.
+    bool IsDone(std::uint32_t job);
 
   private:
     void Work(std::stop_token stop);

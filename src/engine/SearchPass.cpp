@@ -11,6 +11,7 @@
 #include "platform/FreedMemory.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -140,9 +141,10 @@ void DecideAlone(const std::string& path, const FileStamp& found, ContentKeySet&
 // than a group may hold are decided one candidate at a time.
 //
 // Reading files is most of the work, so worker threads judge the groups ahead,
-// in the order their first candidates come up; the calling thread looks up
-// each candidate at its turn, takes the group's verdicts from the workers and
-// reports progress, so every progress text still comes from it.
+// in the order their first candidates come up. The calling thread looks up
+// each candidate at its turn and reports its progress at once, so every
+// progress text still comes from it; the decisions follow in list order, each
+// as soon as its group's verdicts are in, a bounded number of turns behind.
 class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs)
@@ -154,26 +156,50 @@ class ContentPhase {
     void Run(const ProgressFn& ShowProgress) {
         // Destroyed before anything its workers write to, also when progress throws.
         const auto readAhead = StartReadAhead();
+        m_readAhead = readAhead.get();
         const auto count = static_cast<std::int32_t>(m_candidates.Count());
         for (std::int32_t i = 0; i < count; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            TakeReadAhead(readAhead.get(), at);
-            const std::string path = m_candidates.PathAt(at);
-            const auto found = LookupAtTurn(at);
-            if (!found) {
-                PassOver(at);
-                continue;
-            }
-            try {
-                Decide(at, path, *found);
-            } catch (...) {
-                // A candidate that cannot be read or recorded is passed over silently.
-            }
-            ShowProgress(CandidateProgressText(count, i, path));
+            const auto at = static_cast<std::uint32_t>(i);
+            const Turn& turn = m_turns.emplace_back(Turn{at, LookupAtTurn(at)});
+            if (turn.found)
+                ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
+            while (!m_turns.empty() &&
+                   (m_turns.size() > kTurnsAhead || VerdictsIn(m_turns.front())))
+                DecideNextTurn();
         }
+        while (!m_turns.empty())
+            DecideNextTurn();
     }
 
   private:
+    // A candidate's lookup at its turn, waiting for its decision.
+    struct Turn {
+        std::uint32_t at;
+        std::optional<FileStamp> found;
+    };
+
+    // Whether deciding the turn would wait for the workers.
+    bool VerdictsIn(const Turn& turn) const {
+        const Group& group = m_groups[m_groupOf[turn.at]];
+        return group.aheadJob == kNotAhead || m_members[group.first] != turn.at ||
+               m_readAhead->IsDone(group.aheadJob);
+    }
+
+    void DecideNextTurn() {
+        const Turn turn = m_turns.front();
+        m_turns.pop_front();
+        TakeReadAhead(turn.at);
+        if (!turn.found) {
+            PassOver(turn.at);
+            return;
+        }
+        try {
+            Decide(turn.at, m_candidates.PathAt(turn.at), *turn.found);
+        } catch (...) {
+            // A candidate that cannot be read or recorded is passed over silently.
+        }
+    }
+
     // The candidate as it is now. Consecutive candidates of one folder share
     // one walk of the folder's path, made when the first of them comes up.
     std::optional<FileStamp> LookupAtTurn(std::size_t at) {
@@ -191,6 +217,9 @@ class ContentPhase {
     // last took: enough to keep the workers busy, little held open at once.
     static constexpr std::uint32_t kGroupsAhead = 64;
     static constexpr unsigned kReadAheadWorkers = 2;
+    // Turns looked up but not yet decided: room for the lookups to run well
+    // ahead of the workers where new groups come up thick and fast.
+    static constexpr std::size_t kTurnsAhead = 1 << 20;
 
     struct Group {
         std::uint32_t first = 0; // into m_members
@@ -233,11 +262,11 @@ class ContentPhase {
             m_verdicts[m_members[group.first + k]] = std::move(verdicts[k]);
     }
 
-    // At the turn of a group's first candidate, before anything of the group
-    // is touched here: waits for the workers' verdicts. They are used only if
+    // At the decision of a group's first candidate, before anything of the
+    // group is touched here: waits for the workers' verdicts. They are used only if
     // that candidate is found; a failure is kept to surface where the group
     // would have been judged.
-    void TakeReadAhead(GroupReadAhead* readAhead, std::size_t at) {
+    void TakeReadAhead(std::size_t at) {
         const std::uint32_t g = m_groupOf[at];
         const Group& group = m_groups[g];
         if (group.aheadJob == kNotAhead || m_members[group.first] != at)
@@ -245,7 +274,7 @@ class ContentPhase {
         m_judgedAhead = g;
         m_aheadFailure = nullptr;
         try {
-            readAhead->Take(group.aheadJob);
+            m_readAhead->Take(group.aheadJob);
         } catch (...) {
             m_aheadFailure = std::current_exception();
         }
@@ -371,6 +400,8 @@ class ContentPhase {
     std::vector<std::uint32_t> m_aheadOrder;      // groups, in the order the workers take them
     std::uint32_t m_judgedAhead = kNotAhead;      // the group last taken from the workers
     std::exception_ptr m_aheadFailure;            // and what judging it threw
+    GroupReadAhead* m_readAhead = nullptr;        // while Run runs, when groups are judged ahead
+    std::deque<Turn> m_turns;                     // looked up, in list order, not yet decided
     std::unique_ptr<FolderLookup> m_folderLookup; // for the folder of the last candidate
     std::uint32_t m_lookupFolder = 0;
     ContentKeySet m_contentKeys; // for candidates decided one at a time
