@@ -65,27 +65,34 @@ TEST(ListingReadAhead, AnswersEveryListingAsTheFileSystemWouldAlsoOutOfTheWalksO
                                          {"r/", "*.*", true}}; // the last one after the walk ended
     const std::vector<Call> otherOrder = {
         {"r/", "*.*", true}, {"r/d1/", "g*", false}, {"r/d2/", "*.*", true}, {"r/", "*.*", true}};
-    for (const auto& calls : {walkOrder, otherOrder}) {
-        ListingReadAhead listings(fs, [](FileSystem& lister) { WalkFrom(lister, "r/"); });
-        for (const Call& c : calls)
-            EXPECT_EQ(Texts(listings.FindEntries(c.folder, c.mask, c.directories)),
-                      Texts(fs.FindEntries(c.folder, c.mask, c.directories)))
-                << c.folder << " " << c.mask;
+    for (unsigned workers : {1u, 2u, 3u}) {
+        for (const auto& calls : {walkOrder, otherOrder}) {
+            ListingReadAhead listings(
+                fs, [](FileSystem& lister) { WalkFrom(lister, "r/"); }, workers);
+            for (const Call& c : calls)
+                EXPECT_EQ(Texts(listings.FindEntries(c.folder, c.mask, c.directories)),
+                          Texts(fs.FindEntries(c.folder, c.mask, c.directories)))
+                    << workers << " workers: " << c.folder << " " << c.mask;
+        }
     }
 }
 
+// Also when a worker whose share the folder is not meets the failure while it
+// looks for directories.
 TEST(ListingReadAhead, AFailedListingFailsTheCallThatAsksForIt) {
-    CountingFileSystem fs;
-    ListingReadAhead listings(fs, [](FileSystem& lister) {
-        for (const char* folder : {"a/", "bad/", "c/"})
-            lister.FindEntries(folder, "*.*", false);
-    });
-    EXPECT_EQ(listings.FindEntries("a/", "*.*", false).size(), 1u);
-    try {
-        listings.FindEntries("bad/", "*.*", false);
-        ADD_FAILURE() << "no failure surfaced";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "cannot list bad/");
+    for (bool directories : {false, true}) {
+        CountingFileSystem fs;
+        ListingReadAhead listings(fs, [&](FileSystem& lister) {
+            for (const char* folder : {"a/", "bad/", "c/"})
+                lister.FindEntries(folder, "*.*", directories);
+        });
+        EXPECT_EQ(listings.FindEntries("a/", "*.*", directories).size(), 1u);
+        try {
+            listings.FindEntries("bad/", "*.*", directories);
+            ADD_FAILURE() << "no failure surfaced";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot list bad/");
+        }
     }
 }
 

@@ -4,27 +4,47 @@ namespace dupsweep {
 
 namespace {
 
-constexpr std::size_t kListingsAhead = 16;
+constexpr std::size_t kListingsAhead = 16; // in each worker's queue
 
 struct WalkStopped {};
 
 } // namespace
 
-// What the worker's walk lists through: each listing is queued whole, and
-// only its directories go back to the walk.
+// What a worker's walk lists through: the listings of its share are queued
+// whole, and only their directories go back to the walk; of the others it
+// lists the directories alone.
 class ListingReadAhead::Lister final : public FileSystem {
   public:
-    Lister(ListingReadAhead& owner, std::stop_token stop) : m_owner(owner), m_stop(stop) {}
+    Lister(ListingReadAhead& owner, std::size_t lane, std::stop_token stop)
+        : m_owner(owner), m_lane(lane), m_stop(stop) {}
 
     std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
                                       bool includeDirectories) override {
-        std::vector<DirEntry> entries = m_owner.m_fs.FindEntries(folder, mask, includeDirectories);
+        const bool ours = m_calls++ % m_owner.m_lanes.size() == m_lane;
+        if (!ours) {
+            if (!includeDirectories)
+                return {};
+            try {
+                return m_owner.m_fs.FindFolders(folder, mask);
+            } catch (...) {
+                // The scan meets this failure at its own listing, if at all.
+                throw WalkStopped{};
+            }
+        }
+        Listing listing{folder, std::string(mask), includeDirectories, {}, nullptr};
+        try {
+            listing.entries = m_owner.m_fs.FindEntries(folder, mask, includeDirectories);
+        } catch (...) {
+            listing.failure = std::current_exception();
+        }
         std::vector<DirEntry> directories;
-        for (const DirEntry& entry : entries)
+        for (const DirEntry& entry : listing.entries)
             if (entry.kind == EntryKind::Directory)
                 directories.push_back(entry);
-        m_owner.Push({folder, std::string(mask), includeDirectories, std::move(entries), nullptr},
-                     m_stop);
+        const bool failed = listing.failure != nullptr;
+        m_owner.Push(m_lane, std::move(listing), m_stop);
+        if (failed)
+            throw WalkStopped{}; // the scan fails at this listing
         return directories;
     }
     std::optional<FileStamp> LookupFile(const std::string&) override { return std::nullopt; }
@@ -32,42 +52,42 @@ class ListingReadAhead::Lister final : public FileSystem {
 
   private:
     ListingReadAhead& m_owner;
+    std::size_t m_lane;
     std::stop_token m_stop;
+    std::size_t m_calls = 0;
 };
 
-ListingReadAhead::ListingReadAhead(FileSystem& fs, Walk walk)
-    : m_fs(fs),
-      m_worker([this, walk = std::move(walk)](std::stop_token stop) { Run(stop, walk); }) {}
-
-ListingReadAhead::~ListingReadAhead() {
-    m_worker.request_stop(); // wakes the worker waiting for room in the queue
-    if (m_worker.joinable())
-        m_worker.join();
+ListingReadAhead::ListingReadAhead(FileSystem& fs, Walk walk, unsigned workers)
+    : m_fs(fs), m_lanes(std::max(1u, workers)) {
+    for (std::size_t lane = 0; lane < m_lanes.size(); ++lane)
+        m_workers.emplace_back([this, walk, lane](std::stop_token stop) { Run(stop, walk, lane); });
 }
 
-void ListingReadAhead::Run(std::stop_token stop, const Walk& walk) {
-    Lister lister(*this, stop);
-    std::exception_ptr failure;
+ListingReadAhead::~ListingReadAhead() {
+    for (std::jthread& worker : m_workers)
+        worker.request_stop(); // wakes a worker waiting for room in its queue
+    m_workers.clear();
+}
+
+void ListingReadAhead::Run(std::stop_token stop, const Walk& walk, std::size_t lane) {
+    Lister lister(*this, lane, stop);
     try {
         walk(lister);
-    } catch (const WalkStopped&) {
-        return;
     } catch (...) {
-        failure = std::current_exception();
+        // Stopped, or a listing failed: what the scan needs is queued.
     }
     std::lock_guard lock(m_mutex);
-    if (failure)
-        m_queue.push_back({{}, {}, false, {}, failure});
-    m_walked = true;
+    m_lanes[lane].walked = true;
     m_changed.notify_all();
 }
 
-void ListingReadAhead::Push(Listing listing, std::stop_token stop) {
+void ListingReadAhead::Push(std::size_t lane, Listing listing, std::stop_token stop) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, stop, [&] { return m_queue.size() < kListingsAhead; });
+    std::deque<Listing>& queue = m_lanes[lane].queue;
+    m_changed.wait(lock, stop, [&] { return queue.size() < kListingsAhead; });
     if (stop.stop_requested())
         throw WalkStopped{};
-    m_queue.push_back(std::move(listing));
+    queue.push_back(std::move(listing));
     m_changed.notify_all();
 }
 
@@ -75,23 +95,29 @@ std::vector<DirEntry> ListingReadAhead::FindEntries(const std::string& folder,
                                                     std::string_view mask,
                                                     bool includeDirectories) {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return !m_queue.empty() || m_walked || m_bypass; });
-    if (m_queue.empty() || m_bypass) {
+    Lane& lane = m_lanes[m_calls++ % m_lanes.size()];
+    m_changed.wait(lock, [&] { return !lane.queue.empty() || lane.walked || m_bypass; });
+    if (lane.queue.empty() || m_bypass) {
         lock.unlock();
         return m_fs.FindEntries(folder, mask, includeDirectories);
     }
-    Listing next = std::move(m_queue.front());
-    m_queue.pop_front();
+    Listing next = std::move(lane.queue.front());
+    lane.queue.pop_front();
     m_changed.notify_all();
-    if (next.failure)
-        std::rethrow_exception(next.failure);
     if (next.folder != folder || next.mask != mask ||
         next.includeDirectories != includeDirectories) {
-        m_bypass = true; // not the walk the worker made; never expected
+        m_bypass = true; // not the walk the workers made; only if the folders changed meanwhile
         lock.unlock();
         return m_fs.FindEntries(folder, mask, includeDirectories);
     }
+    if (next.failure)
+        std::rethrow_exception(next.failure);
     return std::move(next.entries);
+}
+
+std::vector<DirEntry> ListingReadAhead::FindFolders(const std::string& folder,
+                                                    std::string_view mask) {
+    return m_fs.FindFolders(folder, mask);
 }
 
 std::optional<FileStamp> ListingReadAhead::LookupFile(const std::string& path) {

@@ -51,15 +51,14 @@ class OpenFolderLookup final : public FolderLookup {
     int m_fd;
 };
 
-} // namespace
+// What a listing takes: the files the mask matches, the directories it
+// matches, or both.
+struct Wanted {
+    bool files = true;
+    bool directories = false;
+};
 
-PosixFileSystem& PosixFileSystem::Instance() {
-    static PosixFileSystem instance;
-    return instance;
-}
-
-std::vector<DirEntry> PosixFileSystem::FindEntries(const std::string& folder, std::string_view mask,
-                                                   bool includeDirectories) {
+std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mask, Wanted wanted) {
     std::vector<DirEntry> entries;
     // An empty mask leaves a pattern ending in the separator, which matches nothing.
     if (mask.empty())
@@ -76,7 +75,7 @@ std::vector<DirEntry> PosixFileSystem::FindEntries(const std::string& folder, st
             continue;
         unsigned char type = ent->d_type;
         // A file the mask leaves out needs no stat; one it takes is matched once.
-        const bool fileMatched = type == DT_REG && MatchesMask(name, mask);
+        const bool fileMatched = type == DT_REG && wanted.files && MatchesMask(name, mask);
         if (type == DT_REG && !fileMatched)
             continue;
         struct stat st {};
@@ -87,15 +86,38 @@ std::vector<DirEntry> PosixFileSystem::FindEntries(const std::string& folder, st
             type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
         }
         if (type == DT_DIR) {
-            if (includeDirectories && MatchesMask(name, mask))
+            if (wanted.directories && MatchesMask(name, mask))
                 entries.push_back({std::string(name), EntryKind::Directory, 0});
-        } else if (type == DT_REG) {
+        } else if (type == DT_REG && wanted.files) {
             if (fileMatched || MatchesMask(name, mask))
                 entries.push_back(
                     {std::string(name), EntryKind::File, static_cast<std::uint64_t>(st.st_size)});
         }
     }
     return entries;
+}
+
+} // namespace
+
+PosixFileSystem& PosixFileSystem::Instance() {
+    static PosixFileSystem instance;
+    return instance;
+}
+
+std::vector<DirEntry> FileSystem::FindFolders(const std::string& folder, std::string_view mask) {
+    std::vector<DirEntry> folders = FindEntries(folder, mask, true);
+    std::erase_if(folders, [](const DirEntry& e) { return e.kind != EntryKind::Directory; });
+    return folders;
+}
+
+std::vector<DirEntry> PosixFileSystem::FindEntries(const std::string& folder, std::string_view mask,
+                                                   bool includeDirectories) {
+    return ListFolder(folder, mask, Wanted{true, includeDirectories});
+}
+
+std::vector<DirEntry> PosixFileSystem::FindFolders(const std::string& folder,
+                                                   std::string_view mask) {
+    return ListFolder(folder, mask, Wanted{false, true});
 }
 
 std::optional<FileStamp> PosixFileSystem::LookupFile(const std::string& path) {

@@ -43,6 +43,10 @@ class FileSystem {
     virtual std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
                                               bool includeDirectories) = 0;
 
+    // The directories alone of that listing with directories included: what a
+    // walk needs to go deeper, without looking at any file.
+    virtual std::vector<DirEntry> FindFolders(const std::string& folder, std::string_view mask);
+
     // The ordinary file at exactly this path (no wildcards, no link followed).
     virtual std::optional<FileStamp> LookupFile(const std::string& path) = 0;
 
@@ -65,6 +69,7 @@ class PosixFileSystem final : public FileSystem {
 
     std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
                                       bool includeDirectories) override;
+    std::vector<DirEntry> FindFolders(const std::string& folder, std::string_view mask) override;
     std::optional<FileStamp> LookupFile(const std::string& path) override;
     // Holds the folder open, so a name costs one step instead of a walk.
     std::unique_ptr<FolderLookup> LookupFolder(const std::string& folder) override;
