@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,4 +71,26 @@ TEST(FolderHandles, OpensEachFolderOnceAndFilesByNameThroughIt) {
         ReadOnlyFile file;
         EXPECT_FALSE(file.Open(FileLocation{folder + refused, fd, folder.size()})) << refused;
     }
+}
+
+// More folders than the limit on open files leaves room for: the limit is
+// raised while the handles are held, and put back afterwards.
+TEST(FolderHandles, RaiseTheOpenFileLimitOnlyWhileHeld) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max < 8192)
+        GTEST_SKIP() << "the hard limit on open files leaves no room to raise";
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    rlimit during{};
+    {
+        FolderHandles handles(5000);
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &during), 0);
+    }
+    rlimit after{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_GE(during.rlim_cur, 5000u);
+    EXPECT_EQ(after.rlim_cur, 256u);
 }

@@ -1,5 +1,6 @@
 #include "platform/FolderHandles.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,35 +13,34 @@ namespace {
 // read, sockets and the like.
 constexpr rlim_t kKeptFree = 1024;
 
-// How many folder handles the process can hold. The soft limit on open files
-// is raised to the hard one once, as a program holding many folders open
-// needs; it affects nothing else.
-std::size_t HandleBudget() {
-    static const std::size_t budget = [] {
-        rlimit limit{};
-        if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-            return std::size_t{0};
-        if (limit.rlim_cur != limit.rlim_max) {
-            rlimit raised = limit;
-            raised.rlim_cur = limit.rlim_max;
-            if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
-                limit = raised;
-        }
-        if (limit.rlim_cur == RLIM_INFINITY)
-            return std::size_t{1} << 20;
-        return limit.rlim_cur > 2 * kKeptFree ? static_cast<std::size_t>(limit.rlim_cur - kKeptFree)
-                                              : static_cast<std::size_t>(limit.rlim_cur / 2);
-    }();
-    return budget;
+// How many folder handles fit under a limit on open files.
+std::size_t BudgetUnder(rlim_t limit) {
+    if (limit == RLIM_INFINITY)
+        return std::size_t{1} << 24;
+    return static_cast<std::size_t>(limit > 2 * kKeptFree ? limit - kKeptFree : limit / 2);
 }
 
 } // namespace
 
+// More folders than the soft limit on open files leaves room for raise that
+// limit as far as the hard one allows, for as long as the handles are held.
 FolderHandles::FolderHandles(std::size_t folderCount)
     : m_count(folderCount), m_handles(std::make_unique<std::atomic<int>[]>(folderCount)),
-      m_budget(HandleBudget()) {
+      m_budget(0) {
     for (std::size_t i = 0; i < m_count; ++i)
         m_handles[i].store(kNotOpened, std::memory_order_relaxed);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    if (BudgetUnder(limit.rlim_cur) < folderCount && limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, folderCount + 2 * kKeptFree);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            m_loweredLimit = limit.rlim_cur;
+            limit = raised;
+        }
+    }
+    m_budget = BudgetUnder(limit.rlim_cur);
 }
 
 FolderHandles::~FolderHandles() {
@@ -48,6 +48,11 @@ FolderHandles::~FolderHandles() {
         const int fd = m_handles[i].load(std::memory_order_relaxed);
         if (fd >= 0)
             close(fd);
+    }
+    rlimit limit{};
+    if (m_loweredLimit && getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = static_cast<rlim_t>(*m_loweredLimit);
+        setrlimit(RLIMIT_NOFILE, &limit);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace dupsweep {
@@ -31,7 +32,8 @@ class FolderHandles {
 
     std::size_t m_count;
     std::unique_ptr<std::atomic<int>[]> m_handles;
-    std::atomic<std::size_t> m_budget; // handles that may still be opened
+    std::atomic<std::size_t> m_budget;           // handles that may still be opened
+    std::optional<std::uint64_t> m_loweredLimit; // the soft limit to go back to
 };
 
 } // namespace dupsweep
