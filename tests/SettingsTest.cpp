@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,6 +184,26 @@ TEST(SettingsFiles, AFailedWriteStopsBeforeTheOtherFile) {
     EXPECT_EQ(MessageOf([&] { settings.Save({"/a"}, "*.*"); }),
               "Cannot create file \"" + folder + "Mask.txt\". Is a directory");
     EXPECT_FALSE(std::filesystem::exists(folder + "dir.txt"));
+}
+
+// A file size limit makes the system store fewer bytes than asked for, as a
+// full disk would.
+TEST(TextFile, AShortWriteFailsAndLeavesTheOldFileAlone) {
+    TempTree tree;
+    const std::string path = tree.Write("dir.txt", "old");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string message =
+        MessageOf([&] { ReplaceFileContent(path, std::string(4096, 'x')); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Stream write error");
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_THAT(FilesIn(tree.Root()), ElementsAre("dir.txt"));
 }
 
 TEST(TextFile, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewContentWhole) {
