@@ -22,8 +22,9 @@ std::size_t BudgetUnder(rlim_t limit) {
 
 } // namespace
 
-// More folders than the soft limit on open files leaves room for raise that
-// limit as far as the hard one allows, for as long as the handles are held.
+// When there are more folders than the soft limit on open files leaves room
+// for, that limit is raised as far as the hard one allows, for as long as the
+// handles are held.
 FolderHandles::FolderHandles(std::size_t folderCount)
     : m_count(folderCount), m_handles(std::make_unique<std::atomic<int>[]>(folderCount)),
       m_budget(0) {
