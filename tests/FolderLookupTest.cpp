@@ -54,7 +54,7 @@ TEST(FolderLookup, NamesAreLookedUpInTheFolderThePathLedToWhenItWasMade) {
 
 TEST(FolderHandles, OpensEachFolderOnceAndFilesByNameThroughIt) {
     MixedFolder mixed;
-    FolderHandles handles(4);
+    FolderHandles handles(4, 64);
     const std::string folder = mixed.tree.Path("d/");
     const int fd = handles.Get(0, folder);
     ASSERT_GE(fd, 0);
@@ -85,8 +85,14 @@ TEST(FolderHandles, RaiseTheOpenFileLimitOnlyWhileHeld) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     rlimit during{};
     {
-        FolderHandles handles(5000);
+        FolderHandles handles(5000, 512);
         ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &during), 0);
+    }
+    {
+        // No room at all: folders are then opened by their paths.
+        const TempTree tree;
+        FolderHandles handles(1, std::size_t{1} << 40);
+        EXPECT_EQ(handles.Get(0, tree.Root() + "/"), -1);
     }
     rlimit after{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -240,4 +242,36 @@ TEST(SearchPass, CandidatesOfAFolderMovedBeforeTheirTurnAreSkipped) {
     });
     EXPECT_THAT(pass.result.Paths(), ElementsAre(tree.Path("c/x")));
     EXPECT_EQ(pass.progress.back(), "All=3 Tek- 3Test " + tree.Path("c/x"));
+}
+
+// A group of large files that begin alike is held open while it is compared;
+// under a low limit on open files it must be judged another way, not lose the
+// files it could not open. The pass runs in a child whose limit cannot be
+// raised.
+TEST(SearchPass, ALowLimitOnOpenFilesLosesNoDuplicate) {
+    TempTree tree;
+    std::string content(70 * 1024, 'x');
+    for (int i = 0; i < 90; ++i) {
+        content.back() = i % 3 == 0 ? 'x' : static_cast<char>(i);
+        tree.Write("f" + std::to_string(i), content);
+    }
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit low{64, 64};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+            _exit(1);
+        const std::int32_t listed = RunPass({tree.Root()}).result.totals.duplicateCount;
+        _exit(write(result[1], &listed, sizeof listed) == sizeof listed ? 0 : 1);
+    }
+    close(result[1]);
+    std::int32_t listed = -1;
+    EXPECT_EQ(read(result[0], &listed, sizeof listed), static_cast<ssize_t>(sizeof listed));
+    close(result[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(listed, 29);
 }

@@ -149,7 +149,9 @@ class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs)
         : m_candidates(candidates), m_result(result), m_fs(fs),
-          m_folderHandles(candidates.table.FolderCount()), m_verdicts(candidates.Count()) {
+          m_folderHandles(candidates.table.FolderCount(),
+                          kGroupJudges * kMaxGroupOpenFiles + kOtherOpenFiles),
+          m_groupOpenFiles(GroupOpenFiles()), m_verdicts(candidates.Count()) {
         GroupBySize();
     }
 
@@ -217,6 +219,11 @@ class ContentPhase {
     // last took: enough to keep the workers busy, little held open at once.
     static constexpr std::uint32_t kGroupsAhead = 64;
     static constexpr unsigned kReadAheadWorkers = 2;
+    // Threads that may judge a group at once: the workers and this one.
+    static constexpr unsigned kGroupJudges = kReadAheadWorkers + 1;
+    // Descriptors left for all but folder handles and the files groups hold
+    // open: a candidate checksummed on its own, the host's own files.
+    static constexpr std::size_t kOtherOpenFiles = 128;
     // Turns looked up but not yet decided: room for the lookups to run well
     // ahead of the workers where new groups come up thick and fast.
     static constexpr std::size_t kTurnsAhead = 1 << 20;
@@ -234,7 +241,7 @@ class ContentPhase {
         for (std::uint32_t g = 0; g < m_groups.size(); ++g) {
             const Group& group = m_groups[g];
             const std::uint64_t size = m_candidates.SizeAt(m_members[group.first]);
-            if (group.count >= 2 && JudgedAsGroup(group.count, size))
+            if (group.count >= 2 && JudgedAsGroup(group.count, size, m_groupOpenFiles))
                 m_aheadOrder.push_back(g);
         }
         std::sort(m_aheadOrder.begin(), m_aheadOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -280,6 +287,13 @@ class ContentPhase {
         }
     }
 
+    // How many files one group may hold open: all that judge groups at once
+    // stay within the limit on open files, however low it is.
+    static std::size_t GroupOpenFiles() {
+        const std::size_t limit = OpenFileLimit();
+        return limit > kOtherOpenFiles ? (limit - kOtherOpenFiles) / kGroupJudges : 0;
+    }
+
     // The group's members from the `from`th on, to be opened through handles
     // on their folders. Whatever is read through them is checked against each
     // candidate's own lookup at its turn, so a handle on a folder that has been
@@ -319,7 +333,7 @@ class ContentPhase {
         Group& group = m_groups[m_groupOf[at]];
         if (group.count == 1 && found.size == m_candidates.SizeAt(at))
             return; // alone with its size (its twin was the same path): nothing to match
-        if (!JudgedAsGroup(group.count, m_candidates.SizeAt(at)) ||
+        if (!JudgedAsGroup(group.count, m_candidates.SizeAt(at), m_groupOpenFiles) ||
             found.size != m_candidates.SizeAt(at)) {
             DecideAlone(path, found, m_contentKeys, m_result);
             return;
@@ -393,6 +407,7 @@ class ContentPhase {
     SearchResult& m_result;
     FileSystem& m_fs;
     FolderHandles m_folderHandles;        // for the files the groups read
+    std::size_t m_groupOpenFiles;         // the most files one group may hold open
     std::vector<GroupVerdict> m_verdicts; // by candidate
     std::vector<std::uint32_t> m_members; // candidates ordered by size, list order within
     std::vector<std::uint32_t> m_groupOf; // by candidate

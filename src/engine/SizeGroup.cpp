@@ -182,10 +182,10 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<Fi
 
 } // namespace
 
-bool JudgedAsGroup(std::size_t count, std::uint64_t size) {
+bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles) {
     constexpr std::uint64_t kMaxHeldBytes = 16 << 20;
-    constexpr std::size_t kMaxOpenFiles = 128;
-    return size <= kWholeReadSize ? count * size <= kMaxHeldBytes : count <= kMaxOpenFiles;
+    return size <= kWholeReadSize ? count * size <= kMaxHeldBytes
+                                  : count <= std::min(openFiles, kMaxGroupOpenFiles);
 }
 
 Match MatchRetained(const std::string& path, const FileStamp& opened,

@@ -38,11 +38,15 @@ enum class Match { NewContent, Duplicate, PassedOver };
 Match MatchRetained(const std::string& path, const FileStamp& opened,
                     const std::vector<RetainedFile>& retained, std::size_t& sameAs);
 
+// The most files one group judged as a whole keeps open at once.
+constexpr std::size_t kMaxGroupOpenFiles = 128;
+
 // Whether `count` candidates of `size` bytes are judged as a whole: files that
 // one read takes whole are held in memory together (16 MiB at most), larger
-// ones are kept open while they are compared (128 at most). Other groups are
-// decided one candidate at a time.
-bool JudgedAsGroup(std::size_t count, std::uint64_t size);
+// ones are kept open while they are compared (`openFiles` at most, itself no
+// more than kMaxGroupOpenFiles). Other groups are decided one candidate at a
+// time.
+bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles);
 
 // Judges the candidates that share one size (files in list order, a group for
 // which JudgedAsGroup holds), reading each file once where it can: files whose first

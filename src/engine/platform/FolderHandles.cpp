@@ -9,23 +9,28 @@ namespace dupsweep {
 
 namespace {
 
-// Descriptors left for everything else the process opens: the files being
-// read, sockets and the like.
-constexpr rlim_t kKeptFree = 1024;
+constexpr std::size_t kNoLimit = std::size_t{1} << 24;
 
 // How many folder handles fit under a limit on open files.
-std::size_t BudgetUnder(rlim_t limit) {
+std::size_t BudgetUnder(rlim_t limit, std::size_t keptFree) {
     if (limit == RLIM_INFINITY)
-        return std::size_t{1} << 24;
-    return static_cast<std::size_t>(limit > 2 * kKeptFree ? limit - kKeptFree : limit / 2);
+        return kNoLimit;
+    return limit > keptFree ? static_cast<std::size_t>(limit - keptFree) : 0;
 }
 
 } // namespace
 
+std::size_t OpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    return limit.rlim_cur == RLIM_INFINITY ? kNoLimit : static_cast<std::size_t>(limit.rlim_cur);
+}
+
 // When there are more folders than the soft limit on open files leaves room
 // for, that limit is raised as far as the hard one allows, for as long as the
 // handles are held.
-FolderHandles::FolderHandles(std::size_t folderCount)
+FolderHandles::FolderHandles(std::size_t folderCount, std::size_t keptFree)
     : m_count(folderCount), m_handles(std::make_unique<std::atomic<int>[]>(folderCount)),
       m_budget(0) {
     for (std::size_t i = 0; i < m_count; ++i)
@@ -33,15 +38,15 @@ FolderHandles::FolderHandles(std::size_t folderCount)
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return;
-    if (BudgetUnder(limit.rlim_cur) < folderCount && limit.rlim_cur < limit.rlim_max) {
+    if (BudgetUnder(limit.rlim_cur, keptFree) < folderCount && limit.rlim_cur < limit.rlim_max) {
         rlimit raised = limit;
-        raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, folderCount + 2 * kKeptFree);
+        raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, folderCount + keptFree);
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0) {
             m_loweredLimit = limit.rlim_cur;
             limit = raised;
         }
     }
-    m_budget = BudgetUnder(limit.rlim_cur);
+    m_budget = BudgetUnder(limit.rlim_cur, keptFree);
 }
 
 FolderHandles::~FolderHandles() {

@@ -16,7 +16,9 @@ namespace dupsweep {
 // is the one its path leads to when that matters.
 class FolderHandles {
   public:
-    explicit FolderHandles(std::size_t folderCount);
+    // Handles for `folderCount` folders, as far as the limit on open files
+    // allows with `keptFree` descriptors left for everything else.
+    FolderHandles(std::size_t folderCount, std::size_t keptFree);
     ~FolderHandles();
     FolderHandles(const FolderHandles&) = delete;
     FolderHandles& operator=(const FolderHandles&) = delete;
@@ -35,5 +37,8 @@ class FolderHandles {
     std::atomic<std::size_t> m_budget;           // handles that may still be opened
     std::optional<std::uint64_t> m_loweredLimit; // the soft limit to go back to
 };
+
+// The limit on open files the process now has.
+std::size_t OpenFileLimit();
 
 } // namespace dupsweep
