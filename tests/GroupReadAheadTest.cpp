@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 using namespace dupsweep;
 
@@ -60,4 +61,19 @@ TEST(GroupReadAhead, EndsWithJobsLeftAndAJobStillRunning) {
         ahead.Take(0);
     }
     EXPECT_LE(started.load(), 1 + 4);
+}
+
+TEST(GroupReadAhead, WaitingForAJobEndsAfterTheTimeoutOrWhenItHasRun) {
+    std::atomic<bool> release{false};
+    GroupReadAhead ahead(1, 1, 1, [&](std::uint32_t, std::stop_token stop) {
+        while (!release.load() && !stop.stop_requested())
+            std::this_thread::yield();
+    });
+    EXPECT_FALSE(ahead.WaitDone(0, std::chrono::milliseconds(1)));
+    EXPECT_FALSE(ahead.IsDone(0));
+    release = true;
+    while (!ahead.WaitDone(0, std::chrono::milliseconds(100))) {
+    }
+    EXPECT_TRUE(ahead.IsDone(0));
+    ahead.Take(0);
 }

@@ -33,6 +33,11 @@ bool GroupReadAhead::IsDone(std::uint32_t job) {
     return m_done[job];
 }
 
+bool GroupReadAhead::WaitDone(std::uint32_t job, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return static_cast<bool>(m_done[job]); });
+}
+
 void GroupReadAhead::Work(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
     for (;;) {

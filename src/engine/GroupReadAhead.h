@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -32,6 +33,8 @@ class GroupReadAhead {
     void Take(std::uint32_t job);
     // True when `job` has run, so that taking it will not wait.
     bool IsDone(std::uint32_t job);
+    // Waits at most `timeout` for `job` to have run; true when it has.
+    bool WaitDone(std::uint32_t job, std::chrono::milliseconds timeout);
 
   private:
     void Work(std::stop_token stop);

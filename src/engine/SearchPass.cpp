@@ -11,6 +11,7 @@
 #include "platform/FreedMemory.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -147,8 +148,9 @@ void DecideAlone(const std::string& path, const FileStamp& found, ContentKeySet&
 // as soon as its group's verdicts are in, a bounded number of turns behind.
 class ContentPhase {
   public:
-    ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs)
-        : m_candidates(candidates), m_result(result), m_fs(fs),
+    ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
+                 const WaitingFn& WhileWaiting)
+        : m_candidates(candidates), m_result(result), m_fs(fs), m_whileWaiting(WhileWaiting),
           m_folderHandles(candidates.table.FolderCount(),
                           kGroupJudges * kMaxGroupOpenFiles + kOtherOpenFiles),
           m_groupOpenFiles(GroupOpenFiles()), m_verdicts(candidates.Count()) {
@@ -163,8 +165,10 @@ class ContentPhase {
         for (std::int32_t i = 0; i < count; ++i) {
             const auto at = static_cast<std::uint32_t>(i);
             const Turn& turn = m_turns.emplace_back(Turn{at, LookupAtTurn(at)});
-            if (turn.found)
+            if (turn.found) {
                 ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
+                m_lastHeard = std::chrono::steady_clock::now();
+            }
             while (!m_turns.empty() &&
                    (m_turns.size() > kTurnsAhead || VerdictsIn(m_turns.front())))
                 DecideNextTurn();
@@ -227,6 +231,8 @@ class ContentPhase {
     // Turns looked up but not yet decided: room for the lookups to run well
     // ahead of the workers where new groups come up thick and fast.
     static constexpr std::size_t kTurnsAhead = 1 << 20;
+    // How often the host hears from a pass that waits for the workers.
+    static constexpr std::chrono::milliseconds kWaitingInterval{20};
 
     struct Group {
         std::uint32_t first = 0; // into m_members
@@ -269,6 +275,22 @@ class ContentPhase {
             m_verdicts[m_members[group.first + k]] = std::move(verdicts[k]);
     }
 
+    // Waits for a job of the workers, handing control to the host whenever
+    // it has not heard from the pass for a while: many short waits add up.
+    void AwaitKeepingHostResponsive(std::uint32_t job) {
+        for (;;) {
+            const auto due = m_lastHeard + kWaitingInterval;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= due) {
+                m_whileWaiting();
+                m_lastHeard = std::chrono::steady_clock::now();
+            } else if (m_readAhead->WaitDone(
+                           job, std::chrono::ceil<std::chrono::milliseconds>(due - now))) {
+                return;
+            }
+        }
+    }
+
     // At the decision of a group's first candidate, before anything of the
     // group is touched here: waits for the workers' verdicts. They are used only if
     // that candidate is found; a failure is kept to surface where the group
@@ -278,6 +300,8 @@ class ContentPhase {
         const Group& group = m_groups[g];
         if (group.aheadJob == kNotAhead || m_members[group.first] != at)
             return;
+        if (m_whileWaiting)
+            AwaitKeepingHostResponsive(group.aheadJob);
         m_judgedAhead = g;
         m_aheadFailure = nullptr;
         try {
@@ -406,9 +430,11 @@ class ContentPhase {
     const Candidates& m_candidates;
     SearchResult& m_result;
     FileSystem& m_fs;
-    FolderHandles m_folderHandles;        // for the files the groups read
-    std::size_t m_groupOpenFiles;         // the most files one group may hold open
-    std::vector<GroupVerdict> m_verdicts; // by candidate
+    const WaitingFn& m_whileWaiting;
+    std::chrono::steady_clock::time_point m_lastHeard; // the host's last progress or call
+    FolderHandles m_folderHandles;                     // for the files the groups read
+    std::size_t m_groupOpenFiles;                      // the most files one group may hold open
+    std::vector<GroupVerdict> m_verdicts;              // by candidate
     std::vector<std::uint32_t> m_members; // candidates ordered by size, list order within
     std::vector<std::uint32_t> m_groupOf; // by candidate
     std::vector<Group> m_groups;
@@ -433,7 +459,7 @@ std::vector<std::string> SearchResult::Paths() const {
 }
 
 SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
-                           FileSystem& fs) {
+                           FileSystem& fs, const WaitingFn& WhileWaiting) {
     SearchResult result;
     Candidates candidates;
     {
@@ -451,7 +477,7 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowPro
         candidates = SizePhase(lists, result.totals);
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
-    ContentPhase(candidates, result, fs).Run(ShowProgress);
+    ContentPhase(candidates, result, fs, WhileWaiting).Run(ShowProgress);
     result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
     result.summary = SummaryText(result.totals);
     return result;

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,16 @@ struct SearchResult {
     std::vector<std::string> Paths() const;
 };
 
+// Called over and over, a few times a second, while a pass waits for its
+// helper threads to read files, so that the host can stay responsive. It may
+// throw to end the pass.
+using WaitingFn = std::function<void()>;
+
 // One whole search pass: scan, size phase, content phase. Every progress text
 // goes to `ShowProgress`; an exception it throws ends the pass.
 SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
-                           FileSystem& fs = PosixFileSystem::Instance());
+                           FileSystem& fs = PosixFileSystem::Instance(),
+                           const WaitingFn& WhileWaiting = {});
 
 std::string SummaryText(const SearchTotals& totals);
 std::string CandidateProgressText(std::int32_t candidateCount, std::int32_t index,

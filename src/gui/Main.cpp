@@ -250,8 +250,9 @@ void TFormPD::SearchDuplicates() {
     m_pass = SearchResult{};
     const SearchInputs inputs = TakeInputs();
     m_sinceRefresh.invalidate();
-    SearchResult result =
-        RunSearchPass(inputs, [this](const std::string& text) { ShowProgress(text); });
+    SearchResult result = RunSearchPass(
+        inputs, [this](const std::string& text) { ShowProgress(text); },
+        PosixFileSystem::Instance(), [this] { RefreshDuringPass(); });
     m_pass = std::move(result);
     auto* list = m_ui->ListBoxDubl;
     list->setUpdatesEnabled(false);
