@@ -8,7 +8,8 @@
 namespace dupsweep::test {
 
 // Folders with entries in a fixed listing order, for tests that depend on the
-// order in which the system yields entries.
+// order in which the system yields entries. Folders are known by their whole
+// text; nothing can be opened, looked up or removed.
 class FakeFileSystem final : public FileSystem {
   public:
     void AddFile(const std::string& folder, const std::string& name, std::uint64_t size) {
@@ -19,22 +20,36 @@ class FakeFileSystem final : public FileSystem {
         m_folders[folder + name + "/"];
     }
 
-    std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
-                                      bool includeDirectories) override {
-        std::vector<DirEntry> out;
-        const auto it = m_folders.find(folder);
-        if (it == m_folders.end())
-            return out;
-        for (const DirEntry& e : it->second) {
-            if ((e.kind == EntryKind::File || includeDirectories) && MatchesMask(e.name, mask))
-                out.push_back(e);
-        }
-        return out;
-    }
-    std::optional<FileStamp> LookupFile(const std::string&) override { return std::nullopt; }
-    bool RemoveFile(const std::string&) override { return false; }
+    std::unique_ptr<FolderWalker> Walker() override { return std::make_unique<Walk>(*this); }
 
   private:
+    class Walk final : public FolderWalker {
+      public:
+        explicit Walk(FakeFileSystem& fs) : m_fs(fs) {}
+        FolderListing List(const FolderPlace& folder, std::string_view mask,
+                           Wanted wanted) override {
+            FolderListing out;
+            const auto it = m_fs.m_folders.find(std::string(folder.text));
+            if (it == m_fs.m_folders.end()) {
+                out.error = {SystemError::Kind::NotFound, "No such file or directory"};
+                return out;
+            }
+            for (const DirEntry& e : it->second) {
+                const bool taken = e.kind == EntryKind::File ? wanted.files : wanted.directories;
+                if (taken && MatchesMask(e.name, mask))
+                    out.entries.push_back(e);
+            }
+            return out;
+        }
+        const FolderHandle* Reach(const FolderPlace&, SystemError& error) override {
+            error = {SystemError::Kind::NotFound, "No such file or directory"};
+            return nullptr;
+        }
+
+      private:
+        FakeFileSystem& m_fs;
+    };
+
     std::map<std::string, std::vector<DirEntry>> m_folders;
 };
 

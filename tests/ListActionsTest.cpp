@@ -19,12 +19,25 @@ using ::testing::IsEmpty;
 
 namespace {
 
-FileStamp StampOf(const std::string& path) {
-    return PosixFileSystem::Instance().LookupFile(path).value();
+// A file's place below the given folder `root`, or with its own folder taken
+// as the given one.
+FilePlace PlaceOf(const std::string& path, const std::string& root = {}) {
+    const std::string folder = FolderPart(path);
+    const std::size_t rootLength = root.empty() ? folder.size() - 1 : root.size();
+    return {static_cast<std::uint32_t>(rootLength), static_cast<std::uint32_t>(folder.size()),
+            PosixWalker().List({folder, rootLength, {}}, "", {}).id};
 }
 
-ListedDuplicate Listed(const std::string& path, const std::string& retainedPath) {
-    return {path, StampOf(path), retainedPath, StampOf(retainedPath)};
+FileStamp StampOf(const std::string& path) {
+    return PosixWalker()
+        .LookupFile(PlaceOf(path).FolderOf(path), PlaceOf(path).NameIn(path))
+        .value();
+}
+
+ListedDuplicate Listed(const std::string& path, const std::string& retainedPath,
+                       const std::string& root = {}) {
+    return {path,         StampOf(path),         PlaceOf(path, root),
+            retainedPath, StampOf(retainedPath), PlaceOf(retainedPath, root)};
 }
 
 std::vector<DeletionOutcome> DeleteAll(std::vector<ListedDuplicate>& list,
@@ -47,17 +60,43 @@ void SetMtime(const std::string& path, time_t seconds) {
 // Real files, but a removal the system refuses.
 class RefusingFileSystem final : public FileSystem {
   public:
-    std::vector<DirEntry> FindEntries(const std::string&, std::string_view, bool) override {
-        return {};
-    }
-    std::optional<FileStamp> LookupFile(const std::string& path) override {
-        return PosixFileSystem::Instance().LookupFile(path);
-    }
-    bool RemoveFile(const std::string&) override {
-        errno = EACCES;
-        return false;
-    }
+    std::unique_ptr<FolderWalker> Walker() override { return std::make_unique<Walk>(); }
+
+  private:
+    class Walk final : public FolderWalker {
+      public:
+        FolderListing List(const FolderPlace& f, std::string_view mask, Wanted wanted) override {
+            return m_real.List(f, mask, wanted);
+        }
+        const FolderHandle* Reach(const FolderPlace& f, SystemError& error) override {
+            return m_real.Reach(f, error);
+        }
+        FolderHandle::Removal RemoveFileIfUnchanged(const FolderPlace&, std::string_view,
+                                                    const FileStamp&, SystemError& error) override {
+            error = {SystemError::Kind::Denied, "Permission denied"};
+            return FolderHandle::Removal::Failed;
+        }
+
+      private:
+        PosixWalker m_real;
+    };
 };
+
+// Rewrites a file with other bytes of the same size and puts its old
+// modification time back.
+void RewriteKeepingTimes(const std::string& path) {
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    std::string bytes = test::ReadAll(path);
+    for (char& b : bytes)
+        b = static_cast<char>(b ^ 0x20);
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
 
 } // namespace
 
@@ -154,21 +193,33 @@ TEST(DeleteAllDuplicates, AnythingChangedSinceThePassKeepsTheFile) {
         {"retained file shrank",
          [](TempTree&, const std::string&, const std::string& r) { SetSize(r, 3); },
          "the copy it duplicates changed"},
+        {"retained file rewritten in place, its modification time put back",
+         [](TempTree&, const std::string&, const std::string& r) { RewriteKeepingTimes(r); },
+         "the copy it duplicates changed"},
+        {"listed file's folder swapped for a link to a copy elsewhere",
+         [](TempTree& t, const std::string& l, const std::string&) {
+             const std::string elsewhere = t.MakeDir("elsewhere");
+             std::filesystem::copy(FolderPart(l), elsewhere,
+                                   std::filesystem::copy_options::recursive);
+             std::filesystem::rename(FolderPart(l), t.Path("moved"));
+             std::filesystem::create_directory_symlink(elsewhere, t.Path("dir"));
+         },
+         "is no longer the one searched"},
         {"retained file replaced",
          [](TempTree& t, const std::string&, const std::string& r) {
              std::filesystem::rename(t.Write("elsewhere", "same content"), r);
          },
          "the copy it duplicates changed"},
-        {"listed file is read-only",
+        {"listed file made read-only (its change time moves)",
          [](TempTree&, const std::string& l, const std::string&) { chmod(l.c_str(), 0444); },
-         "read-only"},
+         "changed since the search"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempTree tree;
         const std::string retained = tree.Write("a", "same content");
-        const std::string listed = tree.Write("b", "same content");
-        std::vector<ListedDuplicate> list{Listed(listed, retained)};
+        const std::string listed = tree.Write("dir/b", "same content");
+        std::vector<ListedDuplicate> list{Listed(listed, retained, tree.Root())};
         c.change(tree, listed, retained);
         const bool listedThere = std::filesystem::exists(listed);
 
@@ -188,7 +239,7 @@ TEST(DeleteAllDuplicates, TwoPathsOfOneFileAreNeverBothDeleted) {
     ASSERT_EQ(link(retained.c_str(), listed.c_str()), 0);
     // The pass would never list this; a record made of a stale view must
     // still not remove one name of the file that is kept.
-    std::vector<ListedDuplicate> list{{listed, StampOf(listed), retained, StampOf(retained)}};
+    std::vector<ListedDuplicate> list{Listed(listed, retained)};
     const auto outcomes = DeleteAll(list);
     EXPECT_FALSE(outcomes.at(0).deleted);
     EXPECT_THAT(outcomes[0].reason, HasSubstr("same file"));
@@ -224,11 +275,12 @@ TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyThatEntry) {
     const std::string a = tree.Write("a", "same");
     const std::string b = tree.Write("b", "same");
     const std::string c = tree.Write("c", "same");
+    chmod(c.c_str(), 0400); // read-only already at the search
     std::vector<ListedDuplicate> list{Listed(b, a), Listed(c, a)};
-    chmod(c.c_str(), 0400);
 
     const DeletionOutcome kept = DeleteOneDuplicate(list, 1);
     EXPECT_FALSE(kept.deleted);
+    EXPECT_EQ(kept.reason, "read-only");
     EXPECT_TRUE(std::filesystem::exists(c));
     ASSERT_EQ(list.size(), 1u);
 

@@ -20,26 +20,42 @@ std::vector<std::string> Texts(const std::vector<DirEntry>& entries) {
 
 // Lists a folder with its files and then every subfolder, depth first: a
 // walk whose later calls depend on what the earlier ones found.
-void WalkFrom(FileSystem& fs, const std::string& folder) {
-    for (const DirEntry& e : fs.FindEntries(folder, "*.*", true))
+FolderPlace Place(const std::string& folder) {
+    return {folder, folder.size() - 1, {}};
+}
+
+std::vector<DirEntry> ListIn(FolderWalker& walker, const std::string& folder, std::string_view mask,
+                             bool directories) {
+    return walker.List(Place(folder), mask, Wanted{true, directories}).entries;
+}
+
+void WalkFrom(FolderWalker& walker, const std::string& folder) {
+    for (const DirEntry& e : ListIn(walker, folder, "*.*", true))
         if (e.kind == EntryKind::Directory)
-            WalkFrom(fs, folder + e.name + "/");
+            WalkFrom(walker, folder + e.name + "/");
 }
 
 // Counts listings and fails on one folder, from any thread.
 class CountingFileSystem final : public FileSystem {
   public:
-    std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view, bool) override {
-        ++m_listed;
-        if (folder == "bad/")
-            throw std::runtime_error("cannot list bad/");
-        return {{"x", EntryKind::File, 1}};
-    }
-    std::optional<FileStamp> LookupFile(const std::string&) override { return std::nullopt; }
-    bool RemoveFile(const std::string&) override { return false; }
+    std::unique_ptr<FolderWalker> Walker() override { return std::make_unique<Walk>(*this); }
     int Listed() const { return m_listed; }
 
   private:
+    class Walk final : public FolderWalker {
+      public:
+        explicit Walk(CountingFileSystem& fs) : m_fs(fs) {}
+        FolderListing List(const FolderPlace& folder, std::string_view, Wanted) override {
+            ++m_fs.m_listed;
+            if (folder.text == "bad/")
+                throw std::runtime_error("cannot list bad/");
+            return {{{"x", EntryKind::File, 1}}, {}, {}};
+        }
+        const FolderHandle* Reach(const FolderPlace&, SystemError&) override { return nullptr; }
+
+      private:
+        CountingFileSystem& m_fs;
+    };
     std::atomic<int> m_listed{0};
 };
 
@@ -68,10 +84,11 @@ TEST(ListingReadAhead, AnswersEveryListingAsTheFileSystemWouldAlsoOutOfTheWalksO
     for (unsigned workers : {1u, 2u, 3u}) {
         for (const auto& calls : {walkOrder, otherOrder}) {
             ListingReadAhead listings(
-                fs, [](FileSystem& lister) { WalkFrom(lister, "r/"); }, workers);
+                fs, [](FolderWalker& lister) { WalkFrom(lister, "r/"); }, workers);
+            const auto direct = fs.Walker();
             for (const Call& c : calls)
-                EXPECT_EQ(Texts(listings.FindEntries(c.folder, c.mask, c.directories)),
-                          Texts(fs.FindEntries(c.folder, c.mask, c.directories)))
+                EXPECT_EQ(Texts(ListIn(listings, c.folder, c.mask, c.directories)),
+                          Texts(ListIn(*direct, c.folder, c.mask, c.directories)))
                     << workers << " workers: " << c.folder << " " << c.mask;
         }
     }
@@ -82,13 +99,13 @@ TEST(ListingReadAhead, AnswersEveryListingAsTheFileSystemWouldAlsoOutOfTheWalksO
 TEST(ListingReadAhead, AFailedListingFailsTheCallThatAsksForIt) {
     for (bool directories : {false, true}) {
         CountingFileSystem fs;
-        ListingReadAhead listings(fs, [&](FileSystem& lister) {
+        ListingReadAhead listings(fs, [&](FolderWalker& lister) {
             for (const char* folder : {"a/", "bad/", "c/"})
-                lister.FindEntries(folder, "*.*", directories);
+                ListIn(lister, folder, "*.*", directories);
         });
-        EXPECT_EQ(listings.FindEntries("a/", "*.*", directories).size(), 1u);
+        EXPECT_EQ(ListIn(listings, "a/", "*.*", directories).size(), 1u);
         try {
-            listings.FindEntries("bad/", "*.*", directories);
+            ListIn(listings, "bad/", "*.*", directories);
             ADD_FAILURE() << "no failure surfaced";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "cannot list bad/");
@@ -101,11 +118,11 @@ TEST(ListingReadAhead, AFailedListingFailsTheCallThatAsksForIt) {
 TEST(ListingReadAhead, EndsWhileTheWorkerIsAheadAndListsNoMore) {
     CountingFileSystem fs;
     {
-        ListingReadAhead listings(fs, [](FileSystem& lister) {
+        ListingReadAhead listings(fs, [](FolderWalker& lister) {
             for (int k = 0; k < 100'000; ++k)
-                lister.FindEntries("f" + std::to_string(k) + "/", "*.*", false);
+                ListIn(lister, "f" + std::to_string(k) + "/", "*.*", false);
         });
-        listings.FindEntries("f0/", "*.*", false);
+        ListIn(listings, "f0/", "*.*", false);
     }
     EXPECT_LT(fs.Listed(), 1000);
 }

@@ -4,30 +4,34 @@
 
 using namespace dupsweep;
 
-TEST(PathTable, GivesBackEveryPathAsAdded) {
-    const std::vector<std::string> paths = {
-        "/top/a/one", "/top/b/two", "/top/a/three",     "/top//doubled",   "no-folder",
-        "/top/a/",    "/",          "/top/b/new\nline", "/top/b/\xff\xfe", "/top/a/one"};
+TEST(PathTable, GivesBackEveryPathAndWhereItLies) {
     PathTable table;
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        EXPECT_EQ(table.Add(paths[i]), i);
+    table.SetFolders({{"/top/", 4, FolderRecord::kNoParent, {1, 2}},
+                      {"/top/a/", 4, 0, {1, 3}},
+                      {"/top//", 5, FolderRecord::kNoParent, {1, 2}}});
+    const struct {
+        std::uint32_t folder;
+        const char* name;
+        const char* path;
+    } cases[] = {{1, "one", "/top/a/one"},
+                 {0, "two", "/top/two"},
+                 {1, "new\nline", "/top/a/new\nline"},
+                 {2, "\xff\xfe", "/top//\xff\xfe"},
+                 {1, "one", "/top/a/one"}};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(table.Add(cases[i].folder, cases[i].name), i);
     table.Seal();
-    ASSERT_EQ(table.Count(), paths.size());
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        EXPECT_EQ(table.Path(static_cast<std::uint32_t>(i)), paths[i]);
-}
-
-TEST(PathTable, SplitsEachPathIntoItsFolderAndName) {
-    PathTable table;
-    for (const char* path : {"/top/a/one", "/top/b/two", "/top/a/three", "bare", "/top/a/"})
-        table.Add(path);
-    table.Seal();
-    EXPECT_EQ(table.FolderCount(), 3u);
-    EXPECT_EQ(table.FolderOf(0), table.FolderOf(2));
-    EXPECT_NE(table.FolderOf(0), table.FolderOf(1));
-    EXPECT_EQ(table.Folder(table.FolderOf(2)), "/top/a/");
-    EXPECT_EQ(table.Name(2), "three");
-    EXPECT_EQ(table.Folder(table.FolderOf(3)), "");
-    EXPECT_EQ(table.Name(3), "bare");
-    EXPECT_EQ(table.Name(4), "");
+    ASSERT_EQ(table.Count(), std::size(cases));
+    for (std::uint32_t i = 0; i < table.Count(); ++i) {
+        const std::string path = table.Path(i);
+        EXPECT_EQ(path, cases[i].path);
+        EXPECT_EQ(table.FolderOf(i), cases[i].folder);
+        EXPECT_EQ(table.Name(i), cases[i].name);
+        const FilePlace place = table.Place(i);
+        EXPECT_EQ(place.NameIn(path), cases[i].name);
+        EXPECT_EQ(place.FolderOf(path).text, table.Folder(cases[i].folder).text);
+        EXPECT_EQ(place.FolderOf(path).Root(), cases[i].folder == 2 ? "/top/" : "/top");
+        EXPECT_EQ(place.folder, table.Folder(cases[i].folder).id);
+    }
+    EXPECT_EQ(table.Place(0).FolderOf(table.Path(0)).Below(), "a/");
 }

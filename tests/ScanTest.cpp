@@ -31,7 +31,8 @@ struct ScanRun {
 
 void Scan(FileSystem& fs, const std::string& folder, const std::string& mask, bool subfolders,
           ScanRun& run) {
-    const ScanHost host{fs, run.progress.fn};
+    const auto walker = fs.Walker();
+    const ScanHost host{*walker, run.progress.fn};
     ScanFolder(folder, mask, run.lists, host);
     if (subfolders)
         ScanSubfolders(folder, mask, run.lists, host);

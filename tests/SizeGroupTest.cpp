@@ -2,6 +2,7 @@
 #include "TempTree.h"
 #include "TextList.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
@@ -15,7 +16,8 @@ namespace {
 
 // The list as the plain rule gives it: candidates (sizes found twice) in
 // case-blind order, each read whole; the first of each content is retained,
-// a later one is listed as its duplicate unless it is that very file.
+// a later one is listed as its duplicate unless it is that very file or a
+// file listed already under another name.
 std::vector<std::pair<std::string, std::string>> ExpectedList(const TempTree& tree) {
     std::map<std::uint64_t, int> sizeCount;
     std::vector<std::string> paths;
@@ -28,9 +30,13 @@ std::vector<std::pair<std::string, std::string>> ExpectedList(const TempTree& tr
     SortUnique(paths);
     std::map<std::string, std::string> retainedOf; // content -> retained path
     std::vector<std::pair<std::string, std::string>> listed;
+    const auto listedAlready = [&](const std::string& p) {
+        return std::any_of(listed.begin(), listed.end(),
+                           [&](const auto& l) { return std::filesystem::equivalent(l.first, p); });
+    };
     for (const std::string& p : paths) {
         const auto [it, fresh] = retainedOf.emplace(ReadAll(p), p);
-        if (!fresh && !std::filesystem::equivalent(it->second, p))
+        if (!fresh && !std::filesystem::equivalent(it->second, p) && !listedAlready(p))
             listed.emplace_back(p, it->second);
     }
     return listed;
@@ -109,7 +115,7 @@ TEST(SizeGroups, ListEqualsThePlainRule) {
     ASSERT_EQ(link(tree.Path("wide-1").c_str(), tree.Path("wide-link").c_str()), 0);
 
     const auto expected = ExpectedList(tree);
-    EXPECT_EQ(expected.size(), 17u); // the fixture does hold what it should
+    EXPECT_EQ(expected.size(), 16u); // the fixture does hold what it should
     EXPECT_EQ(ActualList(tree), expected);
 }
 

@@ -1,9 +1,11 @@
 #include "TempTree.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace dupsweep::test {
 
@@ -24,6 +26,8 @@ TempTree::~TempTree() {
             chmod(it->path().c_str(), 0755);
     }
     std::filesystem::remove_all(m_root, ec);
+    if (ec) // paths too long for one text: rm walks by handles
+        std::system(("rm -rf -- '" + m_root + "'").c_str());
 }
 
 std::string TempTree::Path(std::string_view relative) const {
@@ -44,6 +48,30 @@ std::string TempTree::MakeDir(std::string_view relative) {
     const std::string path = Path(relative);
     std::filesystem::create_directories(path);
     return path;
+}
+
+std::string TempTree::WriteDeep(int depth, const std::string& folderName,
+                                const std::string& fileName, std::string_view content) {
+    int folder = open(m_root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string relative;
+    for (int level = 0; level < depth && folder >= 0; ++level) {
+        mkdirat(folder, folderName.c_str(), 0755);
+        const int next = openat(folder, folderName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        folder = next;
+        relative += folderName + "/";
+    }
+    const int file =
+        folder < 0 ? -1 : openat(folder, fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool written = file >= 0 && write(file, content.data(), content.size()) ==
+                                          static_cast<ssize_t>(content.size());
+    if (file >= 0)
+        close(file);
+    if (folder >= 0)
+        close(folder);
+    if (!written)
+        throw std::runtime_error("cannot write deep below " + m_root);
+    return relative;
 }
 
 std::string ReadAll(const std::string& path) {

@@ -22,6 +22,11 @@ class TempTree {
     // Writes a file (folders created as needed) and returns its full path.
     std::string Write(std::string_view relative, std::string_view content);
     std::string MakeDir(std::string_view relative);
+    // Writes a file `depth` folders down, each named `folderName`, made one
+    // inside the other so that the whole path may pass what a path text can
+    // hold; returns the folders' part of the relative path.
+    std::string WriteDeep(int depth, const std::string& folderName, const std::string& fileName,
+                          std::string_view content);
 
   private:
     std::string m_root;

@@ -38,11 +38,17 @@ void UpdateCRC32(const void* data, std::uint32_t count, std::uint32_t& crc) {
 
 void FileCRC32(const std::string& fileName, std::uint32_t& checksum, std::int16_t& errorFlag,
                FileStamp* opened) {
+    FileCRC32(GivenFile(fileName), checksum, errorFlag, opened);
+}
+
+void FileCRC32(const FileLocation& location, std::uint32_t& checksum, std::int16_t& errorFlag,
+               FileStamp* opened) {
     errorFlag = 0;
     checksum = 0xFFFFFFFFu;
+    const std::string& fileName = location.path;
 
     ReadOnlyFile file;
-    if (!file.Open(fileName))
+    if (!location.open(file))
         throw ChecksumOpenError("cannot open " + fileName);
     if (opened)
         *opened = file.Stamp();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "platform/ReadOnlyFile.h"
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,9 @@ class ChecksumMemoryError : public std::runtime_error {
 // error classes above leave the call for every other failure. When `opened` is
 // given it receives the file's stamp at the moment it was opened.
 void FileCRC32(const std::string& fileName, std::uint32_t& checksum, std::int16_t& errorFlag,
+               FileStamp* opened = nullptr);
+// The same for a file opened the way its location says.
+void FileCRC32(const FileLocation& file, std::uint32_t& checksum, std::int16_t& errorFlag,
                FileStamp* opened = nullptr);
 
 } // namespace dupsweep

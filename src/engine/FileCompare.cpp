@@ -8,11 +8,11 @@
 
 namespace dupsweep {
 
-Comparison CompareFiles(const std::string& pathA, const FileStamp& expectA,
-                        const std::string& pathB, const FileStamp& expectB) {
+Comparison CompareFiles(const FileLocation& fileA, const FileStamp& expectA,
+                        const FileLocation& fileB, const FileStamp& expectB) {
     ReadOnlyFile a;
     ReadOnlyFile b;
-    if (!a.Open(pathA) || !b.Open(pathB) || a.Stamp() != expectA || b.Stamp() != expectB)
+    if (!fileA.open(a) || !fileB.open(b) || a.Stamp() != expectA || b.Stamp() != expectB)
         return Comparison::Failed;
     if (expectA.size != expectB.size)
         return Comparison::Different;

@@ -3,64 +3,108 @@
 #include "Keys.h"
 #include "platform/TextFile.h"
 
-#include <cerrno>
 #include <optional>
 
 namespace dupsweep {
 
 namespace {
 
-// Why the listed file must stay, or nothing when it may go.
-std::optional<std::string> ReasonToKeep(const ListedDuplicate& listed, FileSystem& fs) {
-    const auto now = fs.LookupFile(listed.path);
-    if (!now)
+// Where a listed file was found.
+FolderPlace FolderOf(const std::string& path, const FilePlace& place) {
+    return place.FolderOf(path);
+}
+
+// Why a file the search found could not be found again.
+std::string NotFoundReason(const SystemError& error) {
+    switch (error.kind) {
+    case SystemError::Kind::NotFound:
         return "gone since the search";
+    case SystemError::Kind::NotAllowed:
+    case SystemError::Kind::Replaced:
+        return "its folder or the file is no longer the one searched (" + error.text + ")";
+    default:
+        return "could not be checked: " + error.text;
+    }
+}
+
+std::optional<FileStamp> LookupListed(FolderWalker& walker, const std::string& path,
+                                      const FilePlace& place, SystemError& error) {
+    return walker.LookupFile(FolderOf(path, place), place.NameIn(path), &error);
+}
+
+// Why the listed file must stay, or nothing when it may go.
+std::optional<std::string> ReasonToKeep(const ListedDuplicate& listed, FolderWalker& walker) {
+    SystemError error;
+    const auto now = LookupListed(walker, listed.path, listed.place, error);
+    if (!now)
+        return NotFoundReason(error);
     if (!(*now == listed.stamp))
         return "changed since the search";
-    const auto retained = fs.LookupFile(listed.retainedPath);
-    if (!retained)
-        return "the copy it duplicates is gone: " + listed.retainedPath;
+    const auto retained = LookupListed(walker, listed.retainedPath, listed.retainedPlace, error);
+    if (!retained) {
+        return error.kind == SystemError::Kind::NotFound
+                   ? "the copy it duplicates is gone: " + listed.retainedPath
+                   : "the copy it duplicates cannot be checked: " + listed.retainedPath + ": " +
+                         NotFoundReason(error);
+    }
     if (!(*retained == listed.retainedStamp))
         return "the copy it duplicates changed since the search: " + listed.retainedPath;
     if (now->SameFile(*retained))
         return "it is the same file as the copy it duplicates: " + listed.retainedPath;
-    if (fs.IsReadOnly(listed.path))
-        return "read-only";
     return std::nullopt;
 }
 
 } // namespace
 
 std::string DuplicateStatisticsText(const std::vector<ListedDuplicate>& list, FileSystem& fs) {
+    const auto walker = fs.Walker();
     std::uint64_t total = 0;
     for (const ListedDuplicate& listed : list) {
-        if (const auto found = fs.LookupFile(listed.path))
+        SystemError error;
+        if (const auto found = LookupListed(*walker, listed.path, listed.place, error))
             total += found->size;
     }
     return "All Dubl-" + std::to_string(list.size()) + "\r\nAll size dubl files-" +
            GroupDigits(std::to_string(total)) + " byte";
 }
 
-DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs) {
+DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FolderWalker& walker) {
     DeletionOutcome outcome{listed.path, false, {}};
-    if (auto reason = ReasonToKeep(listed, fs)) {
+    if (auto reason = ReasonToKeep(listed, walker)) {
         outcome.reason = std::move(*reason);
         return outcome;
     }
-    errno = 0;
-    outcome.deleted = fs.RemoveFile(listed.path);
-    if (!outcome.deleted) {
-        const int error = errno;
-        outcome.reason = error != 0 ? "could not be removed: " + SystemErrorText(error)
-                                    : std::string("could not be removed");
+    const FolderPlace folder = FolderOf(listed.path, listed.place);
+    const std::string_view name = listed.place.NameIn(listed.path);
+    if (walker.IsReadOnly(folder, name)) {
+        outcome.reason = "read-only";
+        return outcome;
+    }
+    SystemError error;
+    switch (walker.RemoveFileIfUnchanged(folder, name, listed.stamp, error)) {
+    case FolderHandle::Removal::Removed:
+        outcome.deleted = true;
+        break;
+    case FolderHandle::Removal::Changed:
+        outcome.reason = error ? NotFoundReason(error) : "changed since the search";
+        break;
+    case FolderHandle::Removal::Failed:
+        outcome.reason = "could not be removed: " + error.text;
+        break;
     }
     return outcome;
 }
 
+DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs) {
+    return DeleteListedDuplicate(listed, *fs.Walker());
+}
+
 void DeleteAllDuplicates(std::vector<ListedDuplicate>& list, const DeletionReport& report,
                          FileSystem& fs) {
+    // One walker for the run: neighbours share the folders their paths share.
+    const auto walker = fs.Walker();
     for (const ListedDuplicate& listed : list) {
-        const DeletionOutcome outcome = DeleteListedDuplicate(listed, fs);
+        const DeletionOutcome outcome = DeleteListedDuplicate(listed, *walker);
         if (report)
             report(outcome);
     }

@@ -24,9 +24,13 @@ struct DeletionOutcome {
 using DeletionReport = std::function<void(const DeletionOutcome&)>;
 
 // Deletes the listed file only when the pass's view of it still holds: it and
-// the file it duplicates both exist, are still two different files, neither
-// changed identity, size or modification time, and the listed file is not
-// read-only. Anything else keeps the file.
+// the file it duplicates both exist where the search found them (each
+// reached again from its given folder, never through a link, in the very
+// folder the search listed), are still two different files, neither changed
+// identity, size, modification time or change time, and the listed file is
+// not read-only. Anything else keeps the file. The last check and the
+// removal go through one open folder.
+DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FolderWalker& walker);
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
                                       FileSystem& fs = PosixFileSystem::Instance());
 

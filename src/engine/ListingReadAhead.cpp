@@ -8,52 +8,59 @@ constexpr std::size_t kListingsAhead = 16; // in each worker's queue
 
 struct WalkStopped {};
 
+bool SameWanted(Wanted a, Wanted b) {
+    return a.files == b.files && a.directories == b.directories;
+}
+
 } // namespace
 
 // What a worker's walk lists through: the listings of its share are queued
 // whole, and only their directories go back to the walk; of the others it
 // lists the directories alone.
-class ListingReadAhead::Lister final : public FileSystem {
+class ListingReadAhead::Lister final : public FolderWalker {
   public:
     Lister(ListingReadAhead& owner, std::size_t lane, std::stop_token stop)
-        : m_owner(owner), m_lane(lane), m_stop(stop) {}
+        : m_owner(owner), m_lane(lane), m_stop(stop), m_walker(owner.m_fs.Walker()) {}
 
-    std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
-                                      bool includeDirectories) override {
+    FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) override {
         const bool ours = m_calls++ % m_owner.m_lanes.size() == m_lane;
         if (!ours) {
-            if (!includeDirectories)
+            if (!wanted.directories)
                 return {};
             try {
-                return m_owner.m_fs.FindFolders(folder, mask);
+                return m_walker->List(folder, mask, Wanted{false, true});
             } catch (...) {
                 // The scan meets this failure at its own listing, if at all.
                 throw WalkStopped{};
             }
         }
-        Listing listing{folder, std::string(mask), includeDirectories, {}, nullptr};
+        Listing listing{
+            std::string(folder.text), folder.rootLength, std::string(mask), wanted, {}, nullptr};
         try {
-            listing.entries = m_owner.m_fs.FindEntries(folder, mask, includeDirectories);
+            listing.result = m_walker->List(folder, mask, wanted);
         } catch (...) {
             listing.failure = std::current_exception();
         }
-        std::vector<DirEntry> directories;
-        for (const DirEntry& entry : listing.entries)
+        FolderListing directories;
+        directories.id = listing.result.id;
+        for (const DirEntry& entry : listing.result.entries)
             if (entry.kind == EntryKind::Directory)
-                directories.push_back(entry);
+                directories.entries.push_back(entry);
         const bool failed = listing.failure != nullptr;
         m_owner.Push(m_lane, std::move(listing), m_stop);
         if (failed)
             throw WalkStopped{}; // the scan fails at this listing
         return directories;
     }
-    std::optional<FileStamp> LookupFile(const std::string&) override { return std::nullopt; }
-    bool RemoveFile(const std::string&) override { return false; }
+    const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override {
+        return m_walker->Reach(folder, error);
+    }
 
   private:
     ListingReadAhead& m_owner;
     std::size_t m_lane;
     std::stop_token m_stop;
+    std::unique_ptr<FolderWalker> m_walker;
     std::size_t m_calls = 0;
 };
 
@@ -70,8 +77,8 @@ ListingReadAhead::~ListingReadAhead() {
 }
 
 void ListingReadAhead::Run(std::stop_token stop, const Walk& walk, std::size_t lane) {
-    Lister lister(*this, lane, stop);
     try {
+        Lister lister(*this, lane, stop);
         walk(lister);
     } catch (...) {
         // Stopped, or a listing failed: what the scan needs is queued.
@@ -91,49 +98,37 @@ void ListingReadAhead::Push(std::size_t lane, Listing listing, std::stop_token s
     m_changed.notify_all();
 }
 
-std::vector<DirEntry> ListingReadAhead::FindEntries(const std::string& folder,
-                                                    std::string_view mask,
-                                                    bool includeDirectories) {
+FolderWalker& ListingReadAhead::Direct() {
+    if (!m_direct)
+        m_direct = m_fs.Walker();
+    return *m_direct;
+}
+
+FolderListing ListingReadAhead::List(const FolderPlace& folder, std::string_view mask,
+                                     Wanted wanted) {
     std::unique_lock lock(m_mutex);
     Lane& lane = m_lanes[m_calls++ % m_lanes.size()];
     m_changed.wait(lock, [&] { return !lane.queue.empty() || lane.walked || m_bypass; });
     if (lane.queue.empty() || m_bypass) {
         lock.unlock();
-        return m_fs.FindEntries(folder, mask, includeDirectories);
+        return Direct().List(folder, mask, wanted);
     }
     Listing next = std::move(lane.queue.front());
     lane.queue.pop_front();
     m_changed.notify_all();
-    if (next.folder != folder || next.mask != mask ||
-        next.includeDirectories != includeDirectories) {
+    if (next.folder != folder.text || next.rootLength != folder.rootLength || next.mask != mask ||
+        !SameWanted(next.wanted, wanted)) {
         m_bypass = true; // not the walk the workers made; only if the folders changed meanwhile
         lock.unlock();
-        return m_fs.FindEntries(folder, mask, includeDirectories);
+        return Direct().List(folder, mask, wanted);
     }
     if (next.failure)
         std::rethrow_exception(next.failure);
-    return std::move(next.entries);
+    return std::move(next.result);
 }
 
-std::vector<DirEntry> ListingReadAhead::FindFolders(const std::string& folder,
-                                                    std::string_view mask) {
-    return m_fs.FindFolders(folder, mask);
-}
-
-std::optional<FileStamp> ListingReadAhead::LookupFile(const std::string& path) {
-    return m_fs.LookupFile(path);
-}
-
-std::unique_ptr<FolderLookup> ListingReadAhead::LookupFolder(const std::string& folder) {
-    return m_fs.LookupFolder(folder);
-}
-
-bool ListingReadAhead::RemoveFile(const std::string& path) {
-    return m_fs.RemoveFile(path);
-}
-
-bool ListingReadAhead::IsReadOnly(const std::string& path) {
-    return m_fs.IsReadOnly(path);
+const FolderHandle* ListingReadAhead::Reach(const FolderPlace& folder, SystemError& error) {
+    return Direct().Reach(folder, error);
 }
 
 } // namespace dupsweep

@@ -15,36 +15,35 @@
 namespace dupsweep {
 
 // Lists folders on worker threads ahead of the scan. Each worker runs the same
-// walk as the scan (`walk`, handed a file system whose listings hold only the
-// directories, so it walks alike but gathers no files) and takes its share of
-// the listings in turn: the first worker lists the walk's first folder, the
-// second the next one, and so on. For the others it looks only at the
-// directories it needs to go on. It queues each listing of its share whole;
-// the scan's own FindEntries calls, made in the same order, take them from
-// the workers' queues in turn. A bounded number of listings wait at once.
-// Everything else goes straight to `fs`. Destroying it stops and joins the
-// workers.
-class ListingReadAhead final : public FileSystem {
+// walk as the scan (`walk`, handed a walker whose listings hold only the
+// directories, so it walks alike but gathers no files) through a walker of its
+// own, and takes its share of the listings in turn: the first worker lists the
+// walk's first folder, the second the next one, and so on. For the others it
+// looks only at the directories it needs to go on. It queues each listing of
+// its share whole; the scan's own List calls, made in the same order, take
+// them from the workers' queues in turn. A bounded number of listings wait at
+// once. Anything else goes to a walker of the scan's own. Destroying it stops
+// and joins the workers.
+//
+// Threads: `walk` runs on each worker, and calls `fs.Walker()` there; this
+// walker itself serves the thread that made it.
+class ListingReadAhead final : public FolderWalker {
   public:
-    using Walk = std::function<void(FileSystem& lister)>;
+    using Walk = std::function<void(FolderWalker& lister)>;
 
     ListingReadAhead(FileSystem& fs, Walk walk, unsigned workers = 2);
     ~ListingReadAhead() override;
 
-    std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
-                                      bool includeDirectories) override;
-    std::vector<DirEntry> FindFolders(const std::string& folder, std::string_view mask) override;
-    std::optional<FileStamp> LookupFile(const std::string& path) override;
-    std::unique_ptr<FolderLookup> LookupFolder(const std::string& folder) override;
-    bool RemoveFile(const std::string& path) override;
-    bool IsReadOnly(const std::string& path) override;
+    FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) override;
+    const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override;
 
   private:
     struct Listing {
         std::string folder; // the call it answers
+        std::size_t rootLength = 0;
         std::string mask;
-        bool includeDirectories = false;
-        std::vector<DirEntry> entries;
+        Wanted wanted;
+        FolderListing result;
         std::exception_ptr failure;
     };
     // One worker's queue.
@@ -56,12 +55,14 @@ class ListingReadAhead final : public FileSystem {
 
     void Run(std::stop_token stop, const Walk& walk, std::size_t lane);
     void Push(std::size_t lane, Listing listing, std::stop_token stop);
+    FolderWalker& Direct();
 
     FileSystem& m_fs;
+    std::unique_ptr<FolderWalker> m_direct; // made when first needed
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::vector<Lane> m_lanes;
-    std::size_t m_calls = 0;             // FindEntries calls made so far
+    std::size_t m_calls = 0;             // List calls made so far
     bool m_bypass = false;               // the calls left the workers' order: list directly
     std::vector<std::jthread> m_workers; // last: they stop and join before the rest goes
 };

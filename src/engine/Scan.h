@@ -20,25 +20,29 @@ struct SizeKeyEntry {
     std::int32_t fileNumber = 0;
 };
 
-// The two lists a scan appends to.
+// The lists a scan appends to: each file's path and size, and the folders it
+// listed, with the folder each file was found in, so that the file can be
+// reached again the way the scan reached it.
 struct ScanLists {
     std::vector<std::string> ScannedFiles;
     std::vector<SizeKeyEntry> SizeKeys;
+    std::vector<FolderRecord> Folders;
+    std::vector<std::uint32_t> FolderOfFile; // by file number, into Folders
 };
 
-// What the scan talks to: the file system and the progress display.
+// What the scan talks to: the folders, through one walker, and the progress display.
 struct ScanHost {
-    FileSystem& fs;
+    FolderWalker& walker;
     const ProgressFn& ShowProgress;
 };
 
-// Appends every ordinary file of `folder` (a text ending in "/") whose name
-// matches `mask`, reporting "Scan =" progress for each.
+// Appends every ordinary file of `folder` (a given folder's text followed by
+// "/") whose name matches `mask`, reporting "Scan =" progress for each.
 void ScanFolder(const std::string& folder, const std::string& mask, ScanLists& lists,
                 const ScanHost& host);
 
 // The same for every subfolder at any depth, not the folder itself; folders
-// whose name begins with a dot are not entered.
+// whose name begins with a dot are not entered, and no link is followed.
 void ScanSubfolders(const std::string& folder, const std::string& mask, ScanLists& lists,
                     const ScanHost& host);
 

@@ -18,6 +18,7 @@
 #include <numeric>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace dupsweep {
 
@@ -37,11 +38,27 @@ struct ContentKeyHash {
     }
 };
 
+// Which file a file is, for telling whether it is listed already.
+struct FileId {
+    std::uint64_t device;
+    std::uint64_t inode;
+    bool operator==(const FileId&) const = default;
+};
+
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const noexcept {
+        return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
+
 using ContentKeySet =
     std::unordered_map<ContentKeyValue, std::vector<RetainedFile>, ContentKeyHash>;
 
 void ScanPhase(const SearchInputs& inputs, ScanLists& lists, const ScanHost& host) {
     for (const std::string& folderText : inputs.folders) {
+        // An empty text names no folder: with "/" after it, it would name the root.
+        if (folderText.empty())
+            continue;
         const std::string folder = folderText + "/";
         for (const std::string& mask : inputs.masks) {
             ScanFolder(folder, mask, lists, host);
@@ -63,6 +80,7 @@ struct Candidates {
     std::uint64_t SizeAt(std::size_t position) const { return sizes[order[position]]; }
     std::uint32_t FolderAt(std::size_t position) const { return table.FolderOf(order[position]); }
     std::string_view NameAt(std::size_t position) const { return table.Name(order[position]); }
+    FilePlace PlaceAt(std::size_t position) const { return table.Place(order[position]); }
 };
 
 // Every path whose size occurs at least twice, sorted and without repeats.
@@ -85,10 +103,12 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals) {
         i = end;
     }
     Candidates c;
+    c.table.SetFolders(std::move(lists.Folders));
     for (std::size_t file = 0; file < candidateSize.size(); ++file) {
         std::string& path = lists.ScannedFiles[file];
         if (candidateSize[file] != kNotCandidate) {
-            c.table.Add(path);
+            const std::uint32_t folder = lists.FolderOfFile[file];
+            c.table.Add(folder, std::string_view(path).substr(c.table.Folder(folder).text.size()));
             c.sizes.push_back(candidateSize[file]);
         }
         std::string().swap(path); // held once, in the table
@@ -111,24 +131,26 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals) {
 
 // Decides one candidate on its own: checksummed, then matched against the
 // retained files of its key. A match in checksum and size alone is not enough.
-void DecideAlone(const std::string& path, const FileStamp& found, ContentKeySet& contentKeys,
-                 SearchResult& result) {
+// `listDuplicate` records a duplicate and the retained file it duplicates;
+// `number` is the candidate's, kept with it when it is retained.
+template <class Listed>
+void DecideAlone(const FileLocation& file, std::uint32_t number, const FileStamp& found,
+                 ContentKeySet& contentKeys, const Listed& listDuplicate) {
     std::uint32_t crc = 0;
     std::int16_t readError = 0;
     FileStamp opened;
-    FileCRC32(path, crc, readError, &opened);
+    FileCRC32(file, crc, readError, &opened);
     if (readError != 0 || !opened.SameFile(found) || opened.size != found.size)
         return; // unreadable, or changed between lookup and read
 
     auto& retained = contentKeys[ContentKeyValue{crc, found.size}];
     std::size_t sameAs = 0;
-    switch (MatchRetained(path, opened, retained, sameAs)) {
+    switch (MatchRetained(file, opened, retained, sameAs)) {
     case Match::Duplicate:
-        result.duplicates.push_back({path, opened, retained[sameAs].path, retained[sameAs].stamp});
-        result.totals.duplicateSize += found.size;
+        listDuplicate(opened, retained[sameAs]);
         break;
     case Match::NewContent:
-        retained.push_back({path, opened});
+        retained.push_back({file, opened, number});
         break;
     case Match::PassedOver:
         break;
@@ -150,8 +172,9 @@ class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
                  const WaitingFn& WhileWaiting)
-        : m_candidates(candidates), m_result(result), m_fs(fs), m_whileWaiting(WhileWaiting),
-          m_folderHandles(candidates.table.FolderCount(),
+        : m_candidates(candidates), m_result(result), m_walker(fs.Walker()),
+          m_whileWaiting(WhileWaiting),
+          m_folderHandles(candidates.table.Folders(),
                           kGroupJudges * kMaxGroupOpenFiles + kOtherOpenFiles),
           m_groupOpenFiles(GroupOpenFiles()), m_verdicts(candidates.Count()) {
         GroupBySize();
@@ -200,22 +223,41 @@ class ContentPhase {
             return;
         }
         try {
-            Decide(turn.at, m_candidates.PathAt(turn.at), *turn.found);
+            Decide(turn.at, *turn.found);
         } catch (...) {
             // A candidate that cannot be read or recorded is passed over silently.
         }
     }
 
-    // The candidate as it is now. Consecutive candidates of one folder share
-    // one walk of the folder's path, made when the first of them comes up.
+    // The candidate as it is now, in its folder reached again from its given
+    // folder; consecutive candidates share the folders their paths share.
     std::optional<FileStamp> LookupAtTurn(std::size_t at) {
-        const std::uint32_t folder = m_candidates.FolderAt(at);
-        if (!m_folderLookup || folder != m_lookupFolder) {
-            m_folderLookup.reset();
-            m_folderLookup = m_fs.LookupFolder(m_candidates.table.Folder(folder));
-            m_lookupFolder = folder;
-        }
-        return m_folderLookup->LookupFile(std::string(m_candidates.NameAt(at)));
+        const FolderRecord& folder = m_candidates.table.Folder(m_candidates.FolderAt(at));
+        return m_walker->LookupFile(folder.Place(), m_candidates.NameAt(at));
+    }
+
+    // The candidate opened by its name in its folder, as the search reached it.
+    // Called from the workers too.
+    bool OpenCandidate(std::size_t at, ReadOnlyFile& file) {
+        const auto folder = m_folderHandles.Get(m_candidates.FolderAt(at));
+        return folder && file.Open(*folder, m_candidates.NameAt(at));
+    }
+
+    FileLocation Location(std::size_t at) {
+        return {m_candidates.PathAt(at),
+                [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); }};
+    }
+
+    // Lists a duplicate unless its file is listed already: a file reached
+    // under several paths is listed once.
+    void List(std::size_t at, const FileStamp& opened, std::size_t retainedAt,
+              const FileStamp& retainedOpened) {
+        if (!m_listedFiles.insert({opened.device, opened.inode}).second)
+            return;
+        m_result.duplicates.push_back({m_candidates.PathAt(at), opened, m_candidates.PlaceAt(at),
+                                       m_candidates.PathAt(retainedAt), retainedOpened,
+                                       m_candidates.PlaceAt(retainedAt)});
+        m_result.totals.duplicateSize += opened.size;
     }
 
     static constexpr std::uint32_t kNotAhead = std::numeric_limits<std::uint32_t>::max();
@@ -325,13 +367,8 @@ class ContentPhase {
     std::vector<FileLocation> GroupFiles(const Group& group, std::uint32_t from) {
         std::vector<FileLocation> files;
         files.reserve(group.count - from);
-        for (std::uint32_t k = from; k < group.count; ++k) {
-            const std::uint32_t at = m_members[group.first + k];
-            const std::uint32_t folder = m_candidates.FolderAt(at);
-            const std::string& folderText = m_candidates.table.Folder(folder);
-            files.push_back({m_candidates.PathAt(at), m_folderHandles.Get(folder, folderText),
-                             folderText.size()});
-        }
+        for (std::uint32_t k = from; k < group.count; ++k)
+            files.push_back(Location(m_members[group.first + k]));
         return files;
     }
 
@@ -353,13 +390,16 @@ class ContentPhase {
         }
     }
 
-    void Decide(std::size_t at, const std::string& path, const FileStamp& found) {
+    void Decide(std::size_t at, const FileStamp& found) {
         Group& group = m_groups[m_groupOf[at]];
         if (group.count == 1 && found.size == m_candidates.SizeAt(at))
             return; // alone with its size (its twin was the same path): nothing to match
         if (!JudgedAsGroup(group.count, m_candidates.SizeAt(at), m_groupOpenFiles) ||
             found.size != m_candidates.SizeAt(at)) {
-            DecideAlone(path, found, m_contentKeys, m_result);
+            DecideAlone(Location(at), static_cast<std::uint32_t>(at), found, m_contentKeys,
+                        [&](const FileStamp& opened, const RetainedFile& retained) {
+                            List(at, opened, retained.number, retained.stamp);
+                        });
             return;
         }
         if (!group.judged)
@@ -370,10 +410,7 @@ class ContentPhase {
         if (verdict.kind != GroupVerdict::Kind::Duplicate)
             return;
         const std::uint32_t retainedAt = m_members[group.first + verdict.retained];
-        const GroupVerdict& original = m_verdicts[retainedAt];
-        m_result.duplicates.push_back(
-            {path, verdict.opened, m_candidates.PathAt(retainedAt), original.opened});
-        m_result.totals.duplicateSize += found.size;
+        List(at, verdict.opened, retainedAt, m_verdicts[retainedAt].opened);
     }
 
     // Judges the group when its first candidate that was found comes up; the
@@ -429,7 +466,7 @@ class ContentPhase {
 
     const Candidates& m_candidates;
     SearchResult& m_result;
-    FileSystem& m_fs;
+    std::unique_ptr<FolderWalker> m_walker; // for the lookups at each turn
     const WaitingFn& m_whileWaiting;
     std::chrono::steady_clock::time_point m_lastHeard; // the host's last progress or call
     FolderHandles m_folderHandles;                     // for the files the groups read
@@ -438,14 +475,13 @@ class ContentPhase {
     std::vector<std::uint32_t> m_members; // candidates ordered by size, list order within
     std::vector<std::uint32_t> m_groupOf; // by candidate
     std::vector<Group> m_groups;
-    std::vector<std::uint32_t> m_aheadOrder;      // groups, in the order the workers take them
-    std::uint32_t m_judgedAhead = kNotAhead;      // the group last taken from the workers
-    std::exception_ptr m_aheadFailure;            // and what judging it threw
-    GroupReadAhead* m_readAhead = nullptr;        // while Run runs, when groups are judged ahead
-    std::deque<Turn> m_turns;                     // looked up, in list order, not yet decided
-    std::unique_ptr<FolderLookup> m_folderLookup; // for the folder of the last candidate
-    std::uint32_t m_lookupFolder = 0;
-    ContentKeySet m_contentKeys; // for candidates decided one at a time
+    std::vector<std::uint32_t> m_aheadOrder; // groups, in the order the workers take them
+    std::uint32_t m_judgedAhead = kNotAhead; // the group last taken from the workers
+    std::exception_ptr m_aheadFailure;       // and what judging it threw
+    GroupReadAhead* m_readAhead = nullptr;   // while Run runs, when groups are judged ahead
+    std::deque<Turn> m_turns;                // looked up, in list order, not yet decided
+    ContentKeySet m_contentKeys;             // for candidates decided one at a time
+    std::unordered_set<FileId, FileIdHash> m_listedFiles;
 };
 
 } // namespace
@@ -468,7 +504,7 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowPro
             // Folders are listed on a worker ahead of the scan, which turns
             // the listings into candidates and progress on this thread.
             static const ProgressFn kNoProgress = [](const std::string&) {};
-            ListingReadAhead listings(fs, [&](FileSystem& lister) {
+            ListingReadAhead listings(fs, [&](FolderWalker& lister) {
                 ScanLists none;
                 ScanPhase(inputs, none, ScanHost{lister, kNoProgress});
             });

@@ -31,8 +31,10 @@ struct SearchTotals {
 struct ListedDuplicate {
     std::string path;
     FileStamp stamp;
+    FilePlace place; // where the search found it, to reach it again the same way
     std::string retainedPath;
     FileStamp retainedStamp;
+    FilePlace retainedPlace;
 };
 
 struct SearchResult {

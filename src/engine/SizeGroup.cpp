@@ -46,7 +46,7 @@ void ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std:
                 std::vector<GroupVerdict>& verdicts, std::stop_token stop) {
     for (std::size_t m = 0; m < files.size() && !stop.stop_requested(); ++m) {
         auto file = std::make_unique<ReadOnlyFile>();
-        if (!file->Open(files[m]) || file->Stamp().size != size)
+        if (!files[m].open(*file) || file->Stamp().size != size)
             continue;
         unsigned char* probe = probes + m * probeLength;
         if (file->Read(probe, probeLength) != static_cast<long long>(probeLength))
@@ -154,7 +154,7 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<Fi
         std::int16_t readError = 0;
         FileStamp opened;
         try {
-            FileCRC32(files[m].path, crc, readError, &opened);
+            FileCRC32(files[m], crc, readError, &opened);
         } catch (...) {
             readError = 1;
         }
@@ -164,7 +164,7 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<Fi
         }
         auto& retainedFiles = retained[crc];
         std::size_t sameAs = 0;
-        switch (MatchRetained(files[m].path, opened, retainedFiles, sameAs)) {
+        switch (MatchRetained(files[m], opened, retainedFiles, sameAs)) {
         case Match::Duplicate:
             v.kind = Kind::Duplicate;
             v.retained = retainedMember[crc][sameAs];
@@ -173,7 +173,7 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<Fi
             v.kind = Kind::PassedOver;
             break;
         case Match::NewContent:
-            retainedFiles.push_back({files[m].path, opened});
+            retainedFiles.push_back({files[m], opened});
             retainedMember[crc].push_back(m);
             break;
         }
@@ -188,14 +188,14 @@ bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles)
                                   : count <= std::min(openFiles, kMaxGroupOpenFiles);
 }
 
-Match MatchRetained(const std::string& path, const FileStamp& opened,
+Match MatchRetained(const FileLocation& file, const FileStamp& opened,
                     const std::vector<RetainedFile>& retained, std::size_t& sameAs) {
     for (const RetainedFile& original : retained) {
         if (original.stamp.SameFile(opened))
             return Match::PassedOver; // the same file reached twice: never its own duplicate
     }
     for (std::size_t k = 0; k < retained.size(); ++k) {
-        switch (CompareFiles(path, opened, retained[k].path, retained[k].stamp)) {
+        switch (CompareFiles(file, opened, retained[k].file, retained[k].stamp)) {
         case Comparison::Same:
             sameAs = k;
             return Match::Duplicate;

@@ -24,8 +24,9 @@ struct GroupVerdict {
 
 // A file kept as the first of its content, against which later ones are matched.
 struct RetainedFile {
-    std::string path;
+    FileLocation file;
     FileStamp stamp;
+    std::uint32_t number = 0; // its caller's number for it
 };
 
 enum class Match { NewContent, Duplicate, PassedOver };
@@ -35,7 +36,7 @@ enum class Match { NewContent, Duplicate, PassedOver };
 // one (`sameAs` says which), passed over when it is one of them or cannot be
 // compared, and new content otherwise. Equal checksum and size alone never
 // make a duplicate.
-Match MatchRetained(const std::string& path, const FileStamp& opened,
+Match MatchRetained(const FileLocation& file, const FileStamp& opened,
                     const std::vector<RetainedFile>& retained, std::size_t& sameAs);
 
 // The most files one group judged as a whole keeps open at once.

@@ -60,8 +60,8 @@ std::string LastName(const std::string& folder) {
 // Names of the entries of one kind in `folder`, in the case-blind order.
 std::vector<std::string> NamesIn(const std::string& folder, EntryKind kind) {
     std::vector<std::string> names;
-    for (auto& entry : PosixFileSystem::Instance().FindEntries(WithSeparator(folder), "*.*",
-                                                               kind == EntryKind::Directory)) {
+    const Wanted wanted{kind == EntryKind::File, kind == EntryKind::Directory};
+    for (auto& entry : ListGivenFolder(WithSeparator(folder), "*.*", wanted)) {
         if (entry.kind == kind)
             names.push_back(std::move(entry.name));
     }

@@ -1,153 +1,105 @@
 #include "platform/FileSystem.h"
 
-#include "platform/PosixStat.h"
-#include "platform/Wildcard.h"
-
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace dupsweep {
-
-namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-std::optional<FileStamp> RegularFileStamp(int folder, const char* name) {
-    struct stat st {};
-    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return StampOfStat(st);
-}
-
-class PathWalkLookup final : public FolderLookup {
-  public:
-    PathWalkLookup(FileSystem& fs, std::string folder) : m_fs(fs), m_folder(std::move(folder)) {}
-    std::optional<FileStamp> LookupFile(const std::string& name) override {
-        return m_fs.LookupFile(m_folder + name);
-    }
-
-  private:
-    FileSystem& m_fs;
-    std::string m_folder;
-};
-
-class OpenFolderLookup final : public FolderLookup {
-  public:
-    explicit OpenFolderLookup(int fd) : m_fd(fd) {}
-    ~OpenFolderLookup() override { close(m_fd); }
-    OpenFolderLookup(const OpenFolderLookup&) = delete;
-    OpenFolderLookup& operator=(const OpenFolderLookup&) = delete;
-    std::optional<FileStamp> LookupFile(const std::string& name) override {
-        return RegularFileStamp(m_fd, name.c_str());
-    }
-
-  private:
-    int m_fd;
-};
-
-// What a listing takes: the files the mask matches, the directories it
-// matches, or both.
-struct Wanted {
-    bool files = true;
-    bool directories = false;
-};
-
-std::vector<DirEntry> ListFolder(const std::string& folder, std::string_view mask, Wanted wanted) {
-    std::vector<DirEntry> entries;
-    // An empty mask leaves a pattern ending in the separator, which matches nothing.
-    if (mask.empty())
-        return entries;
-    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
-    if (!dir)
-        return entries;
-    const int dirFd = dirfd(dir.get());
-    // The listing is read whole before the caller acts on it, so a deep walk
-    // holds no more than one directory open at a time.
-    for (errno = 0; dirent* ent = readdir(dir.get()); errno = 0) {
-        const std::string_view name = ent->d_name;
-        if (name == "." || name == "..")
-            continue;
-        unsigned char type = ent->d_type;
-        // A file the mask leaves out needs no stat; one it takes is matched once.
-        const bool fileMatched = type == DT_REG && wanted.files && MatchesMask(name, mask);
-        if (type == DT_REG && !fileMatched)
-            continue;
-        struct stat st {};
-        const bool wantSize = type == DT_REG || type == DT_UNKNOWN;
-        if (wantSize) {
-            if (fstatat(dirFd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // gone since the listing
-            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
-        }
-        if (type == DT_DIR) {
-            if (wanted.directories && MatchesMask(name, mask))
-                entries.push_back({std::string(name), EntryKind::Directory, 0});
-        } else if (type == DT_REG && wanted.files) {
-            if (fileMatched || MatchesMask(name, mask))
-                entries.push_back(
-                    {std::string(name), EntryKind::File, static_cast<std::uint64_t>(st.st_size)});
-        }
-    }
-    return entries;
-}
-
-} // namespace
 
 PosixFileSystem& PosixFileSystem::Instance() {
     static PosixFileSystem instance;
     return instance;
 }
 
-std::vector<DirEntry> FileSystem::FindFolders(const std::string& folder, std::string_view mask) {
-    std::vector<DirEntry> folders = FindEntries(folder, mask, true);
-    std::erase_if(folders, [](const DirEntry& e) { return e.kind != EntryKind::Directory; });
-    return folders;
+std::unique_ptr<FolderWalker> PosixFileSystem::Walker() {
+    return std::make_unique<PosixWalker>();
 }
 
-std::vector<DirEntry> PosixFileSystem::FindEntries(const std::string& folder, std::string_view mask,
-                                                   bool includeDirectories) {
-    return ListFolder(folder, mask, Wanted{true, includeDirectories});
+std::optional<FileStamp> FolderWalker::LookupFile(const FolderPlace& folder, std::string_view name,
+                                                  SystemError* error) {
+    SystemError reachError;
+    const FolderHandle* handle = Reach(folder, reachError);
+    if (!handle) {
+        if (error)
+            *error = std::move(reachError);
+        return std::nullopt;
+    }
+    return handle->LookupFile(name, error);
 }
 
-std::vector<DirEntry> PosixFileSystem::FindFolders(const std::string& folder,
-                                                   std::string_view mask) {
-    return ListFolder(folder, mask, Wanted{false, true});
+bool FolderWalker::IsReadOnly(const FolderPlace& folder, std::string_view name) {
+    SystemError error;
+    const FolderHandle* handle = Reach(folder, error);
+    return handle && handle->IsReadOnly(name);
 }
 
-std::optional<FileStamp> PosixFileSystem::LookupFile(const std::string& path) {
-    return RegularFileStamp(AT_FDCWD, path.c_str());
+FolderHandle::Removal FolderWalker::RemoveFileIfUnchanged(const FolderPlace& folder,
+                                                          std::string_view name,
+                                                          const FileStamp& expected,
+                                                          SystemError& error) {
+    const FolderHandle* handle = Reach(folder, error);
+    if (!handle)
+        return FolderHandle::Removal::Changed;
+    return handle->RemoveFileIfUnchanged(name, expected, error);
 }
 
-std::unique_ptr<FolderLookup> FileSystem::LookupFolder(const std::string& folder) {
-    return std::make_unique<PathWalkLookup>(*this, folder);
+FolderListing PosixWalker::List(const FolderPlace& folder, std::string_view mask, Wanted wanted) {
+    FolderListing listing;
+    if (const FolderHandle* handle = Reach(folder, listing.error)) {
+        listing.entries = handle->List(mask, wanted, listing.error);
+        listing.id = handle->Id();
+    }
+    return listing;
 }
 
-std::unique_ptr<FolderLookup> PosixFileSystem::LookupFolder(const std::string& folder) {
-    // The walk fails exactly where a lookup of a name inside would fail at
-    // the folder; the per-name walk then gives the same answer.
-    const int fd = folder.empty() ? -1 : open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return FileSystem::LookupFolder(folder);
-    return std::make_unique<OpenFolderLookup>(fd);
+const FolderHandle* PosixWalker::Reach(const FolderPlace& folder, SystemError& error) {
+    error = {};
+    if (m_chain.empty() || folder.Root() != m_root) {
+        m_chain.clear();
+        m_below.clear();
+        m_nameEnd.clear();
+        m_root = folder.Root();
+        FolderHandle given = FolderHandle::OpenGiven(m_root, error);
+        if (!given.IsOpen())
+            return nullptr;
+        m_chain.push_back(std::move(given));
+    }
+    // Keep the folders this place shares with the chain; open the rest.
+    const std::string_view below = folder.Below();
+    std::size_t kept = 0;
+    while (kept < m_nameEnd.size() && m_nameEnd[kept] <= below.size()) {
+        const std::size_t from = kept == 0 ? 0 : m_nameEnd[kept - 1];
+        if (below.substr(from, m_nameEnd[kept] - from) !=
+            std::string_view(m_below).substr(from, m_nameEnd[kept] - from))
+            break;
+        ++kept;
+    }
+    m_chain.resize(kept + 1);
+    m_nameEnd.resize(kept);
+    m_below.resize(kept == 0 ? 0 : m_nameEnd.back());
+    while (m_below.size() < below.size()) {
+        const std::size_t from = m_below.size();
+        std::size_t end = below.find('/', from);
+        end = end == std::string_view::npos ? below.size() : end;
+        FolderHandle next = m_chain.back().OpenSubfolder(below.substr(from, end - from), error);
+        if (!next.IsOpen())
+            return nullptr;
+        m_chain.push_back(std::move(next));
+        m_below.append(below.substr(from, end - from)).push_back('/');
+        m_nameEnd.push_back(m_below.size());
+    }
+    const FolderHandle& reached = m_chain.back();
+    if (folder.id.Known() && reached.Id() != folder.id) {
+        error = {SystemError::Kind::Replaced, "no longer the folder that was searched"};
+        return nullptr;
+    }
+    return &reached;
 }
 
-bool PosixFileSystem::RemoveFile(const std::string& path) {
-    return unlink(path.c_str()) == 0;
-}
-
-bool FileSystem::IsReadOnly(const std::string&) {
-    return false;
-}
-
-bool PosixFileSystem::IsReadOnly(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+std::vector<DirEntry> ListGivenFolder(const std::string& folder, std::string_view mask,
+                                      Wanted wanted) {
+    SystemError error;
+    const FolderHandle handle = FolderHandle::OpenGiven(folder, error);
+    return handle.IsOpen() ? handle.List(mask, wanted, error) : std::vector<DirEntry>();
 }
 
 std::string FolderPart(const std::string& path) {

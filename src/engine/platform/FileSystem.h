@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "platform/FolderHandle.h"
+#include "platform/SystemError.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,71 +14,113 @@
 
 namespace dupsweep {
 
-enum class EntryKind { File, Directory };
+// A folder as the search names it: a folder text ending in the separator,
+// made of the given folder's text as the user wrote it, the separator, and
+// the names of the folders below it, each followed by the separator. The
+// given folder is opened as written; each name below it is opened in the
+// folder before it, never through a link.
+struct FolderPlace {
+    std::string_view text;
+    std::size_t rootLength = 0; // the given folder's text: text[0, rootLength)
+    FolderId id;                // the folder found there at the search, when known
 
-struct DirEntry {
-    std::string name;
-    EntryKind kind = EntryKind::File;
-    std::uint64_t size = 0;
+    std::string_view Root() const { return text.substr(0, rootLength); }
+    // The names below the given folder, each ending in the separator.
+    std::string_view Below() const {
+        return rootLength < text.size() ? text.substr(rootLength + 1) : std::string_view();
+    }
 };
 
-// Looks up the files of one folder by their names. The folder's path is
-// walked once, when the lookup is made; each name is then found in the folder
-// that path led to at that moment.
-class FolderLookup {
+// Where a listed file lies: path[0, rootLength) is its given folder,
+// path[0, nameAt) its folder text, path[nameAt, end) its name.
+struct FilePlace {
+    std::uint32_t rootLength = 0;
+    std::uint32_t nameAt = 0;
+    FolderId folder; // its folder at the search
+
+    FolderPlace FolderOf(std::string_view path) const {
+        return {path.substr(0, nameAt), rootLength, folder};
+    }
+    std::string_view NameIn(std::string_view path) const { return path.substr(nameAt); }
+};
+
+// A folder listed by a search, recorded so that it can be reached again:
+// the given folder itself (no parent) or a folder below another one.
+struct FolderRecord {
+    static constexpr std::uint32_t kNoParent = std::numeric_limits<std::uint32_t>::max();
+    std::string text; // as in FolderPlace
+    std::uint32_t rootLength = 0;
+    std::uint32_t parent = kNoParent;
+    FolderId id;
+
+    FolderPlace Place() const { return {text, rootLength, id}; }
+};
+
+struct FolderListing {
+    std::vector<DirEntry> entries;
+    FolderId id;       // the folder that was listed
+    SystemError error; // it could not be reached or listed: no entries
+};
+
+// Reaches folders by their places, one name at a time from the given folder,
+// keeping the chain of folders it last reached open so that a neighbour
+// costs only the names that differ. A folder whose id is known must still be
+// that folder, or it is not reached.
+//
+// Threads: one walker serves one thread at a time.
+class FolderWalker {
   public:
-    virtual ~FolderLookup() = default;
-    // The ordinary file of this name in the folder (no link followed).
-    virtual std::optional<FileStamp> LookupFile(const std::string& name) = 0;
+    virtual ~FolderWalker() = default;
+
+    virtual FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) = 0;
+    // The open folder at that place, or nullptr with the error. It stays
+    // valid until the next call.
+    virtual const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) = 0;
+
+    // The ordinary file of this name in that folder (no link followed).
+    std::optional<FileStamp> LookupFile(const FolderPlace& folder, std::string_view name,
+                                        SystemError* error = nullptr);
+    // True when that file has no write permission bit at all.
+    virtual bool IsReadOnly(const FolderPlace& folder, std::string_view name);
+    // Removes that file when it is still the one `expected` describes: the
+    // check and the removal go through one open folder.
+    virtual FolderHandle::Removal RemoveFileIfUnchanged(const FolderPlace& folder,
+                                                        std::string_view name,
+                                                        const FileStamp& expected,
+                                                        SystemError& error);
 };
 
-// The directory services the engine needs. Only ordinary files and real
-// directories ever come out of it: symlinks, FIFOs, sockets and devices count
-// as "system" entries and are passed over, so nothing can follow a link or
-// block on a pipe.
+// The file system as the engine sees it: folders reached by walkers.
+//
+// Threads: Walker may be called from any thread.
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
-
-    // Entries of `folder` (a folder text ending in the separator) whose name
-    // matches `mask`, in the order the system lists them. Directories come
-    // through only when asked for. A folder that cannot be listed gives none.
-    virtual std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
-                                              bool includeDirectories) = 0;
-
-    // The directories alone of that listing with directories included: what a
-    // walk needs to go deeper, without looking at any file.
-    virtual std::vector<DirEntry> FindFolders(const std::string& folder, std::string_view mask);
-
-    // The ordinary file at exactly this path (no wildcards, no link followed).
-    virtual std::optional<FileStamp> LookupFile(const std::string& path) = 0;
-
-    // Lookups of several files of `folder` (a folder text ending in the
-    // separator, or empty). This one walks the whole path for each name.
-    virtual std::unique_ptr<FolderLookup> LookupFolder(const std::string& folder);
-
-    // Removes the file; false when the system refused.
-    virtual bool RemoveFile(const std::string& path) = 0;
-
-    // True when the file has no write permission bit at all. Such a file
-    // counts as read-only and is never removed. A file system without
-    // permissions has no read-only files.
-    virtual bool IsReadOnly(const std::string& path);
+    virtual std::unique_ptr<FolderWalker> Walker() = 0;
 };
 
 class PosixFileSystem final : public FileSystem {
   public:
     static PosixFileSystem& Instance();
-
-    std::vector<DirEntry> FindEntries(const std::string& folder, std::string_view mask,
-                                      bool includeDirectories) override;
-    std::vector<DirEntry> FindFolders(const std::string& folder, std::string_view mask) override;
-    std::optional<FileStamp> LookupFile(const std::string& path) override;
-    // Holds the folder open, so a name costs one step instead of a walk.
-    std::unique_ptr<FolderLookup> LookupFolder(const std::string& folder) override;
-    bool RemoveFile(const std::string& path) override;
-    bool IsReadOnly(const std::string& path) override;
+    std::unique_ptr<FolderWalker> Walker() override;
 };
+
+// The walker of the system's own folders.
+class PosixWalker final : public FolderWalker {
+  public:
+    FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) override;
+    const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override;
+
+  private:
+    std::string m_root;                 // the given folder's text of the chain
+    std::vector<FolderHandle> m_chain;  // the given folder, then one per name
+    std::string m_below;                // the names of m_chain[1...], each with its separator
+    std::vector<std::size_t> m_nameEnd; // where each of them ends in m_below
+};
+
+// The entries of a folder given as it stands (the folder chooser's listing).
+std::vector<DirEntry> ListGivenFolder(const std::string& folder, std::string_view mask,
+                                      Wanted wanted);
 
 // The folder part of a path: everything up to and including its last separator.
 std::string FolderPart(const std::string& path);

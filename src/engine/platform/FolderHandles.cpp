@@ -1,9 +1,7 @@
 #include "platform/FolderHandles.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace dupsweep {
 
@@ -18,6 +16,14 @@ std::size_t BudgetUnder(rlim_t limit, std::size_t keptFree) {
     return limit > keptFree ? static_cast<std::size_t>(limit - keptFree) : 0;
 }
 
+// Marks a folder that could not be reached.
+FolderHandle g_unreachable;
+
+// A handle held by the table, lent without ownership.
+std::shared_ptr<const FolderHandle> Lent(const FolderHandle* handle) {
+    return std::shared_ptr<const FolderHandle>(std::shared_ptr<const FolderHandle>(), handle);
+}
+
 } // namespace
 
 std::size_t OpenFileLimit() {
@@ -30,17 +36,18 @@ std::size_t OpenFileLimit() {
 // When there are more folders than the soft limit on open files leaves room
 // for, that limit is raised as far as the hard one allows, for as long as the
 // handles are held.
-FolderHandles::FolderHandles(std::size_t folderCount, std::size_t keptFree)
-    : m_count(folderCount), m_handles(std::make_unique<std::atomic<int>[]>(folderCount)),
+FolderHandles::FolderHandles(const std::vector<FolderRecord>& folders, std::size_t keptFree)
+    : m_folders(folders), m_handles(std::make_unique<std::atomic<FolderHandle*>[]>(folders.size())),
       m_budget(0) {
-    for (std::size_t i = 0; i < m_count; ++i)
-        m_handles[i].store(kNotOpened, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < m_folders.size(); ++i)
+        m_handles[i].store(nullptr, std::memory_order_relaxed);
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return;
-    if (BudgetUnder(limit.rlim_cur, keptFree) < folderCount && limit.rlim_cur < limit.rlim_max) {
+    const std::size_t wanted = m_folders.size();
+    if (BudgetUnder(limit.rlim_cur, keptFree) < wanted && limit.rlim_cur < limit.rlim_max) {
         rlimit raised = limit;
-        raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, folderCount + keptFree);
+        raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, wanted + keptFree);
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0) {
             m_loweredLimit = limit.rlim_cur;
             limit = raised;
@@ -50,10 +57,10 @@ FolderHandles::FolderHandles(std::size_t folderCount, std::size_t keptFree)
 }
 
 FolderHandles::~FolderHandles() {
-    for (std::size_t i = 0; i < m_count; ++i) {
-        const int fd = m_handles[i].load(std::memory_order_relaxed);
-        if (fd >= 0)
-            close(fd);
+    for (std::size_t i = 0; i < m_folders.size(); ++i) {
+        FolderHandle* handle = m_handles[i].load(std::memory_order_relaxed);
+        if (handle != &g_unreachable)
+            delete handle;
     }
     rlimit limit{};
     if (m_loweredLimit && getrlimit(RLIMIT_NOFILE, &limit) == 0) {
@@ -62,24 +69,47 @@ FolderHandles::~FolderHandles() {
     }
 }
 
-int FolderHandles::Get(std::uint32_t number, const std::string& folder) {
-    std::atomic<int>& slot = m_handles[number];
-    const int known = slot.load(std::memory_order_acquire);
-    if (known != kNotOpened)
-        return known;
-    const bool budgeted = !folder.empty() && TakeFromBudget();
-    const int fd = budgeted ? open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
-    int stored = kNotOpened;
-    const bool first =
-        slot.compare_exchange_strong(stored, fd < 0 ? -1 : fd, std::memory_order_acq_rel);
-    if (first && fd >= 0)
-        return fd;
-    // Not opened, or another thread stored its answer first: that one holds.
-    if (fd >= 0)
-        close(fd);
-    if (budgeted)
-        m_budget.fetch_add(1, std::memory_order_relaxed);
-    return first ? -1 : stored;
+std::shared_ptr<const FolderHandle> FolderHandles::Get(std::uint32_t number) {
+    std::atomic<FolderHandle*>& slot = m_handles[number];
+    FolderHandle* known = slot.load(std::memory_order_acquire);
+    if (known == &g_unreachable)
+        return nullptr;
+    if (known)
+        return Lent(known);
+    FolderHandle opened = Open(number);
+    if (!opened.IsOpen()) {
+        slot.compare_exchange_strong(known, &g_unreachable, std::memory_order_acq_rel);
+        return nullptr;
+    }
+    if (!TakeFromBudget())
+        return std::make_shared<const FolderHandle>(std::move(opened));
+    auto held = std::make_unique<FolderHandle>(std::move(opened));
+    if (slot.compare_exchange_strong(known, held.get(), std::memory_order_acq_rel))
+        return Lent(held.release());
+    // Another thread stored its answer first: that one holds.
+    m_budget.fetch_add(1, std::memory_order_relaxed);
+    return known == &g_unreachable ? nullptr : Lent(known);
+}
+
+FolderHandle FolderHandles::Open(std::uint32_t number) {
+    const FolderRecord& record = m_folders[number];
+    SystemError error;
+    FolderHandle handle;
+    if (record.parent == FolderRecord::kNoParent) {
+        handle = FolderHandle::OpenGiven(record.text.substr(0, record.rootLength), error);
+    } else {
+        const auto parent = Get(record.parent);
+        if (!parent)
+            return {};
+        const std::size_t from = m_folders[record.parent].text.size();
+        const std::string_view name =
+            std::string_view(record.text).substr(from, record.text.size() - from - 1);
+        handle = parent->OpenSubfolder(name, error);
+    }
+    // Read before the handle is shared between threads.
+    if (handle.IsOpen() && record.id.Known() && handle.Id() != record.id)
+        return {};
+    return handle;
 }
 
 bool FolderHandles::TakeFromBudget() {

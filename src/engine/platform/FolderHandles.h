@@ -1,40 +1,44 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+#include "platform/FolderHandle.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
+#include <vector>
 
 namespace dupsweep {
 
-// Open handles on numbered folders, each opened when first asked for and held
-// until this is destroyed, so that files can be opened by their name in an
-// open folder instead of by walking their whole path each time. Safe to use
-// from several threads at once. A handle names the folder its path led to
-// when it was opened: whoever opens a file through it must check that the file
-// is the one its path leads to when that matters.
+// Open handles on the folders a search listed, each opened when first asked
+// for and held until this is destroyed, so that files can be opened by their
+// name in an open folder. A folder is reached again as the search reached it:
+// from its given folder, one name at a time, never through a link, and it
+// must still be the folder the search listed.
+//
+// Threads: Get may be called from several threads at once.
 class FolderHandles {
   public:
-    // Handles for `folderCount` folders, as far as the limit on open files
-    // allows with `keptFree` descriptors left for everything else.
-    FolderHandles(std::size_t folderCount, std::size_t keptFree);
+    // Handles for `folders`, which must outlive this, as far as the limit on
+    // open files allows with `keptFree` descriptors left for everything else.
+    FolderHandles(const std::vector<FolderRecord>& folders, std::size_t keptFree);
     ~FolderHandles();
     FolderHandles(const FolderHandles&) = delete;
     FolderHandles& operator=(const FolderHandles&) = delete;
 
-    // The handle of folder `number`, whose text is `folder` (ending in the
-    // separator); -1 when the folder text is empty, the folder cannot be
-    // opened, or the process has no descriptors to spare for it.
-    int Get(std::uint32_t number, const std::string& folder);
+    // The folder `number` of the records, or nullptr when it cannot be
+    // reached any more. When the limit on open files leaves no room to hold
+    // it, the handle is opened for the caller alone.
+    std::shared_ptr<const FolderHandle> Get(std::uint32_t number);
 
   private:
-    static constexpr int kNotOpened = -2;
+    FolderHandle Open(std::uint32_t number);
     bool TakeFromBudget();
 
-    std::size_t m_count;
-    std::unique_ptr<std::atomic<int>[]> m_handles;
-    std::atomic<std::size_t> m_budget;           // handles that may still be opened
+    const std::vector<FolderRecord>& m_folders;
+    std::unique_ptr<std::atomic<FolderHandle*>[]> m_handles;
+    std::atomic<std::size_t> m_budget;           // handles that may still be held
     std::optional<std::uint64_t> m_loweredLimit; // the soft limit to go back to
 };
 

@@ -1,19 +1,33 @@
 #pragma once
 
+// For the POSIX platform layer only: what a stat and an error number become.
+
 #include "platform/FileStamp.h"
+#include "platform/SystemError.h"
 
 #include <sys/stat.h>
 
 namespace dupsweep {
+
+inline std::int64_t Nanoseconds(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 inline FileStamp StampOfStat(const struct stat& st) {
     FileStamp stamp;
     stamp.device = static_cast<std::uint64_t>(st.st_dev);
     stamp.inode = static_cast<std::uint64_t>(st.st_ino);
     stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.mtimeNs =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.mtimeNs = Nanoseconds(st.st_mtim);
+    stamp.ctimeNs = Nanoseconds(st.st_ctim);
     return stamp;
 }
+
+inline FolderId FolderIdOfStat(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The error number as the layers above see it.
+SystemError SystemErrorOf(int error);
 
 } // namespace dupsweep

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dupsweep {
 
@@ -13,14 +14,31 @@ ReadOnlyFile::~ReadOnlyFile() {
         close(m_fd);
 }
 
+namespace {
+
+constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+} // namespace
+
 bool ReadOnlyFile::Open(const std::string& path) {
-    return Open(FileLocation{path});
+    return Adopt(open(path.c_str(), kOpenFlags));
 }
 
-bool ReadOnlyFile::Open(const FileLocation& file) {
-    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    const int fd = file.folder >= 0 ? openat(file.folder, file.path.c_str() + file.nameAt, kFlags)
-                                    : open(file.path.c_str(), kFlags);
+bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
+    // Opening some devices has effects of its own: nothing but an ordinary
+    // file is opened at all.
+    if (!folder.LookupFile(name))
+        return false;
+    return Adopt(openat(folder.m_fd, std::string(name).c_str(), kOpenFlags));
+}
+
+FileLocation GivenFile(const std::string& path) {
+    return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
+}
+
+bool ReadOnlyFile::Adopt(int fd) {
+    if (m_fd >= 0)
+        close(std::exchange(m_fd, -1));
     if (fd < 0)
         return false;
     struct stat st {};

@@ -1,19 +1,14 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "platform/FolderHandle.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace dupsweep {
-
-// A file to open: its path and, where the caller holds one, an open handle on
-// the folder it is in, through which it is opened by its name alone.
-struct FileLocation {
-    std::string path;
-    int folder = -1;        // a folder handle, or -1 to open by path
-    std::size_t nameAt = 0; // where the name begins in `path`
-};
 
 // A regular file opened for reading. Opening never follows a symlink and never
 // blocks on a FIFO; anything but an ordinary file is refused.
@@ -24,9 +19,13 @@ class ReadOnlyFile {
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
     ~ReadOnlyFile();
 
-    // False when the path is missing, unreadable or not an ordinary file.
+    // A file at a path given as it stands (links in the folders before its
+    // name are followed). False when it is missing, unreadable or not an
+    // ordinary file.
     bool Open(const std::string& path);
-    bool Open(const FileLocation& file);
+    // The file of this name in an open folder. It is opened only after a look
+    // at the name found an ordinary file there.
+    bool Open(const FolderHandle& folder, std::string_view name);
     // The file as it was when opened.
     const FileStamp& Stamp() const { return m_stamp; }
     // Reads up to `count` bytes; fewer only at the end of the file. -1 on error.
@@ -35,8 +34,23 @@ class ReadOnlyFile {
     void AdviseSequential();
 
   private:
+    bool Adopt(int fd);
+
     int m_fd = -1;
     FileStamp m_stamp;
 };
+
+// Opens one file into the object handed to it, the way its caller reaches
+// it; false when it cannot.
+using FileOpener = std::function<bool(ReadOnlyFile&)>;
+
+// A file to read: its path, for what is recorded and said of it, and how to open it.
+struct FileLocation {
+    std::string path;
+    FileOpener open;
+};
+
+// A file at a path given as it stands (a user's own argument, a test's file).
+FileLocation GivenFile(const std::string& path);
 
 } // namespace dupsweep

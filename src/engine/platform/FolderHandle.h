@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/FileStamp.h"
+#include "platform/SystemError.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dupsweep {
+
+enum class EntryKind { File, Directory };
+
+struct DirEntry {
+    std::string name;
+    EntryKind kind = EntryKind::File;
+    std::uint64_t size = 0;
+};
+
+// What a listing takes: the files the mask matches, the directories it
+// matches, or both.
+struct Wanted {
+    bool files = true;
+    bool directories = false;
+};
+
+// An open folder. Everything below a given folder is reached through one of
+// these, one name at a time and never through a symbolic link, so a folder
+// swapped for a link while the program runs leads nowhere. A name is one
+// entry of the folder: never empty, ".", ".." or anything with a separator.
+//
+// Threads: a handle may be used from several threads at once, except that
+// List moves a position shared by the handle, and Id must first be called
+// before the handle is shared.
+class FolderHandle {
+  public:
+    FolderHandle() = default;
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    ~FolderHandle();
+
+    // A folder given by the user, resolved as written: a link there is the
+    // user's choice. An empty text is refused; it never means the root.
+    static FolderHandle OpenGiven(const std::string& text, SystemError& error);
+
+    // The real folder of this name in this one; a link, or anything that is
+    // no folder, is refused.
+    FolderHandle OpenSubfolder(std::string_view name, SystemError& error) const;
+
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Which folder this is; unknown when the system does not tell.
+    FolderId Id() const;
+
+    // The entries whose name matches `mask`, in the order the system lists
+    // them: ordinary files (with their size) and real directories only.
+    // Links, FIFOs, sockets and devices are never listed.
+    std::vector<DirEntry> List(std::string_view mask, Wanted wanted, SystemError& error) const;
+
+    // The ordinary file of this name (no link followed).
+    std::optional<FileStamp> LookupFile(std::string_view name, SystemError* error = nullptr) const;
+
+    // True when the file of this name has no write permission bit at all.
+    bool IsReadOnly(std::string_view name) const;
+
+    enum class Removal { Removed, Changed, Failed };
+    // Removes the file of this name only when it is still the ordinary file
+    // `expected` describes; the check and the removal go through this same
+    // open folder.
+    Removal RemoveFileIfUnchanged(std::string_view name, const FileStamp& expected,
+                                  SystemError& error) const;
+
+  private:
+    friend class ReadOnlyFile;
+    explicit FolderHandle(int fd) : m_fd(fd) {}
+
+    int m_fd = -1;
+    mutable FolderId m_id;
+};
+
+// True when `name` can only mean one entry of a folder.
+bool IsPlainName(std::string_view name);
+
+} // namespace dupsweep

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace dupsweep {
+
+// Why the system refused something, in its own words, with the few kinds the
+// engine acts on. No error number leaves the platform layer.
+struct SystemError {
+    enum class Kind {
+        None,
+        NotFound,   // nothing of that name
+        Denied,     // no permission
+        NotAllowed, // there, but a link, a device or another kind than asked for
+        Replaced,   // a folder of that name, but not the one the search found
+        Other,
+    };
+    Kind kind = Kind::None;
+    std::string text;
+
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+} // namespace dupsweep

@@ -1,0 +1,196 @@
+#include "platform/FolderHandle.h"
+#include "TempTree.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderHandles.h"
+#include "platform/ReadOnlyFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dupsweep;
+using dupsweep::test::TempTree;
+
+namespace {
+
+// A folder holding one of each kind of entry a walk may meet, and a folder
+// outside it that links lead to.
+struct MixedFolder {
+    TempTree tree;
+    MixedFolder() {
+        tree.Write("d/file", "content");
+        tree.Write("d/sub/inner", "inner");
+        tree.Write("outside/file", "outside");
+        tree.Write("outside/inner", "outside");
+        EXPECT_EQ(mkfifo(tree.Path("d/fifo").c_str(), 0644), 0);
+        EXPECT_EQ(symlink(tree.Path("d/file").c_str(), tree.Path("d/link").c_str()), 0);
+        EXPECT_EQ(symlink(tree.Path("outside").c_str(), tree.Path("d/dirlink").c_str()), 0);
+    }
+    FolderHandle Open(const std::string& relative) const {
+        SystemError error;
+        FolderHandle handle = FolderHandle::OpenGiven(tree.Path(relative), error);
+        EXPECT_TRUE(handle.IsOpen()) << error.text;
+        return handle;
+    }
+};
+
+FolderPlace Place(const std::string& text, const std::string& root) {
+    return {text, root.size(), {}};
+}
+
+// Swaps a folder for a link to another one, as a user with write access to
+// its parent can at any moment.
+void SwapForLink(const std::string& folder, const std::string& target) {
+    std::filesystem::rename(folder, folder + ".moved");
+    ASSERT_EQ(symlink(target.c_str(), folder.c_str()), 0);
+}
+
+} // namespace
+
+TEST(FolderHandle, ReachesOnlyRealFoldersAndOrdinaryFilesBelowIt) {
+    MixedFolder mixed;
+    const FolderHandle d = mixed.Open("d");
+    SystemError error;
+    EXPECT_TRUE(d.OpenSubfolder("sub", error).IsOpen());
+    for (const char* refused :
+         {"dirlink", "link", "file", "fifo", "missing", "", ".", "..", "sub/", "../outside"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_FALSE(d.OpenSubfolder(refused, error).IsOpen());
+        EXPECT_TRUE(error);
+    }
+    EXPECT_EQ(d.LookupFile("file")->size, 7u);
+    for (const char* refused : {"link", "fifo", "sub", "dirlink", "missing", "../d/file"}) {
+        EXPECT_FALSE(d.LookupFile(refused)) << refused;
+        ReadOnlyFile file;
+        EXPECT_FALSE(file.Open(d, refused)) << refused;
+    }
+    ReadOnlyFile byName, byPath;
+    ASSERT_TRUE(byName.Open(d, "file"));
+    ASSERT_TRUE(byPath.Open(mixed.tree.Path("d/file")));
+    EXPECT_EQ(byName.Stamp(), byPath.Stamp());
+}
+
+TEST(FolderHandle, AnEmptyGivenFolderIsNeverTheRoot) {
+    SystemError error;
+    EXPECT_FALSE(FolderHandle::OpenGiven("", error).IsOpen());
+    EXPECT_EQ(error.kind, SystemError::Kind::NotAllowed);
+    EXPECT_TRUE(ListGivenFolder("", "*.*", Wanted{true, true}).empty());
+}
+
+TEST(FolderHandle, ListsOrdinaryFilesAndRealFoldersOnly) {
+    MixedFolder mixed;
+    SystemError error;
+    std::vector<std::string> names;
+    for (const DirEntry& e : mixed.Open("d").List("*.*", Wanted{true, true}, error))
+        names.push_back(e.name + (e.kind == EntryKind::Directory ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"file", "sub/"}));
+    EXPECT_FALSE(error);
+}
+
+TEST(FolderHandle, RemovesOnlyTheFileItWasToldOf) {
+    TempTree tree;
+    const std::string path = tree.Write("d/file", "content");
+    SystemError error;
+    const FolderHandle d = FolderHandle::OpenGiven(tree.Path("d"), error);
+    const FileStamp stamp = *d.LookupFile("file");
+    FileStamp other = stamp;
+    other.ctimeNs += 1;
+    EXPECT_EQ(d.RemoveFileIfUnchanged("file", other, error), FolderHandle::Removal::Changed);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(d.RemoveFileIfUnchanged("file", stamp, error), FolderHandle::Removal::Removed);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The walker keeps the folders it reached last; a link put in place of one
+// of them later is refused when the walk has to open that name again, and a
+// folder replaced by another real one is told apart by its identity.
+TEST(PosixWalker, NeverFollowsALinkBelowTheGivenFolder) {
+    MixedFolder mixed;
+    const std::string root = mixed.tree.Root();
+    PosixWalker walker;
+    SystemError error;
+    EXPECT_TRUE(walker.LookupFile(Place(root + "/d/sub/", root), "inner"));
+    EXPECT_FALSE(walker.LookupFile(Place(root + "/d/dirlink/", root), "inner", &error));
+    EXPECT_EQ(error.kind, SystemError::Kind::NotAllowed);
+
+    const FolderId subId = walker.List(Place(root + "/d/sub/", root), "*.*", {}).id;
+    ASSERT_TRUE(subId.Known());
+    SwapForLink(mixed.tree.Path("d/sub"), mixed.tree.Path("outside"));
+    walker.Reach(Place(root + "/d/", root), error); // away from sub, so it is opened again
+    EXPECT_FALSE(walker.LookupFile({root + "/d/sub/", root.size(), subId}, "inner", &error));
+    EXPECT_EQ(error.kind, SystemError::Kind::NotAllowed);
+    EXPECT_TRUE(walker.List(Place(root + "/d/sub/", root), "*.*", {}).entries.empty());
+
+    // A real folder in its place is not the one listed.
+    std::filesystem::remove(mixed.tree.Path("d/sub"));
+    mixed.tree.Write("d/sub/inner", "inner");
+    EXPECT_FALSE(walker.LookupFile({root + "/d/sub/", root.size(), subId}, "inner", &error));
+    EXPECT_EQ(error.kind, SystemError::Kind::Replaced);
+
+    // The given folder itself is the user's choice: a link there is followed.
+    const std::string given = mixed.tree.Path("d/dirlink");
+    EXPECT_TRUE(walker.LookupFile(Place(given + "/", given), "file"));
+}
+
+TEST(FolderHandles, ReachTheFoldersARecordNamesAndNoOther) {
+    MixedFolder mixed;
+    const std::string root = mixed.tree.Root();
+    PosixWalker walker;
+    const auto idOf = [&](const std::string& text) {
+        return walker.List(Place(text, root), "*.*", {}).id;
+    };
+    const std::vector<FolderRecord> records = {
+        {root + "/", static_cast<std::uint32_t>(root.size()), FolderRecord::kNoParent,
+         idOf(root + "/")},
+        {root + "/d/", static_cast<std::uint32_t>(root.size()), 0, idOf(root + "/d/")},
+        {root + "/d/sub/", static_cast<std::uint32_t>(root.size()), 1, idOf(root + "/d/sub/")},
+        {root + "/d/dirlink/", static_cast<std::uint32_t>(root.size()), 1, {}},
+        {root + "/d/sub/", static_cast<std::uint32_t>(root.size()), 1, idOf(root + "/d/")},
+    };
+    FolderHandles handles(records, 64);
+    const auto sub = handles.Get(2);
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(handles.Get(2).get(), sub.get()) << "opened once, then held";
+    EXPECT_TRUE(sub->LookupFile("inner"));
+    EXPECT_FALSE(handles.Get(3)) << "a link";
+    EXPECT_FALSE(handles.Get(4)) << "another folder than the one recorded";
+}
+
+// More folders than the limit on open files leaves room for: the limit is
+// raised while the handles are held, and put back afterwards; with no room
+// at all, a folder is opened for its caller alone.
+TEST(FolderHandles, RaiseTheOpenFileLimitOnlyWhileHeld) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max < 8192)
+        GTEST_SKIP() << "the hard limit on open files leaves no room to raise";
+    rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    rlimit during{};
+    const TempTree tree;
+    const std::vector<FolderRecord> many(5000, {tree.Root() + "/",
+                                                static_cast<std::uint32_t>(tree.Root().size()),
+                                                FolderRecord::kNoParent,
+                                                {}});
+    {
+        FolderHandles handles(many, 512);
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &during), 0);
+    }
+    {
+        const std::vector<FolderRecord> one(many.begin(), many.begin() + 1);
+        FolderHandles handles(one, std::size_t{1} << 40);
+        const auto first = handles.Get(0);
+        ASSERT_TRUE(first);
+        EXPECT_NE(handles.Get(0).get(), first.get()) << "not held";
+    }
+    rlimit after{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_GE(during.rlim_cur, 5000u);
+    EXPECT_EQ(after.rlim_cur, 256u);
+}
