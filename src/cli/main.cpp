@@ -4,8 +4,8 @@
 #include "ProgressPrinter.h"
 #include "SearchPass.h"
 #include "Settings.h"
-#include "StopSignals.h"
 #include "Watch.h"
+#include "platform/TerminationSignals.h"
 
 #include <cstdio>
 #include <exception>
@@ -110,11 +110,12 @@ std::chrono::milliseconds WatchInterval(const CliOptions& o) {
 
 int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
                     std::chrono::milliseconds interval) {
-    InstallStopSignals();
+    // SIGINT, SIGTERM and SIGHUP end the watch once the step under way is done.
+    CatchTerminationSignals();
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
     WatchHost host;
-    host.StopRequested = StopRequested;
-    host.Wait = WaitUnlessStopped;
+    host.StopRequested = TerminationRequested;
+    host.Wait = WaitUnlessTerminated;
     host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
     host.PassDone = [&](const SearchResult& result) {
         printer.Finish();
