@@ -7,6 +7,7 @@
 #include "Watch.h"
 #include "platform/TerminationSignals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -30,6 +31,11 @@ int Usage(const char* message) {
 // Folders and masks in the order the options promise: arguments first, then
 // the files; *.* only when no mask was given in any way.
 SearchInputs InputsFrom(const CliOptions& o) {
+    // An empty FOLDER is most often a script's unset variable: refused before
+    // anything is searched rather than guessed at.
+    if (std::any_of(o.folders.begin(), o.folders.end(),
+                    [](const std::string& folder) { return folder.empty(); }))
+        throw UsageError("an empty FOLDER would mean the root folder: name the folder");
     SearchInputs inputs;
     inputs.folders = o.folders;
     if (!o.foldersFile.empty()) {
