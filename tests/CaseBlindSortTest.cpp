@@ -45,3 +45,8 @@ TEST(CaseBlindUniqueOrder, EqualsTheOrderOfWholeSortKeys) {
     }
     EXPECT_EQ(CaseBlindUniqueOrder(texts), WholeKeyOrder(texts));
 }
+
+TEST(CaseBlindUniqueOrder, KeepsEachLetterCaseAndTheFirstOfIdenticalTexts) {
+    const std::vector<std::string> texts = {"b.txt", "a.txt", "A.txt", "a.txt", "B.txt"};
+    EXPECT_EQ(CaseBlindUniqueOrder(texts), (std::vector<std::size_t>{2, 1, 4, 0}));
+}

@@ -42,3 +42,14 @@ TEST(CheckFolderOpens, NamesTheFolderThatCannotBeOpened) {
                   "Cannot open folder " + missing + ": No such file or directory");
     }
 }
+
+TEST(MakeFolderChain, MakesEveryMissingFolderPrivateToTheUser) {
+    TempTree tree;
+    MakeFolderChain(tree.Path("a/b/c/"));
+    for (const char* folder : {"a", "a/b", "a/b/c"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(tree.Path(folder).c_str(), &st), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+}

@@ -147,13 +147,15 @@ TEST(SearchPass, AFileReachedTwiceIsNeverItsOwnDuplicate) {
     EXPECT_EQ(twoTexts.result.totals.candidateCount, 6);
 }
 
-TEST(SearchPass, PathsDifferingOnlyInCaseAreOneCandidate) {
+TEST(SearchPass, PathsDifferingOnlyInCaseAreTwoFiles) {
     TempTree tree;
-    tree.Write("File.txt", "abc");
     tree.Write("file.txt", "abc");
+    tree.Write("File.txt", "abc");
     const Pass pass = RunPass({tree.Root()});
-    EXPECT_EQ(pass.result.totals.candidateCount, 1);
-    EXPECT_THAT(pass.result.duplicates, IsEmpty());
+    EXPECT_EQ(pass.result.totals.candidateCount, 2);
+    // The capital sorts first by bytes, so it is the one retained.
+    ASSERT_THAT(pass.result.Paths(), ElementsAre(tree.Path("file.txt")));
+    EXPECT_EQ(pass.result.duplicates[0].retainedPath, tree.Path("File.txt"));
 }
 
 TEST(SearchPass, EqualChecksumAndSizeAloneListNothing) {

@@ -125,7 +125,7 @@ TEST(SettingsFolder, PortableWhenTheExecutablesFolderIsWritableElseTheUsersConfi
     const std::string unusable = tree.Root() + "/missing/";
     EXPECT_EQ(SettingsFolderFor(exeFolder, "/cfg", "/home/me"), exeFolder);
     EXPECT_EQ(SettingsFolderFor(unusable, "/cfg", "/home/me"), "/cfg/dupsweep/");
-    EXPECT_EQ(SettingsFolderFor(unusable, nullptr, "/home/me"), "/home/me/.config/dupsweep/");
+    EXPECT_EQ(SettingsFolderFor(unusable, std::nullopt, "/home/me"), "/home/me/.config/dupsweep/");
     EXPECT_EQ(SettingsFolderFor(unusable, "relative", "/home/me"), "/home/me/.config/dupsweep/");
     EXPECT_EQ(SettingsFolderFor("", "", "/home/me"), "/home/me/.config/dupsweep/");
 }

@@ -11,20 +11,29 @@ int Cmp(std::string_view a, std::string_view b) {
 }
 } // namespace
 
-TEST(CaseBlindOrder, LetterCaseAloneMakesNoDifference) {
-    EXPECT_EQ(Cmp("ABC", "abc"), 0);
-    EXPECT_EQ(Cmp("/Tmp/Файл", "/tmp/файл"), 0);
-    EXPECT_EQ(Cmp("STRASSE", "strasse"), 0);
-}
-
 TEST(CaseBlindOrder, OrdersLettersIgnoringCase) {
     EXPECT_EQ(Cmp("a", "B"), -1);
     EXPECT_EQ(Cmp("B", "c"), -1);
     EXPECT_EQ(Cmp("/x/a", "/x/ab"), -1);
     EXPECT_EQ(Cmp("b", "A"), 1);
+    EXPECT_EQ(Cmp("a.txt", "A.txt2"), -1); // case breaks ties only
 }
 
-TEST(CaseBlindOrder, EverythingButCaseKeepsTextsApart) {
+TEST(CaseBlindOrder, TextsDifferingOnlyInCaseFollowByteOrder) {
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"A.txt", "a.txt", -1},        {"abc", "ABC", 1},         {"/Tmp/Файл", "/tmp/файл", -1},
+        {"/tmp/файл", "/tmp/Файл", 1}, {"strasse", "STRASSE", 1}, {"A\xff", "a\xff", -1},
+        {"same", "same", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Cmp(c.a, c.b), c.order) << c.a << " / " << c.b;
+}
+
+TEST(CaseBlindOrder, EverythingButIdenticalBytesKeepsTextsApart) {
     // Accents, controls the collation ignores, and bytes that are not UTF-8.
     EXPECT_NE(Cmp("e", "é"), 0);
     EXPECT_NE(Cmp("ab", "a\nb"), 0);
@@ -33,28 +42,30 @@ TEST(CaseBlindOrder, EverythingButCaseKeepsTextsApart) {
               0);
     EXPECT_NE(Cmp("\xff", "\xfe"), 0);
     EXPECT_NE(Cmp("a\xff", "a"), 0);
-    EXPECT_EQ(Cmp("A\xff", "a\xff"), 0);
 }
 
 TEST(SortUnique, EqualsInsertingOneByOne) {
-    std::vector<std::string> texts = {"b", "A", "a", "C", "B", "ä", "\xff", "a\nb", "ab", "c"};
+    std::vector<std::string> texts = {"b",    "A",  "a", "C", "B", "ä",   "\xff",
+                                      "a\nb", "ab", "c", "a", "B", "\xff"};
     SortedTextList list;
     for (const auto& t : texts)
         list.Add(t);
     SortUnique(texts);
     EXPECT_EQ(texts, list.Items());
-    // The first of two equal texts is the one kept.
-    EXPECT_EQ(texts.front(), "A");
+    // Only the byte-identical repeats go; each case stays, capitals first.
+    ASSERT_EQ(texts.size(), 10u);
+    EXPECT_EQ(texts[0], "A");
+    EXPECT_EQ(texts[1], "a");
 }
 
-TEST(SortedTextList, AddingAnEqualTextLeavesTheListAsItWas) {
+TEST(SortedTextList, RefusesOnlyAByteIdenticalRepeat) {
     SortedTextList list;
     EXPECT_TRUE(list.Add("/a/File"));
-    EXPECT_FALSE(list.Add("/A/FILE"));
-    EXPECT_TRUE(list.Contains("/a/file"));
-    EXPECT_FALSE(list.Contains("/a/fil"));
-    ASSERT_EQ(list.Count(), 1u);
-    EXPECT_EQ(list.Items()[0], "/a/File");
+    EXPECT_TRUE(list.Add("/A/FILE"));
+    EXPECT_FALSE(list.Add("/a/File"));
+    EXPECT_TRUE(list.Contains("/A/FILE"));
+    EXPECT_FALSE(list.Contains("/a/file"));
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"/A/FILE", "/a/File"}));
 }
 
 TEST(CaseBlindOrder, CollationKeyIsTheFirstPartOfTheSortKey) {

@@ -43,7 +43,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     CLI::App* del = app.add_subcommand("delete", "one pass, then delete every listed duplicate");
     CLI::App* watch =
         app.add_subcommand("watch", "every N minutes: a pass, then its deletion; ends on "
-                                    "SIGINT or SIGTERM");
+                                    "SIGINT, SIGTERM or SIGHUP");
     for (CLI::App* sub : {find, del, watch})
         AddSearchOptions(*sub, o);
     watch->add_option("--minutes", o.minutes, "minutes between passes")->type_name("N")->required();

@@ -1,13 +1,13 @@
 #include "ProgressPrinter.h"
 
-#include <unistd.h>
+#include "platform/Environment.h"
 
 namespace dupsweep::cli {
 
 ProgressStyle ChooseProgressStyle(bool everyLine, std::FILE* stream) {
     if (everyLine)
         return ProgressStyle::Lines;
-    return isatty(fileno(stream)) ? ProgressStyle::Terminal : ProgressStyle::None;
+    return IsTerminal(stream) ? ProgressStyle::Terminal : ProgressStyle::None;
 }
 
 ProgressPrinter::ProgressPrinter(ProgressStyle style, std::FILE* stream)

@@ -4,9 +4,10 @@
 #include "ProgressPrinter.h"
 #include "SearchPass.h"
 #include "Settings.h"
-#include "StopSignals.h"
 #include "Watch.h"
+#include "platform/TerminationSignals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -30,6 +31,11 @@ int Usage(const char* message) {
 // Folders and masks in the order the options promise: arguments first, then
 // the files; *.* only when no mask was given in any way.
 SearchInputs InputsFrom(const CliOptions& o) {
+    // An empty FOLDER is most often a script's unset variable: refused before
+    // anything is searched rather than guessed at.
+    if (std::any_of(o.folders.begin(), o.folders.end(),
+                    [](const std::string& folder) { return folder.empty(); }))
+        throw UsageError("an empty FOLDER would mean the root folder: name the folder");
     SearchInputs inputs;
     inputs.folders = o.folders;
     if (!o.foldersFile.empty()) {
@@ -110,11 +116,12 @@ std::chrono::milliseconds WatchInterval(const CliOptions& o) {
 
 int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
                     std::chrono::milliseconds interval) {
-    InstallStopSignals();
+    // SIGINT, SIGTERM and SIGHUP end the watch once the step under way is done.
+    CatchTerminationSignals();
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
     WatchHost host;
-    host.StopRequested = StopRequested;
-    host.Wait = WaitUnlessStopped;
+    host.StopRequested = TerminationRequested;
+    host.Wait = WaitUnlessTerminated;
     host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
     host.PassDone = [&](const SearchResult& result) {
         printer.Finish();

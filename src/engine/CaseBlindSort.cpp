@@ -87,8 +87,8 @@ class CollationKeys {
 } // namespace
 
 // The same order as comparing whole sort keys, in less memory. A sort key is
-// the collation key, which ends in its only 0 byte, followed by the case-folded
-// text; so the folded part decides only between texts whose collation keys are
+// the collation key, which ends in its only 0 byte, followed by the text's own
+// bytes; so the bytes decide only between texts whose collation keys are
 // equal. Only the collation keys are kept, packed; whole keys are made again
 // for the few runs of equal collation keys.
 std::vector<std::size_t>

@@ -8,8 +8,8 @@
 namespace dupsweep {
 
 // The positions of `texts` in case-blind order, keeping only the first of each
-// run of equal texts: the order SortUnique gives, for callers that carry more
-// than the text along.
+// run of byte-identical texts: the order SortUnique gives, for callers that
+// carry more than the text along.
 std::vector<std::size_t> CaseBlindUniqueOrder(const std::vector<std::string>& texts);
 // The same for `count` texts handed out one at a time by `textAt`.
 std::vector<std::size_t>

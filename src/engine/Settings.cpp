@@ -1,11 +1,9 @@
 #include "Settings.h"
 
+#include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/Folders.h"
 #include "platform/TextFile.h"
-
-#include <cerrno>
-#include <cstdlib>
-#include <sys/stat.h>
 
 namespace dupsweep {
 
@@ -13,14 +11,6 @@ namespace {
 
 std::string_view UpToFirstNul(std::string_view bytes) {
     return bytes.substr(0, bytes.find('\0'));
-}
-
-// Creates the settings folder and any missing folder above it, private to the
-// user as configuration folders are.
-void MakeFolders(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
-         slash = folder.find('/', slash + 1))
-        mkdir(folder.substr(0, slash).c_str(), 0700);
 }
 
 } // namespace
@@ -80,21 +70,22 @@ void WriteMaskFile(const std::string& path, std::string_view maskText) {
     ReplaceFileContent(path, maskText);
 }
 
-std::string SettingsFolderFor(const std::string& executableFolder, const char* xdgConfigHome,
-                              const char* home) {
+std::string SettingsFolderFor(const std::string& executableFolder,
+                              const std::optional<std::string>& xdgConfigHome,
+                              const std::optional<std::string>& home) {
     if (!executableFolder.empty() &&
         (FolderIsWritable(executableFolder) || PathExists(executableFolder + "dir.txt") ||
          PathExists(executableFolder + "Mask.txt")))
         return executableFolder;
     // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
-    if (xdgConfigHome && xdgConfigHome[0] == '/')
-        return std::string(xdgConfigHome) + "/dupsweep/";
-    return std::string(home ? home : "") + "/.config/dupsweep/";
+    if (xdgConfigHome && xdgConfigHome->starts_with('/'))
+        return *xdgConfigHome + "/dupsweep/";
+    return home.value_or("") + "/.config/dupsweep/";
 }
 
 std::string SettingsFolder() {
-    return SettingsFolderFor(ExecutableFolder(), std::getenv("XDG_CONFIG_HOME"),
-                             std::getenv("HOME"));
+    return SettingsFolderFor(ExecutableFolder(), EnvironmentValue("XDG_CONFIG_HOME"),
+                             EnvironmentValue("HOME"));
 }
 
 SettingsFiles::SettingsFiles(std::string folder) : m_folder(std::move(folder)) {}
@@ -123,7 +114,7 @@ std::optional<std::string> SettingsFiles::LoadMaskText() {
 void SettingsFiles::SaveIfSafe(const std::string& path, ReadState state, std::string_view bytes) {
     if (state == ReadState::Unreadable || (state == ReadState::NotRead && TextFileExists(path)))
         return;
-    MakeFolders(m_folder);
+    MakeFolderChain(m_folder);
     ReplaceFileContent(path, bytes);
 }
 

@@ -35,8 +35,9 @@ void WriteMaskFile(const std::string& path, std::string_view maskText);
 // The folder of "dir.txt" and "Mask.txt", ending in "/": the executable's
 // folder when it is writable or already holds either file (portable use),
 // otherwise $XDG_CONFIG_HOME/dupsweep, or ~/.config/dupsweep without it.
-std::string SettingsFolderFor(const std::string& executableFolder, const char* xdgConfigHome,
-                              const char* home);
+std::string SettingsFolderFor(const std::string& executableFolder,
+                              const std::optional<std::string>& xdgConfigHome,
+                              const std::optional<std::string>& home);
 std::string SettingsFolder();
 
 // The folder list and the mask text kept between runs. Read once at start-up,

@@ -98,14 +98,12 @@ std::string CaseBlindOrder::CollationKey(std::string_view text) const {
 }
 
 std::string CaseBlindOrder::SortKey(std::string_view text) const {
-    // The locale's order at secondary strength (case ignored) comes first. The
-    // collation also ignores some characters outright (controls, joiners), so
-    // the case-folded text follows as a tie-break: only a difference of letter
-    // case makes two texts equal.
-    const std::u32string decoded = DecodeLossless(text);
-    std::string key = CollationKeyOf(ToUtf16(decoded));
-    for (char32_t cp : FoldCase(decoded))
-        AppendUtf8(key, cp);
+    // The locale's order at secondary strength (case ignored) comes first. On
+    // Linux a name in other letter case is another file, and the collation
+    // also ignores some characters outright (controls, joiners), so the text's
+    // own bytes follow as a tie-break: only byte-identical texts are equal.
+    std::string key = CollationKey(text);
+    key.append(text);
     return key;
 }
 

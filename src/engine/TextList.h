@@ -8,17 +8,20 @@
 namespace dupsweep {
 
 // The case-blind order of the user's locale, used for every sorted list of
-// texts: texts that differ only in letter case are equal, all others are told
-// apart. Texts are bytes, read as UTF-8 without loss.
+// texts. Letter case is ignored except between texts that differ only in case:
+// those are two texts (two files, on Linux), put in plain byte order, so
+// "A.txt" comes before "a.txt". Only byte-identical texts are equal. Texts are
+// bytes, read as UTF-8 without loss.
 class CaseBlindOrder {
   public:
     static const CaseBlindOrder& Instance();
 
-    // A byte string whose plain byte order is this order; equal keys for equal texts.
+    // A byte string whose plain byte order is this order: the collation key
+    // followed by the text's own bytes.
     std::string SortKey(std::string_view text) const;
     int Compare(std::string_view a, std::string_view b) const;
     // The first part of SortKey alone, ending in its only 0 byte: equal also
-    // for texts that differ in characters the collation ignores.
+    // for texts that differ in letter case or in characters the collation ignores.
     std::string CollationKey(std::string_view text) const;
 
     // A copy for use on another thread alongside this one.
@@ -33,12 +36,13 @@ class CaseBlindOrder {
     std::unique_ptr<Impl> m_impl;
 };
 
-// Sorts the texts in case-blind order and keeps only the first of each run of
-// equal texts: what inserting them one by one into a sorted list gives.
+// Sorts the texts in case-blind order and keeps only one of each run of
+// byte-identical texts: what inserting them one by one into a sorted list gives.
 void SortUnique(std::vector<std::string>& texts);
 
-// A sorted list of texts without repeats: adding a text equal to one already
-// present leaves the list as it was.
+// A sorted list of texts without repeats: adding a byte-identical copy of a
+// text already present leaves the list as it was; the same text in other
+// letter case is added.
 class SortedTextList {
   public:
     // True when the text was added.

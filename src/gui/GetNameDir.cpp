@@ -66,10 +66,8 @@ std::vector<std::string> NamesIn(const std::string& folder, EntryKind kind) {
             names.push_back(std::move(entry.name));
     }
     const auto& order = CaseBlindOrder::Instance();
-    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-        const int c = order.Compare(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return order.Compare(a, b) < 0; });
     return names;
 }
 

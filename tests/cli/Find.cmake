@@ -16,6 +16,13 @@ expect_run(2 ${CLI} find)
 expect_contains("${ERR}" "--help" "hint for a missing folder")
 expect_run(2 ${CLI} find --no-such-option "${root}")
 expect_run(2 ${CLI} frobnicate "${root}")
+# An empty FOLDER is refused before any search. Called directly: a function's
+# arguments would lose the empty one.
+execute_process(COMMAND ${CLI} find "" "${root}" "${root}/sub"
+  RESULT_VARIABLE status OUTPUT_VARIABLE OUT ERROR_VARIABLE ERR)
+expect_equal("${status}" "2" "exit status for an empty FOLDER")
+expect_equal("${OUT}" "" "listed for an empty FOLDER")
+expect_contains("${ERR}" "an empty FOLDER would mean the root folder" "hint for an empty FOLDER")
 expect_run(0 ${CLI} --help)
 expect_run(0 ${CLI} find --help)
 expect_run(0 ${CLI} --version)

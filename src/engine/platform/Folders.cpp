@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dupsweep {
@@ -84,6 +85,12 @@ void CheckFolderOpens(const std::string& folder) {
     if (!dir)
         throw std::runtime_error("Cannot open folder " + folder + ": " + std::strerror(errno));
     closedir(dir);
+}
+
+void MakeFolderChain(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0700);
 }
 
 std::vector<MountedVolume> ParseMounts(std::string_view table,

@@ -19,6 +19,11 @@ std::string CurrentFolder();
 // Throws with a message naming the folder when it cannot be opened for listing.
 void CheckFolderOpens(const std::string& folder);
 
+// Creates the folder that `path` names up to its last "/", and every missing
+// folder above it, private to the user as configuration folders are. A folder
+// that cannot be made is left for the first write into it to report.
+void MakeFolderChain(const std::string& path);
+
 // The volumes listed in a mount table (the text of /proc/self/mounts), in its
 // order. `labelsByDevice` maps a device path to its volume label.
 std::vector<MountedVolume> ParseMounts(std::string_view table,

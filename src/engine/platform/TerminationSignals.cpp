@@ -1,9 +1,12 @@
 #include "platform/TerminationSignals.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -11,10 +14,12 @@ namespace dupsweep {
 
 namespace {
 
+volatile std::sig_atomic_t g_requested = 0;
 int g_writeFd = -1;
 
 extern "C" void OnTerminationSignal(int signal) {
     const int savedErrno = errno;
+    g_requested = 1;
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const auto written = write(g_writeFd, &byte, 1);
     errno = savedErrno;
@@ -48,6 +53,27 @@ bool DrainTerminationSignals(int readFd) {
     while (read(readFd, buffer, sizeof buffer) > 0)
         any = true;
     return any;
+}
+
+void CatchTerminationSignals() {
+    TerminationSignalPipe();
+}
+
+bool TerminationRequested() {
+    return g_requested != 0;
+}
+
+void WaitUnlessTerminated(std::chrono::milliseconds duration) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + duration;
+    pollfd wake{TerminationSignalPipe(), POLLIN, 0};
+    while (!TerminationRequested()) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return;
+        poll(&wake, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    }
 }
 
 } // namespace dupsweep

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs watch with a very short minute on a folder that keeps receiving copies:
 # every cycle must remove the copy that arrived and keep the original, and
-# SIGTERM must end it cleanly. Waits on the deleted paths watch prints, never
-# on the clock.
+# the stop signal (TERM, HUP or INT) must end it cleanly. Waits on the deleted
+# paths watch prints, never on the clock.
 set -euo pipefail
 cli=$1
 root=$2
+signal=$3
 
 rm -rf "$root"
 mkdir -p "$root/watched"
@@ -32,10 +33,10 @@ for n in 1 2 3; do
     [ ! -e "$root/watched/b-copy$n" ] || fail "cycle $n: the copy is still there"
 done
 
-kill -TERM "$pid"
+kill -"$signal" "$pid"
 status=0
 wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+[ "$status" -eq 0 ] || fail "exit status $status after SIG$signal"
 [ -e "$root/watched/a-original" ] || fail "the original was deleted"
 summaries=$(grep -c '^All scan files=2 .* Dubl- 1 Size dubl= 7$' "$root/stderr" || true)
 [ "$summaries" -eq 3 ] || fail "expected 3 summaries of a pass that found the copy, got $summaries"

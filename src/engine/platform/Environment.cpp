@@ -1,0 +1,19 @@
+#include "platform/Environment.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace dupsweep {
+
+std::optional<std::string> EnvironmentValue(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value)
+        return std::nullopt;
+    return value;
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) == 1;
+}
+
+} // namespace dupsweep
