@@ -1,4 +1,5 @@
 #include "ListActions.h"
+#include "HookedFileSystem.h"
 #include "TempTree.h"
 
 #include <gmock/gmock.h>
@@ -289,4 +290,29 @@ TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyThatEntry) {
     EXPECT_FALSE(std::filesystem::exists(b));
     EXPECT_THAT(list, IsEmpty());
     EXPECT_TRUE(std::filesystem::exists(a));
+}
+
+// Between the last check and the removal the listed file's folder is moved
+// away and a link to a folder with a file of the same name put in its place.
+// The removal goes through the folder that was checked: the file elsewhere
+// stays, and only the checked file can go.
+TEST(DeleteAllDuplicates, AFolderSwappedForALinkAtTheLastMomentRemovesNothingElsewhere) {
+    TempTree tree;
+    const std::string retained = tree.Write("given/a", "same");
+    const std::string listed = tree.Write("given/dir/b", "same");
+    const std::string elsewhere = tree.Write("elsewhere/b", "same");
+    std::vector<ListedDuplicate> list{Listed(listed, retained, tree.Path("given"))};
+    int swaps = 0;
+    test::HookedFileSystem fs([&](auto step, std::string_view, std::string_view name) {
+        if (step != test::HookedFileSystem::Step::RemoveFile || name != "b" || swaps++ > 0)
+            return;
+        std::filesystem::rename(tree.Path("given/dir"), tree.Path("given/moved"));
+        std::filesystem::create_directory_symlink(tree.Path("elsewhere"), tree.Path("given/dir"));
+    });
+    const auto outcomes = DeleteAll(list, fs);
+    ASSERT_EQ(swaps, 1);
+    EXPECT_EQ(test::ReadAll(elsewhere), "same");
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(std::filesystem::exists(tree.Path("given/moved/b")), !outcomes[0].deleted);
+    EXPECT_TRUE(std::filesystem::exists(retained));
 }

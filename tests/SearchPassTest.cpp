@@ -1,7 +1,10 @@
 #include "SearchPass.h"
 #include "CRC32.h"
+#include "HookedFileSystem.h"
+#include "ListActions.h"
 #include "TempTree.h"
 
+#include <atomic>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -70,6 +73,12 @@ TEST(SearchPass, NoFoldersOrNoMasksGiveAnEmptyResult) {
         EXPECT_EQ(pass.result.summary,
                   "All scan files=0 All scan files size =0 All test=0 Dubl- 0 Size dubl= 0");
     }
+    // An empty folder text (a blank line of a folder list) names no folder,
+    // least of all the root: any step of a scan would end the pass here.
+    EXPECT_EQ(RunPass({""}, {"*.*"}, true,
+                      [](const std::string& text) { throw std::runtime_error("scanned: " + text); })
+                  .result.totals.scannedCount,
+              0);
 }
 
 TEST(SearchPass, SummaryOfAMixedFolder) {
@@ -145,6 +154,26 @@ TEST(SearchPass, AFileReachedTwiceIsNeverItsOwnDuplicate) {
         RunPass({tree.Path("dir"), tree.Path("dir/."), tree.Path("other/../dir")});
     EXPECT_THAT(twoTexts.result.duplicates, IsEmpty());
     EXPECT_EQ(twoTexts.result.totals.candidateCount, 6);
+}
+
+// "T", "T/." and "T//" all lead to one folder: each file there is listed once
+// at most, also a copy with a second name (a hard link), and counts once.
+TEST(SearchPass, OneFileIsListedOnceWhateverReachesIt) {
+    TempTree tree;
+    tree.Write("T/a", "same");
+    tree.Write("T/b", "same");
+    ASSERT_EQ(link(tree.Path("T/b").c_str(), tree.Path("T/c").c_str()), 0);
+    const std::string t = tree.Path("T");
+    const Pass pass = RunPass({t, t + "/.", t + "//"});
+    EXPECT_EQ(pass.result.totals.scannedCount, 9);
+    ASSERT_EQ(pass.result.duplicates.size(), 1u);
+    EXPECT_EQ(pass.result.totals.duplicateCount, 1);
+    EXPECT_EQ(pass.result.totals.duplicateSize, 4u);
+    struct stat listed {
+    }, b{};
+    ASSERT_EQ(stat(pass.result.duplicates[0].path.c_str(), &listed), 0);
+    ASSERT_EQ(stat(tree.Path("T/b").c_str(), &b), 0);
+    EXPECT_EQ(listed.st_ino, b.st_ino);
 }
 
 TEST(SearchPass, PathsDifferingOnlyInCaseAreTwoFiles) {
@@ -276,4 +305,74 @@ TEST(SearchPass, ALowLimitOnOpenFilesLosesNoDuplicate) {
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(listed, 29);
+}
+
+namespace {
+
+// Moves a folder away and puts a link to another one in its place, as anyone
+// who may write to its parent can at any moment.
+void SwapForLink(const std::string& folder, const std::string& target) {
+    std::filesystem::rename(folder, target + ".away");
+    std::filesystem::create_directory_symlink(target, folder);
+}
+
+// A folder outside the given one, holding copies of what is inside.
+struct TreeWithOutside {
+    TempTree tree;
+    std::string given = tree.Path("given");
+    std::string outside = tree.Path("outside");
+    TreeWithOutside() {
+        for (const char* name : {"given/a/x", "given/b/x", "outside/x", "outside/y"})
+            tree.Write(name, "same");
+    }
+};
+
+} // namespace
+
+// The walk lists "given", then opens "b": a link put there in between is not followed.
+TEST(SearchPass, ASubfolderSwappedForALinkWhileTheWalkRunsLeadsNowhere) {
+    TreeWithOutside t;
+    std::atomic<bool> swapped = false;
+    test::HookedFileSystem fs([&](auto step, std::string_view folder, std::string_view) {
+        if (step == test::HookedFileSystem::Step::List && folder == t.given + "/b/" &&
+            !swapped.exchange(true))
+            SwapForLink(t.given + "/b", t.outside);
+    });
+    const SearchResult result = RunSearchPass(
+        {{t.given}, {"*.*"}, true}, [](const std::string&) {}, fs);
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(result.totals.scannedCount, 1);
+    EXPECT_THAT(result.duplicates, IsEmpty());
+}
+
+// The scan found given/b/x; before its turn "b" becomes a link to a folder
+// with a file of that name. It is not looked up, read or listed there.
+TEST(SearchPass, AFolderSwappedForALinkBeforeTheLookupLeadsNowhere) {
+    TreeWithOutside t;
+    const Pass pass = RunPass({t.given}, {"*.*"}, true, [&](const std::string& text) {
+        if (text == "All=1 Tek- 0Test " + t.given + "/a/x")
+            SwapForLink(t.given + "/b", t.outside);
+    });
+    EXPECT_EQ(pass.result.totals.candidateCount, 2);
+    EXPECT_THAT(pass.result.duplicates, IsEmpty());
+    EXPECT_EQ(pass.progress.back(), "All=1 Tek- 0Test " + t.given + "/a/x");
+}
+
+// Below a given folder, depth is bounded by nothing but open folders: copies
+// whose paths pass what one path text can hold are found and deleted.
+TEST(SearchPass, CopiesBelowAPathLongerThanAPathTextAreFoundAndDeleted) {
+    TempTree tree;
+    tree.Write("top", "same");
+    const std::string deep = tree.WriteDeep(24, std::string(200, 'z'), "copy", "same");
+    const std::string deepCopy = tree.Path(deep + "copy");
+    ASSERT_GT(deepCopy.size(), 4096u);
+    SearchResult pass = RunPass({tree.Root()}, {"*.*"}, true).result;
+    ASSERT_THAT(pass.Paths(), ElementsAre(deepCopy));
+    std::vector<DeletionOutcome> outcomes;
+    DeleteAllDuplicates(pass.duplicates, [&](const DeletionOutcome& o) { outcomes.push_back(o); });
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].deleted) << outcomes[0].reason;
+    const Pass after = RunPass({tree.Root()}, {"*.*"}, true);
+    EXPECT_EQ(after.result.totals.scannedCount, 1);
+    EXPECT_TRUE(std::filesystem::exists(tree.Path("top")));
 }

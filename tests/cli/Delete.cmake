@@ -66,3 +66,17 @@ expect_run(2 ${CLI} watch --minutes "abc" "${root}/tree")
 expect_contains("${ERR}" "'abc' is not a valid integer value" "minutes message")
 
 file(REMOVE_RECURSE "${root}")
+
+# Copies below a path longer than a path text can hold are found and deleted.
+file(REMOVE_RECURSE "${root}")
+file(WRITE "${root}/deep/top" "same")
+string(REPEAT "z" 200 name)
+# perl walks down by relative names; a shell's cd keeps the whole path.
+execute_process(COMMAND perl -e "chdir '${root}/deep' or exit 1; for (1..24) { mkdir '${name}'; chdir '${name}' or exit 1 } open(F, '>copy') or exit 1; print F 'same'; close F or exit 1"
+  RESULT_VARIABLE status)
+expect_equal("${status}" "0" "deep tree made")
+expect_run(0 ${CLI} delete -r "${root}/deep")
+expect_contains("${OUT}" "${name}/copy\n" "deep copy deleted")
+expect_run(0 ${CLI} find -r "${root}/deep")
+expect_equal("${ERR}" "All scan files=1 All scan files size =4 All test=0 Dubl- 0 Size dubl= 0\n" "deep copy gone")
+execute_process(COMMAND rm -rf "${root}")

@@ -51,4 +51,8 @@ expect_equal("${last}" "All scan files=4 All scan files size =48 All test=4 Dubl
 expect_run(0 ${CLI} find "${root}/missing")
 expect_equal("${ERR}" "All scan files=0 All scan files size =0 All test=0 Dubl- 0 Size dubl= 0\n" "missing folder")
 
+# One folder under three texts: each copy is listed once.
+expect_run(0 ${CLI} find "${root}/sub" "${root}/sub/." "${root}/sub//")
+expect_equal("${OUT}" "${root}/sub/./c.dat\n" "one folder under three texts")
+
 file(REMOVE_RECURSE "${root}")
