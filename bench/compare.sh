@@ -2,8 +2,8 @@
 # Times dupsweep-cli against other duplicate finders on one tree, and checks
 # that they find the same duplicate groups.
 #
-#   bench/compare.sh [--build DIR] [--runs N] [--tools "dupsweep jdupes fdupes rdfind"]
-#                    (--tree DIR | MAKETREE-OPTIONS...)
+#   bench/compare.sh [--build DIR] [--base DIR] [--runs N]
+#                    [--tools "dupsweep jdupes fdupes rdfind"] (--tree DIR | MAKETREE-OPTIONS...)
 #   bench/compare.sh [--build DIR] [--runs N] --crc FILE
 #
 # Without --tree a tree is made with dupsweep-maketree and the given options in
@@ -11,6 +11,8 @@
 # runs once to warm the page cache, then N rounds (default 5) run every tool in
 # turn. The table gives each tool's median wall time, ours divided by its time,
 # its peak resident memory, and whether its duplicate groups agree with ours.
+# --base DIR adds the dupsweep-cli of another build folder as the tool "base",
+# run in turn with the others: an earlier build against this one.
 # --crc FILE instead times the checksum of one file against `cat FILE`.
 set -euo pipefail
 
@@ -19,16 +21,18 @@ build="$here/../build-perf"
 runs=5
 tools="dupsweep jdupes fdupes rdfind"
 tree=""
+base=""
 crcfile=""
 maketree_args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2; shift 2 ;;
+    --base) base=$2; tools="dupsweep base"; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --tools) tools=$2; shift 2 ;;
     --tree) tree=$2; shift 2 ;;
     --crc) crcfile=$2; shift 2 ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     *) maketree_args+=("$1"); shift ;;
   esac
 done
@@ -61,6 +65,7 @@ run_tool() {
       else
         "${timer[@]}" "$cli" find -r -0 "$tree" >"$out" 2>"$work/err"
       fi ;;
+    base) "${timer[@]}" "$base/src/cli/dupsweep-cli" find -r -0 "$tree" >"$out" 2>"$work/err" ;;
     cat) "${timer[@]}" cat "$crcfile" >/dev/null ;;
     jdupes) "${timer[@]}" jdupes -r -z -q -0 "$tree" >"$out" 2>"$work/err" ;;
     fdupes) "${timer[@]}" fdupes -r -q "$tree" >"$out" 2>"$work/err" ;;

@@ -81,6 +81,10 @@ def main():
             verdict = checksum_agreement(outdir, target) if crc_mode else f"({len(listed)} listed)"
         elif crc_mode:
             verdict = "-"
+        elif tool == "base":  # another build of ours: the same list, byte for byte
+            same = open(os.path.join(outdir, tool), "rb").read() == open(
+                os.path.join(outdir, "dupsweep"), "rb").read()
+            verdict = "same list" if same else "other list"
         else:
             data = open(os.path.join(outdir, tool), "rb").read()
             verdict = agreement(tool, groups_of(tool, data), listed, tool == "rdfind")

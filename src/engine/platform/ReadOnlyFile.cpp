@@ -25,9 +25,7 @@ bool ReadOnlyFile::Open(const std::string& path) {
 }
 
 bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
-    // Opening some devices has effects of its own: nothing but an ordinary
-    // file is opened at all.
-    if (!folder.LookupFile(name))
+    if (!IsPlainName(name))
         return false;
     return Adopt(openat(folder.m_fd, std::string(name).c_str(), kOpenFlags));
 }

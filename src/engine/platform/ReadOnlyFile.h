@@ -23,8 +23,8 @@ class ReadOnlyFile {
     // name are followed). False when it is missing, unreadable or not an
     // ordinary file.
     bool Open(const std::string& path);
-    // The file of this name in an open folder. It is opened only after a look
-    // at the name found an ordinary file there.
+    // The file of this name in an open folder (no link followed). Callers
+    // open only names that a listing or a lookup found to be ordinary files.
     bool Open(const FolderHandle& folder, std::string_view name);
     // The file as it was when opened.
     const FileStamp& Stamp() const { return m_stamp; }
