@@ -206,6 +206,13 @@ TEST(DeleteAllDuplicates, AnythingChangedSinceThePassKeepsTheFile) {
              std::filesystem::create_directory_symlink(elsewhere, t.Path("dir"));
          },
          "is no longer the one searched"},
+        {"listed file swapped for a link to a copy elsewhere",
+         [](TempTree& t, const std::string& l, const std::string&) {
+             const std::string elsewhere = t.Write("elsewhere/b", "same content");
+             std::filesystem::remove(l);
+             std::filesystem::create_symlink(elsewhere, l);
+         },
+         "(not an ordinary file)"},
         {"retained file replaced",
          [](TempTree& t, const std::string&, const std::string& r) {
              std::filesystem::rename(t.Write("elsewhere", "same content"), r);

@@ -1,5 +1,6 @@
 #include "Settings.h"
 #include "TempTree.h"
+#include "platform/PosixStat.h"
 #include "platform/TextFile.h"
 
 #include <gmock/gmock.h>

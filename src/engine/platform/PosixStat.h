@@ -5,6 +5,7 @@
 #include "platform/FileStamp.h"
 #include "platform/SystemError.h"
 
+#include <string>
 #include <sys/stat.h>
 
 namespace dupsweep {
@@ -26,6 +27,10 @@ inline FileStamp StampOfStat(const struct stat& st) {
 inline FolderId FolderIdOfStat(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
+
+// The system's text for an error number, without trailing blanks, control
+// characters and full stops, ready to stand inside a sentence.
+std::string SystemErrorText(int error);
 
 // The error number as the layers above see it.
 SystemError SystemErrorOf(int error);

@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/FileSystem.h"
+#include "platform/PosixStat.h"
 
 #include <atomic>
 #include <cerrno>

@@ -12,10 +12,6 @@ class TextFileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The system's text for an error number, without trailing blanks, control
-// characters and full stops, ready to stand inside a sentence.
-std::string SystemErrorText(int error);
-
 // True when a file (anything but a folder) is at this path, also a link that
 // leads nowhere: such a path holds something that must not be overwritten blindly.
 bool TextFileExists(const std::string& path);
