@@ -24,6 +24,11 @@ namespace dupsweep {
 
 namespace {
 
+// Two numbers mixed into one hash.
+std::size_t PairHash(std::uint64_t spread, std::uint64_t other) {
+    return std::hash<std::uint64_t>{}(spread * 0x9E3779B97F4A7C15ull ^ other);
+}
+
 // A ContentKey, held as the two numbers its text is made of: equal texts
 // exactly when both numbers are equal.
 struct ContentKeyValue {
@@ -34,20 +39,14 @@ struct ContentKeyValue {
 
 struct ContentKeyHash {
     std::size_t operator()(const ContentKeyValue& k) const noexcept {
-        return std::hash<std::uint64_t>{}(k.size * 0x9E3779B97F4A7C15ull ^ k.crc);
+        return PairHash(k.size, k.crc);
     }
 };
 
 // Which file a file is, for telling whether it is listed already.
-struct FileId {
-    std::uint64_t device;
-    std::uint64_t inode;
-    bool operator==(const FileId&) const = default;
-};
-
 struct FileIdHash {
-    std::size_t operator()(const FileId& id) const noexcept {
-        return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    std::size_t operator()(const FolderId& id) const noexcept {
+        return PairHash(id.inode, id.device);
     }
 };
 
@@ -481,7 +480,7 @@ class ContentPhase {
     GroupReadAhead* m_readAhead = nullptr;   // while Run runs, when groups are judged ahead
     std::deque<Turn> m_turns;                // looked up, in list order, not yet decided
     ContentKeySet m_contentKeys;             // for candidates decided one at a time
-    std::unordered_set<FileId, FileIdHash> m_listedFiles;
+    std::unordered_set<FolderId, FileIdHash> m_listedFiles; // device and inode, as for folders
 };
 
 } // namespace
