@@ -1,5 +1,6 @@
 #include "ProgressPrinter.h"
 
+#include "TerminalText.h"
 #include "platform/Environment.h"
 
 namespace dupsweep::cli {
@@ -36,7 +37,7 @@ void ProgressPrinter::Show(const std::string& text) {
         if (m_lineShown && now - m_lastDraw < std::chrono::milliseconds(100))
             return;
         m_lastDraw = now;
-        std::string line = OneLine(text);
+        std::string line = EscapeForTerminal(text);
         if (line.size() > 160)
             line = line.substr(0, 80) + "..." + line.substr(line.size() - 77);
         std::fprintf(m_stream, "\r\033[K%s", line.c_str());

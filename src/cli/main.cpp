@@ -4,7 +4,9 @@
 #include "ProgressPrinter.h"
 #include "SearchPass.h"
 #include "Settings.h"
+#include "TerminalText.h"
 #include "Watch.h"
+#include "platform/Environment.h"
 #include "platform/TerminationSignals.h"
 
 #include <algorithm>
@@ -55,8 +57,20 @@ SearchInputs InputsFrom(const CliOptions& o) {
     return inputs;
 }
 
+// A text for `stream`: raw bytes to a pipe or file, and to a terminal with
+// its control characters and stray bytes escaped, so that a name cannot
+// rewrite the user's screen.
+std::string ShownOn(std::FILE* stream, const std::string& text) {
+    static const bool stdoutIsTerminal = IsTerminal(stdout);
+    static const bool stderrIsTerminal = IsTerminal(stderr);
+    const bool terminal = stream == stdout ? stdoutIsTerminal : stderrIsTerminal;
+    return terminal ? EscapeForTerminal(text) : text;
+}
+
 void PrintPath(const std::string& path, bool nullTerminated) {
-    std::fwrite(path.data(), 1, path.size(), stdout);
+    // -0 is the way for scripts: those bytes stay raw.
+    const std::string shown = nullTerminated ? path : ShownOn(stdout, path);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputc(nullTerminated ? '\0' : '\n', stdout);
 }
 
@@ -72,8 +86,9 @@ DeletionReport ReportDeletions(const CliOptions& o) {
             PrintPath(outcome.path, o.nullTerminated);
             std::fflush(stdout);
         } else {
-            std::fprintf(stderr, "dupsweep-cli: kept %s: %s\n", outcome.path.c_str(),
-                         outcome.reason.c_str());
+            std::fprintf(stderr, "dupsweep-cli: kept %s: %s\n",
+                         ShownOn(stderr, outcome.path).c_str(),
+                         ShownOn(stderr, outcome.reason).c_str());
         }
     };
 }
@@ -155,7 +170,7 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         return Usage(e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "dupsweep-cli: %s\n", e.what());
+        std::fprintf(stderr, "dupsweep-cli: %s\n", ShownOn(stderr, e.what()).c_str());
         return ExitFailure;
     }
 }
