@@ -9,11 +9,6 @@ namespace dupsweep {
 
 namespace {
 
-// Where a listed file was found.
-FolderPlace FolderOf(const std::string& path, const FilePlace& place) {
-    return place.FolderOf(path);
-}
-
 // Why a file the search found could not be found again.
 std::string NotFoundReason(const SystemError& error) {
     switch (error.kind) {
@@ -29,7 +24,7 @@ std::string NotFoundReason(const SystemError& error) {
 
 std::optional<FileStamp> LookupListed(FolderWalker& walker, const std::string& path,
                                       const FilePlace& place, SystemError& error) {
-    return walker.LookupFile(FolderOf(path, place), place.NameIn(path), &error);
+    return walker.LookupFile(place.FolderOf(path), place.NameIn(path), &error);
 }
 
 // Why the listed file must stay, or nothing when it may go.
@@ -74,19 +69,17 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FolderWalke
         outcome.reason = std::move(*reason);
         return outcome;
     }
-    const FolderPlace folder = FolderOf(listed.path, listed.place);
-    const std::string_view name = listed.place.NameIn(listed.path);
-    if (walker.IsReadOnly(folder, name)) {
-        outcome.reason = "read-only";
-        return outcome;
-    }
     SystemError error;
-    switch (walker.RemoveFileIfUnchanged(folder, name, listed.stamp, error)) {
+    switch (walker.RemoveFileIfUnchanged(listed.place.FolderOf(listed.path),
+                                         listed.place.NameIn(listed.path), listed.stamp, error)) {
     case FolderHandle::Removal::Removed:
         outcome.deleted = true;
         break;
     case FolderHandle::Removal::Changed:
         outcome.reason = error ? NotFoundReason(error) : "changed since the search";
+        break;
+    case FolderHandle::Removal::ReadOnly:
+        outcome.reason = "read-only";
         break;
     case FolderHandle::Removal::Failed:
         outcome.reason = "could not be removed: " + error.text;

@@ -26,12 +26,6 @@ std::optional<FileStamp> FolderWalker::LookupFile(const FolderPlace& folder, std
     return handle->LookupFile(name, error);
 }
 
-bool FolderWalker::IsReadOnly(const FolderPlace& folder, std::string_view name) {
-    SystemError error;
-    const FolderHandle* handle = Reach(folder, error);
-    return handle && handle->IsReadOnly(name);
-}
-
 FolderHandle::Removal FolderWalker::RemoveFileIfUnchanged(const FolderPlace& folder,
                                                           std::string_view name,
                                                           const FileStamp& expected,

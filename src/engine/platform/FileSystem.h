@@ -80,10 +80,8 @@ class FolderWalker {
     // The ordinary file of this name in that folder (no link followed).
     std::optional<FileStamp> LookupFile(const FolderPlace& folder, std::string_view name,
                                         SystemError* error = nullptr);
-    // True when that file has no write permission bit at all.
-    virtual bool IsReadOnly(const FolderPlace& folder, std::string_view name);
-    // Removes that file when it is still the one `expected` describes: the
-    // check and the removal go through one open folder.
+    // Removes that file when it is still the one `expected` describes and
+    // is not read-only: the check and the removal go through one open folder.
     virtual FolderHandle::Removal RemoveFileIfUnchanged(const FolderPlace& folder,
                                                         std::string_view name,
                                                         const FileStamp& expected,

@@ -184,20 +184,29 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
     return StampOfStat(st);
 }
 
-bool FolderHandle::IsReadOnly(std::string_view name) const {
-    struct stat st {};
-    return IsPlainName(name) &&
-           fstatat(m_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           (st.st_mode & 0222) == 0;
-}
-
 FolderHandle::Removal FolderHandle::RemoveFileIfUnchanged(std::string_view name,
                                                           const FileStamp& expected,
                                                           SystemError& error) const {
-    const auto now = LookupFile(name, &error);
-    if (!now || !(*now == expected))
+    error = {};
+    if (!IsPlainName(name)) {
+        error = RefusedName(name);
         return Removal::Changed;
-    if (unlinkat(m_fd, std::string(name).c_str(), 0) != 0) {
+    }
+    const std::string plain(name);
+    struct stat st {};
+    if (fstatat(m_fd, plain.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = SystemErrorOf(errno);
+        return Removal::Changed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
+        return Removal::Changed;
+    }
+    if (!(StampOfStat(st) == expected))
+        return Removal::Changed;
+    if ((st.st_mode & 0222) == 0)
+        return Removal::ReadOnly;
+    if (unlinkat(m_fd, plain.c_str(), 0) != 0) {
         error = SystemErrorOf(errno);
         return Removal::Failed;
     }

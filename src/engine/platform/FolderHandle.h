@@ -64,13 +64,11 @@ class FolderHandle {
     // The ordinary file of this name (no link followed).
     std::optional<FileStamp> LookupFile(std::string_view name, SystemError* error = nullptr) const;
 
-    // True when the file of this name has no write permission bit at all.
-    bool IsReadOnly(std::string_view name) const;
-
-    enum class Removal { Removed, Changed, Failed };
+    enum class Removal { Removed, Changed, ReadOnly, Failed };
     // Removes the file of this name only when it is still the ordinary file
-    // `expected` describes; the check and the removal go through this same
-    // open folder.
+    // `expected` describes and has some write permission bit (a file with none
+    // counts as read-only and stays); the check and the removal go through
+    // this same open folder.
     Removal RemoveFileIfUnchanged(std::string_view name, const FileStamp& expected,
                                   SystemError& error) const;
 
