@@ -19,6 +19,8 @@ class FakeFileSystem final : public FileSystem {
         m_folders[folder].push_back({name, EntryKind::Directory, 0});
         m_folders[folder + name + "/"];
     }
+    // Listing the folder fails with this error.
+    void Fail(const std::string& folder, SystemError error) { m_failing[folder] = error; }
 
     std::unique_ptr<FolderWalker> Walker() override { return std::make_unique<Walk>(*this); }
 
@@ -29,6 +31,11 @@ class FakeFileSystem final : public FileSystem {
         FolderListing List(const FolderPlace& folder, std::string_view mask,
                            Wanted wanted) override {
             FolderListing out;
+            if (const auto failing = m_fs.m_failing.find(std::string(folder.text));
+                failing != m_fs.m_failing.end()) {
+                out.error = failing->second;
+                return out;
+            }
             const auto it = m_fs.m_folders.find(std::string(folder.text));
             if (it == m_fs.m_folders.end()) {
                 out.error = {SystemError::Kind::NotFound, "No such file or directory"};
@@ -51,6 +58,7 @@ class FakeFileSystem final : public FileSystem {
     };
 
     std::map<std::string, std::vector<DirEntry>> m_folders;
+    std::map<std::string, SystemError> m_failing;
 };
 
 } // namespace dupsweep::test

@@ -152,12 +152,44 @@ TEST(FolderHandles, ReachTheFoldersARecordNamesAndNoOther) {
         {root + "/d/sub/", static_cast<std::uint32_t>(root.size()), 1, idOf(root + "/d/")},
     };
     FolderHandles handles(records, 64);
-    const auto sub = handles.Get(2);
+    SystemError error;
+    const auto sub = handles.Get(2, error);
     ASSERT_TRUE(sub);
-    EXPECT_EQ(handles.Get(2).get(), sub.get()) << "opened once, then held";
+    EXPECT_EQ(handles.Get(2, error).get(), sub.get()) << "opened once, then held";
     EXPECT_TRUE(sub->LookupFile("inner"));
-    EXPECT_FALSE(handles.Get(3)) << "a link";
-    EXPECT_FALSE(handles.Get(4)) << "another folder than the one recorded";
+    EXPECT_FALSE(handles.Get(3, error)) << "a link";
+    EXPECT_EQ(error.kind, SystemError::Kind::NotAllowed);
+    EXPECT_FALSE(handles.Get(4, error)) << "another folder than the one recorded";
+    EXPECT_EQ(error.kind, SystemError::Kind::Replaced);
+}
+
+// A folder that could not be opened for want of descriptors is tried again
+// once there are some: it is not taken for one that is gone.
+TEST(FolderHandles, TryAgainAfterRunningOutOfDescriptors) {
+    TempTree tree;
+    tree.MakeDir("d");
+    const auto rootLength = static_cast<std::uint32_t>(tree.Root().size());
+    const std::vector<FolderRecord> records = {
+        {tree.Root() + "/", rootLength, FolderRecord::kNoParent, {}},
+        {tree.Root() + "/d/", rootLength, 0, {}},
+    };
+    FolderHandles handles(records, std::size_t{1} << 40); // nothing held: each Get opens
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    SystemError error;
+    {
+        // The lowest free descriptor becomes the limit: every one below it
+        // is in use, so nothing more can be opened.
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        rlimit tight = saved;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        EXPECT_FALSE(handles.Get(1, error));
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        EXPECT_EQ(error.kind, SystemError::Kind::TooManyOpen) << error.text;
+    }
+    EXPECT_TRUE(handles.Get(1, error)) << error.text;
 }
 
 // More folders than the limit on open files leaves room for: the limit is
@@ -184,9 +216,10 @@ TEST(FolderHandles, RaiseTheOpenFileLimitOnlyWhileHeld) {
     {
         const std::vector<FolderRecord> one(many.begin(), many.begin() + 1);
         FolderHandles handles(one, std::size_t{1} << 40);
-        const auto first = handles.Get(0);
+        SystemError error;
+        const auto first = handles.Get(0, error);
         ASSERT_TRUE(first);
-        EXPECT_NE(handles.Get(0).get(), first.get()) << "not held";
+        EXPECT_NE(handles.Get(0, error).get(), first.get()) << "not held";
     }
     rlimit after{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);

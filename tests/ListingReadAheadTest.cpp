@@ -84,7 +84,7 @@ TEST(ListingReadAhead, AnswersEveryListingAsTheFileSystemWouldAlsoOutOfTheWalksO
     for (unsigned workers : {1u, 2u, 3u}) {
         for (const auto& calls : {walkOrder, otherOrder}) {
             ListingReadAhead listings(
-                fs, [](FolderWalker& lister) { WalkFrom(lister, "r/"); }, workers);
+                fs, [](FolderWalker& lister) { WalkFrom(lister, "r/"); }, {}, workers);
             const auto direct = fs.Walker();
             for (const Call& c : calls)
                 EXPECT_EQ(Texts(ListIn(listings, c.folder, c.mask, c.directories)),

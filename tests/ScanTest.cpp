@@ -27,12 +27,16 @@ struct Recorder {
 struct ScanRun {
     ScanLists lists;
     Recorder progress;
+    std::vector<std::string> failures; // folder texts
+    FolderFailureFn report = [this](const std::string& folder, const SystemError&) {
+        failures.push_back(folder);
+    };
 };
 
 void Scan(FileSystem& fs, const std::string& folder, const std::string& mask, bool subfolders,
           ScanRun& run) {
     const auto walker = fs.Walker();
-    const ScanHost host{*walker, run.progress.fn};
+    const ScanHost host{*walker, run.progress.fn, run.report};
     ScanFolder(folder, mask, run.lists, host);
     if (subfolders)
         ScanSubfolders(folder, mask, run.lists, host);
@@ -129,11 +133,30 @@ TEST(Scan, ListsOnlyOrdinaryFilesAndEntersOnlyRealFolders) {
     EXPECT_THAT(txt.lists.ScannedFiles, IsEmpty()); // the folder x.txt is no file
 }
 
-TEST(Scan, MissingFolderAddsNothingAndShowsNothing) {
+TEST(Scan, MissingFolderAddsNothingAndIsReported) {
     ScanRun run;
     Scan(PosixFileSystem::Instance(), "/nonexistent-dupsweep-folder/", "*.*", true, run);
     EXPECT_THAT(run.lists.ScannedFiles, IsEmpty());
     EXPECT_THAT(run.progress.texts, IsEmpty());
+    // Once for its files, once for its subfolders: the pass says it once.
+    EXPECT_THAT(run.failures,
+                ElementsAre("/nonexistent-dupsweep-folder/", "/nonexistent-dupsweep-folder/"));
+}
+
+// A subfolder that cannot be listed is reported and the walk goes on; one
+// removed after its parent was listed is not a failure.
+TEST(Scan, ReportsFoldersThatCannotBeListedButNotOnesThatVanished) {
+    FakeFileSystem fs;
+    fs.AddFolder("r/", "denied");
+    fs.AddFolder("r/", "vanished");
+    fs.AddFolder("r/", "fine");
+    fs.AddFile("r/fine/", "f", 1);
+    fs.Fail("r/denied/", {SystemError::Kind::Denied, "Permission denied"});
+    fs.Fail("r/vanished/", {SystemError::Kind::NotFound, "No such file or directory"});
+    ScanRun run;
+    Scan(fs, "r/", "*.*", true, run);
+    EXPECT_THAT(run.lists.ScannedFiles, ElementsAre("r/fine/f"));
+    EXPECT_THAT(run.failures, ElementsAre("r/denied/"));
 }
 
 TEST(Scan, FolderTextsAreJoinedUnchanged) {

@@ -1,9 +1,12 @@
 #include "Watch.h"
 #include "TempTree.h"
+#include "platform/TerminationSignals.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 
 using namespace dupsweep;
@@ -21,7 +24,7 @@ struct WatchedFolder {
     std::string original = tree.Write("a-original", "content");
     int waits = 0;
     int stopAfterWaits = 3;
-    bool stop = false;
+    std::atomic<bool> stop{false}; // asked from the pass's helper threads too
     std::vector<std::chrono::milliseconds> intervals;
     std::vector<std::string> summaries;
     std::vector<std::string> deleted;
@@ -30,7 +33,7 @@ struct WatchedFolder {
 
     WatchHost Host() {
         WatchHost host;
-        host.StopRequested = [this] { return stop; };
+        host.StopRequested = [this] { return stop.load(); };
         host.Wait = [this](std::chrono::milliseconds interval) {
             intervals.push_back(interval);
             if (++waits > stopAfterWaits)
@@ -83,7 +86,7 @@ TEST(RunWatch, AStopAfterTheLastProgressStepStillDeletesNothing) {
     EXPECT_TRUE(std::filesystem::exists(folder.CopyPath(1)));
 }
 
-TEST(RunWatch, AStopDuringTheDeletionLetsItFinishThenEnds) {
+TEST(RunWatch, AStopDuringTheDeletionFinishesTheFileUnderWayThenEnds) {
     WatchedFolder folder;
     folder.tree.Write("b-extra", "content");
     WatchHost host = folder.Host();
@@ -93,6 +96,33 @@ TEST(RunWatch, AStopDuringTheDeletionLetsItFinishThenEnds) {
         folder.stop = true;
     };
     folder.Run(host);
-    EXPECT_THAT(folder.deleted, ElementsAre(folder.CopyPath(1), folder.tree.Path("b-extra")));
+    EXPECT_THAT(folder.deleted, ElementsAre(folder.CopyPath(1)));
+    EXPECT_TRUE(std::filesystem::exists(folder.tree.Path("b-extra")));
     EXPECT_EQ(folder.waits, 1);
+}
+
+// The real signals, raised at the exact step: SIGHUP while the first file is
+// deleted, and a second one after it, end the cycle the same orderly way.
+// In a child process, as the flag a signal sets stays set.
+TEST(RunWatch, HangupDuringTheDeletionFinishesTheFileUnderWayThenEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WatchedFolder folder;
+            folder.tree.Write("b-extra", "content");
+            CatchTerminationSignals();
+            WatchHost host = folder.Host();
+            host.StopRequested = TerminationRequested;
+            const DeletionReport record = host.Deleted;
+            host.Deleted = [&](const DeletionOutcome& o) {
+                record(o);
+                std::raise(SIGHUP);
+                std::raise(SIGHUP);
+            };
+            folder.Run(host);
+            const bool onlyTheFirst =
+                folder.deleted.size() == 1 && std::filesystem::exists(folder.tree.Path("b-extra"));
+            std::exit(onlyTheFirst && folder.waits == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

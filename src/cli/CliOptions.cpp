@@ -35,7 +35,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     CLI::App app{kDescription, "dupsweep-cli"};
     app.set_version_flag("--version", std::string("dupsweep-cli ") + DUPSWEEP_VERSION);
     app.require_subcommand(1);
-    app.footer("Exit status: 0 done, 1 a failure that stopped the work, 2 bad usage.\n"
+    app.footer("Exit status: 0 done, 1 a failure that stopped the work, 2 bad usage,\n"
+               "3 the pass finished, but some folders or files could not be read\n"
+               "(each is named on stderr: \"cannot read folder P: reason\").\n"
                "Give FOLDER arguments or --folders-file; stdout carries the paths,\n"
                "stderr the progress and, last, the summary line of each pass.");
 
@@ -48,7 +50,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
         AddSearchOptions(*sub, o);
     watch->add_option("--minutes", o.minutes, "minutes between passes")->type_name("N")->required();
     // Not shown in the help: lets the tests run whole cycles without waiting minutes.
-    watch->add_option("--minute-ms", o.minuteMs)->check(CLI::PositiveNumber)->group("");
+    watch->add_option("--minute-ms", o.minuteMs)->check(CLI::Range(1LL, 60'000LL))->group("");
 
     try {
         app.parse(argc, argv);

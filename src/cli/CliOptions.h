@@ -21,7 +21,7 @@ struct CliOptions {
 };
 
 // Exit status of the program's contract.
-enum ExitStatus { ExitDone = 0, ExitFailure = 1, ExitUsage = 2 };
+enum ExitStatus { ExitDone = 0, ExitFailure = 1, ExitUsage = 2, ExitUnreadable = 3 };
 
 // Fills `options` from the command line. Returns an exit status when the
 // command line alone ends the program: --help, --version or bad usage.

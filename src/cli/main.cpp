@@ -78,6 +78,20 @@ void PrintSummary(const SearchResult& result) {
     std::fprintf(stderr, "%s\n", result.summary.c_str());
 }
 
+// A folder or file the pass could not read: one line on stderr, on a line
+// of its own also when a progress line is shown.
+FailureFn ReportFailures(ProgressPrinter& printer) {
+    return [&printer](const ReadFailure& failure) {
+        printer.Finish();
+        std::fprintf(stderr, "dupsweep-cli: %s\n", ShownOn(stderr, FailureText(failure)).c_str());
+    };
+}
+
+// Done, or done with something left unread.
+int PassStatus(const SearchResult& result) {
+    return result.unreadableCount > 0 ? ExitUnreadable : ExitDone;
+}
+
 // Deleted files go to stdout as they go; a kept file is named on stderr with
 // the reason it was kept.
 DeletionReport ReportDeletions(const CliOptions& o) {
@@ -95,8 +109,10 @@ DeletionReport ReportDeletions(const CliOptions& o) {
 
 SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs) {
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
-    SearchResult result =
-        RunSearchPass(inputs, [&](const std::string& text) { printer.Show(text); });
+    PassHost host;
+    host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+    host.ReportFailure = ReportFailures(printer);
+    SearchResult result = RunSearchPass(inputs, host);
     printer.Finish();
     return result;
 }
@@ -107,14 +123,15 @@ int RunFind(const CliOptions& o, const SearchInputs& inputs) {
         PrintPath(listed.path, o.nullTerminated);
     std::fflush(stdout);
     PrintSummary(result);
-    return ExitDone;
+    return PassStatus(result);
 }
 
 int RunDelete(const CliOptions& o, const SearchInputs& inputs) {
     SearchResult result = RunPass(o, inputs);
+    const int status = PassStatus(result);
     DeleteAllDuplicates(result.duplicates, ReportDeletions(o));
     PrintSummary(result);
-    return ExitDone;
+    return status;
 }
 
 std::chrono::milliseconds WatchInterval(const CliOptions& o) {
@@ -131,13 +148,15 @@ std::chrono::milliseconds WatchInterval(const CliOptions& o) {
 
 int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
                     std::chrono::milliseconds interval) {
-    // SIGINT, SIGTERM and SIGHUP end the watch once the step under way is done.
+    // SIGINT, SIGTERM and SIGHUP end the watch: a pass at once, a deletion
+    // once the file under way is done.
     CatchTerminationSignals();
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
     WatchHost host;
     host.StopRequested = TerminationRequested;
     host.Wait = WaitUnlessTerminated;
     host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+    host.ReportFailure = ReportFailures(printer);
     host.PassDone = [&](const SearchResult& result) {
         printer.Finish();
         PrintSummary(result);

@@ -93,10 +93,12 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem&
 }
 
 void DeleteAllDuplicates(std::vector<ListedDuplicate>& list, const DeletionReport& report,
-                         FileSystem& fs) {
+                         FileSystem& fs, const StopCheck& stop) {
     // One walker for the run: neighbours share the folders their paths share.
     const auto walker = fs.Walker();
     for (const ListedDuplicate& listed : list) {
+        if (StopAsked(stop))
+            break;
         const DeletionOutcome outcome = DeleteListedDuplicate(listed, *walker);
         if (report)
             report(outcome);

@@ -35,9 +35,10 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
                                       FileSystem& fs = PosixFileSystem::Instance());
 
 // Every entry in list order, each reported as it is decided; then the list
-// empties in one step, also of the entries whose files were kept.
+// empties in one step, also of the entries whose files were kept. A stop
+// asked for lets the file under way finish, and no further one is touched.
 void DeleteAllDuplicates(std::vector<ListedDuplicate>& list, const DeletionReport& report = {},
-                         FileSystem& fs = PosixFileSystem::Instance());
+                         FileSystem& fs = PosixFileSystem::Instance(), const StopCheck& stop = {});
 
 // The single entry at `index`: its file under the same checks, then the entry
 // leaves the list either way.

@@ -8,6 +8,13 @@ constexpr std::size_t kListingsAhead = 16; // in each worker's queue
 
 struct WalkStopped {};
 
+// Out of descriptors, a worker's walk ends and closes its folders, and the
+// scan lists the rest of its share itself; stopped, the scan sees the stop
+// at its own listing.
+bool EndsWalk(const SystemError& error) {
+    return error.kind == SystemError::Kind::TooManyOpen || error.kind == SystemError::Kind::Stopped;
+}
+
 bool SameWanted(Wanted a, Wanted b) {
     return a.files == b.files && a.directories == b.directories;
 }
@@ -20,19 +27,23 @@ bool SameWanted(Wanted a, Wanted b) {
 class ListingReadAhead::Lister final : public FolderWalker {
   public:
     Lister(ListingReadAhead& owner, std::size_t lane, std::stop_token stop)
-        : m_owner(owner), m_lane(lane), m_stop(stop), m_walker(owner.m_fs.Walker()) {}
+        : m_owner(owner), m_lane(lane), m_stop(stop), m_walker(owner.MakeWalker()) {}
 
     FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) override {
         const bool ours = m_calls++ % m_owner.m_lanes.size() == m_lane;
         if (!ours) {
             if (!wanted.directories)
                 return {};
+            FolderListing directories;
             try {
-                return m_walker->List(folder, mask, Wanted{false, true});
+                directories = m_walker->List(folder, mask, Wanted{false, true});
             } catch (...) {
                 // The scan meets this failure at its own listing, if at all.
                 throw WalkStopped{};
             }
+            if (EndsWalk(directories.error))
+                throw WalkStopped{};
+            return directories;
         }
         Listing listing{
             std::string(folder.text), folder.rootLength, std::string(mask), wanted, {}, nullptr};
@@ -41,6 +52,8 @@ class ListingReadAhead::Lister final : public FolderWalker {
         } catch (...) {
             listing.failure = std::current_exception();
         }
+        if (EndsWalk(listing.result.error))
+            throw WalkStopped{};
         FolderListing directories;
         directories.id = listing.result.id;
         for (const DirEntry& entry : listing.result.entries)
@@ -64,8 +77,8 @@ class ListingReadAhead::Lister final : public FolderWalker {
     std::size_t m_calls = 0;
 };
 
-ListingReadAhead::ListingReadAhead(FileSystem& fs, Walk walk, unsigned workers)
-    : m_fs(fs), m_lanes(std::max(1u, workers)) {
+ListingReadAhead::ListingReadAhead(FileSystem& fs, Walk walk, StopCheck stop, unsigned workers)
+    : m_fs(fs), m_stop(std::move(stop)), m_lanes(std::max(1u, workers)) {
     for (std::size_t lane = 0; lane < m_lanes.size(); ++lane)
         m_workers.emplace_back([this, walk, lane](std::stop_token stop) { Run(stop, walk, lane); });
 }
@@ -98,10 +111,33 @@ void ListingReadAhead::Push(std::size_t lane, Listing listing, std::stop_token s
     m_changed.notify_all();
 }
 
+std::unique_ptr<FolderWalker> ListingReadAhead::MakeWalker() const {
+    std::unique_ptr<FolderWalker> walker = m_fs.Walker();
+    walker->SetStopCheck(m_stop);
+    return walker;
+}
+
 FolderWalker& ListingReadAhead::Direct() {
     if (!m_direct)
-        m_direct = m_fs.Walker();
+        m_direct = MakeWalker();
     return *m_direct;
+}
+
+// When descriptors run out, the workers' folders are closed and the scan
+// lists everything from then on itself.
+FolderListing ListingReadAhead::ListDirectly(const FolderPlace& folder, std::string_view mask,
+                                             Wanted wanted) {
+    FolderListing listing = Direct().List(folder, mask, wanted);
+    if (listing.error.kind != SystemError::Kind::TooManyOpen || m_workers.empty())
+        return listing;
+    {
+        std::lock_guard lock(m_mutex);
+        m_bypass = true;
+    }
+    for (std::jthread& worker : m_workers)
+        worker.request_stop();
+    m_workers.clear();
+    return Direct().List(folder, mask, wanted);
 }
 
 FolderListing ListingReadAhead::List(const FolderPlace& folder, std::string_view mask,
@@ -111,7 +147,7 @@ FolderListing ListingReadAhead::List(const FolderPlace& folder, std::string_view
     m_changed.wait(lock, [&] { return !lane.queue.empty() || lane.walked || m_bypass; });
     if (lane.queue.empty() || m_bypass) {
         lock.unlock();
-        return Direct().List(folder, mask, wanted);
+        return ListDirectly(folder, mask, wanted);
     }
     Listing next = std::move(lane.queue.front());
     lane.queue.pop_front();
@@ -120,7 +156,7 @@ FolderListing ListingReadAhead::List(const FolderPlace& folder, std::string_view
         !SameWanted(next.wanted, wanted)) {
         m_bypass = true; // not the walk the workers made; only if the folders changed meanwhile
         lock.unlock();
-        return Direct().List(folder, mask, wanted);
+        return ListDirectly(folder, mask, wanted);
     }
     if (next.failure)
         std::rethrow_exception(next.failure);

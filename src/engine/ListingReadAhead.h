@@ -22,8 +22,10 @@ namespace dupsweep {
 // looks only at the directories it needs to go on. It queues each listing of
 // its share whole; the scan's own List calls, made in the same order, take
 // them from the workers' queues in turn. A bounded number of listings wait at
-// once. Anything else goes to a walker of the scan's own. Destroying it stops
-// and joins the workers.
+// once. Anything else goes to a walker of the scan's own. A worker that runs
+// out of descriptors ends its walk, and when the scan's own walker runs out
+// every worker ends, closing its folders; the scan then lists the rest
+// itself. Destroying it stops and joins the workers.
 //
 // Threads: `walk` runs on each worker, and calls `fs.Walker()` there; this
 // walker itself serves the thread that made it.
@@ -31,7 +33,8 @@ class ListingReadAhead final : public FolderWalker {
   public:
     using Walk = std::function<void(FolderWalker& lister)>;
 
-    ListingReadAhead(FileSystem& fs, Walk walk, unsigned workers = 2);
+    // `stop` is handed to every walker it makes.
+    ListingReadAhead(FileSystem& fs, Walk walk, StopCheck stop = {}, unsigned workers = 2);
     ~ListingReadAhead() override;
 
     FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) override;
@@ -56,8 +59,11 @@ class ListingReadAhead final : public FolderWalker {
     void Run(std::stop_token stop, const Walk& walk, std::size_t lane);
     void Push(std::size_t lane, Listing listing, std::stop_token stop);
     FolderWalker& Direct();
+    FolderListing ListDirectly(const FolderPlace& folder, std::string_view mask, Wanted wanted);
+    std::unique_ptr<FolderWalker> MakeWalker() const;
 
     FileSystem& m_fs;
+    StopCheck m_stop;
     std::unique_ptr<FolderWalker> m_direct; // made when first needed
     std::mutex m_mutex;
     std::condition_variable_any m_changed;

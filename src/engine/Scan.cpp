@@ -15,10 +15,21 @@ void AppendFile(std::uint32_t folder, const DirEntry& entry, ScanLists& lists,
     host.ShowProgress("Scan =" + std::to_string(n + 1) + "  " + lists.ScannedFiles.back());
 }
 
+// Whether a listing's failure is one to report: a folder below a given one
+// that is gone was removed since its parent was listed, which on a busy
+// folder is no failure.
+bool WorthReporting(const FolderRecord& record, const SystemError& error) {
+    if (!error || error.kind == SystemError::Kind::Stopped)
+        return false;
+    return record.parent == FolderRecord::kNoParent || error.kind != SystemError::Kind::NotFound;
+}
+
 // Lists a folder and records it; its number is that of the record.
 FolderListing ListAndRecord(FolderRecord record, std::string_view mask, Wanted wanted,
                             ScanLists& lists, const ScanHost& host, std::uint32_t& number) {
     FolderListing listing = host.walker.List(record.Place(), mask, wanted);
+    if (WorthReporting(record, listing.error) && host.ReportFolder)
+        host.ReportFolder(record.text, listing.error);
     record.id = listing.id;
     number = static_cast<std::uint32_t>(lists.Folders.size());
     lists.Folders.push_back(std::move(record));

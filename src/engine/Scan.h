@@ -30,10 +30,16 @@ struct ScanLists {
     std::vector<std::uint32_t> FolderOfFile; // by file number, into Folders
 };
 
-// What the scan talks to: the folders, through one walker, and the progress display.
+// A folder that could not be opened or listed, with the reason.
+using FolderFailureFn = std::function<void(const std::string& folderText, const SystemError&)>;
+
+// What the scan talks to: the folders, through one walker, the progress
+// display, and where folders that cannot be listed are reported (a folder
+// below a given one that vanished since its parent was listed is not).
 struct ScanHost {
     FolderWalker& walker;
     const ProgressFn& ShowProgress;
+    const FolderFailureFn& ReportFolder;
 };
 
 // Appends every ordinary file of `folder` (a given folder's text followed by

@@ -15,8 +15,10 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -53,6 +55,53 @@ struct FileIdHash {
 using ContentKeySet =
     std::unordered_map<ContentKeyValue, std::vector<RetainedFile>, ContentKeyHash>;
 
+// Failures met on any thread, handed to the host on the pass's own thread,
+// once for each path.
+class FailureLog {
+  public:
+    explicit FailureLog(const FailureFn& report) : m_report(report) {}
+
+    // Threads: any thread.
+    void Add(ReadFailure::What what, std::string path, const SystemError& error) {
+        std::lock_guard lock(m_mutex);
+        const char tag = what == ReadFailure::What::Folder ? 'd' : 'f';
+        if (!m_seen.insert(tag + path).second)
+            return;
+        m_waiting.push_back({what, std::move(path), error.text});
+        ++m_count;
+    }
+
+    // Reports what waits; on the pass's own thread only.
+    void Deliver() {
+        std::vector<ReadFailure> waiting;
+        {
+            std::lock_guard lock(m_mutex);
+            waiting.swap(m_waiting);
+        }
+        if (m_report) {
+            for (const ReadFailure& failure : waiting)
+                m_report(failure);
+        }
+    }
+
+    std::size_t Count() {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+
+  private:
+    const FailureFn& m_report;
+    std::mutex m_mutex;
+    std::vector<ReadFailure> m_waiting;
+    std::unordered_set<std::string> m_seen;
+    std::size_t m_count = 0;
+};
+
+void ThrowIfStopped(const PassHost& host) {
+    if (StopAsked(host.StopRequested))
+        throw PassStopped{};
+}
+
 void ScanPhase(const SearchInputs& inputs, ScanLists& lists, const ScanHost& host) {
     for (const std::string& folderText : inputs.folders) {
         // An empty text names no folder: with "/" after it, it would name the root.
@@ -65,6 +114,32 @@ void ScanPhase(const SearchInputs& inputs, ScanLists& lists, const ScanHost& hos
                 ScanSubfolders(folder, mask, lists, host);
         }
     }
+}
+
+// The scan, with its folders listed ahead on helper threads; it turns the
+// listings into candidates and progress on this thread.
+void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassHost& host,
+                       FailureLog& failures, FileSystem& fs) {
+    const ProgressFn progress = [&](const std::string& text) {
+        ThrowIfStopped(host);
+        host.ShowProgress(text);
+    };
+    const FolderFailureFn reportFolder = [&](const std::string& folderText,
+                                             const SystemError& error) {
+        failures.Add(ReadFailure::What::Folder, folderText.substr(0, folderText.size() - 1), error);
+        failures.Deliver();
+    };
+    static const ProgressFn kNoProgress = [](const std::string&) {};
+    static const FolderFailureFn kNoReport = [](const std::string&, const SystemError&) {};
+    ListingReadAhead listings(
+        fs,
+        [&](FolderWalker& lister) {
+            ScanLists none;
+            ScanPhase(inputs, none, ScanHost{lister, kNoProgress, kNoReport});
+        },
+        host.StopRequested);
+    ScanPhase(inputs, lists, ScanHost{listings, progress, reportFolder});
+    ThrowIfStopped(host); // a listing cut short by the stop may have seemed empty
 }
 
 // The candidates: their paths, held compactly, and the size the scan found for
@@ -167,28 +242,37 @@ void DecideAlone(const FileLocation& file, std::uint32_t number, const FileStamp
 // each candidate at its turn and reports its progress at once, so every
 // progress text still comes from it; the decisions follow in list order, each
 // as soon as its group's verdicts are in, a bounded number of turns behind.
+//
+// Files that cannot be opened or read are reported wherever that is found;
+// files that are gone are not. When descriptors run out, the workers stop
+// and close their files, and this thread goes on alone, trying again what
+// failed for want of them.
 class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
-                 const WaitingFn& WhileWaiting)
-        : m_candidates(candidates), m_result(result), m_walker(fs.Walker()),
-          m_whileWaiting(WhileWaiting),
+                 const PassHost& host, FailureLog& failures)
+        : m_candidates(candidates), m_result(result), m_fs(fs), m_walker(fs.Walker()), m_host(host),
+          m_failures(failures), m_thread(std::this_thread::get_id()),
           m_folderHandles(candidates.table.Folders(),
                           kGroupJudges * kMaxGroupOpenFiles + kOtherOpenFiles),
           m_groupOpenFiles(GroupOpenFiles()), m_verdicts(candidates.Count()) {
         GroupBySize();
     }
 
-    void Run(const ProgressFn& ShowProgress) {
-        // Destroyed before anything its workers write to, also when progress throws.
-        const auto readAhead = StartReadAhead();
-        m_readAhead = readAhead.get();
+    ~ContentPhase() {
+        m_readAheadOwner.reset(); // its workers write to the members below
+    }
+
+    void Run() {
+        StartReadAhead();
         const auto count = static_cast<std::int32_t>(m_candidates.Count());
         for (std::int32_t i = 0; i < count; ++i) {
+            ThrowIfStopped(m_host);
             const auto at = static_cast<std::uint32_t>(i);
             const Turn& turn = m_turns.emplace_back(Turn{at, LookupAtTurn(at)});
+            m_failures.Deliver();
             if (turn.found) {
-                ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
+                m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
                 m_lastHeard = std::chrono::steady_clock::now();
             }
             while (!m_turns.empty() &&
@@ -197,6 +281,8 @@ class ContentPhase {
         }
         while (!m_turns.empty())
             DecideNextTurn();
+        ThrowIfStopped(m_host); // a read cut short by the stop may have seemed to fail
+        m_failures.Deliver();
     }
 
   private:
@@ -222,24 +308,95 @@ class ContentPhase {
             return;
         }
         try {
-            Decide(turn.at, *turn.found);
+            WithDescriptorsFreedOnShortage([&] { Decide(turn.at, *turn.found); });
         } catch (...) {
-            // A candidate that cannot be read or recorded is passed over silently.
+            // A candidate that cannot be read was reported where it failed;
+            // it is passed over.
         }
+        m_failures.Deliver();
+    }
+
+    // Runs a step of this thread. When it runs short of descriptors, the
+    // workers stop and close their files, and the step runs again; short
+    // again, the lookups' folders are closed too, and the step runs a last
+    // time, when what still fails for want of descriptors is reported. A step
+    // leaves through ThrowOnShortage before it changes anything.
+    template <class Step> void WithDescriptorsFreedOnShortage(const Step& step) {
+        m_lastResort = false;
+        for (;;) {
+            try {
+                t_descriptorsRanOut = false;
+                step();
+                return;
+            } catch (...) {
+                // A file that could not be opened may end the step early.
+                if (!t_descriptorsRanOut || m_lastResort)
+                    throw;
+            }
+            if (m_readAheadOwner) {
+                StopReadAhead();
+            } else {
+                m_walker = m_fs.Walker();
+                m_lastResort = true;
+            }
+        }
+    }
+
+    void ThrowOnShortage() const {
+        if (t_descriptorsRanOut && !m_lastResort)
+            throw DescriptorsRanOut{};
     }
 
     // The candidate as it is now, in its folder reached again from its given
     // folder; consecutive candidates share the folders their paths share.
     std::optional<FileStamp> LookupAtTurn(std::size_t at) {
         const FolderRecord& folder = m_candidates.table.Folder(m_candidates.FolderAt(at));
-        return m_walker->LookupFile(folder.Place(), m_candidates.NameAt(at));
+        std::optional<FileStamp> found;
+        WithDescriptorsFreedOnShortage([&] {
+            SystemError error;
+            found = m_walker->LookupFile(folder.Place(), m_candidates.NameAt(at), &error);
+            if (!found)
+                NoteFailure(at, error);
+            ThrowOnShortage();
+        });
+        return found;
     }
 
-    // The candidate opened by its name in its folder, as the search reached it.
-    // Called from the workers too.
+    // The candidate opened by its name in its folder, as the search reached
+    // it; a read that fails later is reported too. Called from the workers too.
     bool OpenCandidate(std::size_t at, ReadOnlyFile& file) {
-        const auto folder = m_folderHandles.Get(m_candidates.FolderAt(at));
-        return folder && file.Open(*folder, m_candidates.NameAt(at));
+        SystemError error;
+        const auto folder = m_folderHandles.Get(m_candidates.FolderAt(at), error);
+        if (!folder || !m_fs.OpenFile(*folder, m_candidates.NameAt(at), file)) {
+            NoteFailure(at, folder ? file.Error() : error);
+            return false;
+        }
+        file.SetStopCheck(m_host.StopRequested);
+        file.SetFailureReport([this, at](const SystemError& failure) { NoteFailure(at, failure); });
+        return true;
+    }
+
+    // A candidate that could not be reached, opened or read. One that is
+    // gone, or whose folder is no longer the one listed, was removed or moved
+    // since the scan: no failure. Running out of descriptors is one only
+    // where nothing else holds any. Called from the workers too.
+    void NoteFailure(std::size_t at, const SystemError& error) {
+        using Kind = SystemError::Kind;
+        switch (error.kind) {
+        case Kind::None:
+        case Kind::NotFound:
+        case Kind::Replaced:
+        case Kind::Stopped:
+            return;
+        case Kind::TooManyOpen:
+            t_descriptorsRanOut = true;
+            if (std::this_thread::get_id() != m_thread || !m_lastResort)
+                return; // tried again once other files are closed
+            break;
+        default:
+            break;
+        }
+        m_failures.Add(ReadFailure::What::File, m_candidates.PathAt(at), error);
     }
 
     FileLocation Location(std::size_t at) {
@@ -284,7 +441,7 @@ class ContentPhase {
 
     // The groups the workers judge: those judged as a whole, in the order
     // their first candidate comes up.
-    std::unique_ptr<GroupReadAhead> StartReadAhead() {
+    void StartReadAhead() {
         for (std::uint32_t g = 0; g < m_groups.size(); ++g) {
             const Group& group = m_groups[g];
             const std::uint64_t size = m_candidates.SizeAt(m_members[group.first]);
@@ -297,21 +454,35 @@ class ContentPhase {
         for (std::uint32_t job = 0; job < m_aheadOrder.size(); ++job)
             m_groups[m_aheadOrder[job]].aheadJob = job;
         if (m_aheadOrder.empty())
-            return nullptr;
-        return std::make_unique<GroupReadAhead>(
+            return;
+        m_readAheadOwner = std::make_unique<GroupReadAhead>(
             static_cast<std::uint32_t>(m_aheadOrder.size()), kGroupsAhead, kReadAheadWorkers,
             [this](std::uint32_t job, std::stop_token stop) { JudgeAhead(job, stop); });
+        m_readAhead = m_readAheadOwner.get();
+    }
+
+    // Stops and joins the workers, which closes every file they hold; the
+    // groups they had not handed over are judged here.
+    void StopReadAhead() {
+        m_readAheadOwner.reset();
+        m_readAhead = nullptr;
+        for (Group& group : m_groups)
+            group.aheadJob = kNotAhead;
     }
 
     // On a worker: judges a whole group as it would be judged when its first
     // candidate is found. Only this worker touches the group's verdicts until
-    // the calling thread takes it.
+    // the calling thread takes it. A group that ran short of descriptors is
+    // judged again by the calling thread.
     void JudgeAhead(std::uint32_t job, std::stop_token stop) {
         const Group& group = m_groups[m_aheadOrder[job]];
+        t_descriptorsRanOut = false;
         std::vector<GroupVerdict> verdicts =
             JudgeSizeGroup(GroupFiles(group, 0), m_candidates.SizeAt(m_members[group.first]), stop);
         if (stop.stop_requested())
             return;
+        if (t_descriptorsRanOut)
+            throw DescriptorsRanOut{};
         for (std::uint32_t k = 0; k < group.count; ++k)
             m_verdicts[m_members[group.first + k]] = std::move(verdicts[k]);
     }
@@ -323,7 +494,7 @@ class ContentPhase {
             const auto due = m_lastHeard + kWaitingInterval;
             const auto now = std::chrono::steady_clock::now();
             if (now >= due) {
-                m_whileWaiting();
+                m_host.WhileWaiting();
                 m_lastHeard = std::chrono::steady_clock::now();
             } else if (m_readAhead->WaitDone(
                            job, std::chrono::ceil<std::chrono::milliseconds>(due - now))) {
@@ -341,12 +512,14 @@ class ContentPhase {
         const Group& group = m_groups[g];
         if (group.aheadJob == kNotAhead || m_members[group.first] != at)
             return;
-        if (m_whileWaiting)
+        if (m_host.WhileWaiting)
             AwaitKeepingHostResponsive(group.aheadJob);
         m_judgedAhead = g;
         m_aheadFailure = nullptr;
         try {
             m_readAhead->Take(group.aheadJob);
+        } catch (const DescriptorsRanOut&) {
+            StopReadAhead(); // the group is judged here, when its candidate is decided
         } catch (...) {
             m_aheadFailure = std::current_exception();
         }
@@ -395,10 +568,12 @@ class ContentPhase {
             return; // alone with its size (its twin was the same path): nothing to match
         if (!JudgedAsGroup(group.count, m_candidates.SizeAt(at), m_groupOpenFiles) ||
             found.size != m_candidates.SizeAt(at)) {
+            // Short of descriptors, it decides nothing: every comparison failed.
             DecideAlone(Location(at), static_cast<std::uint32_t>(at), found, m_contentKeys,
                         [&](const FileStamp& opened, const RetainedFile& retained) {
                             List(at, opened, retained.number, retained.stamp);
                         });
+            ThrowOnShortage();
             return;
         }
         if (!group.judged)
@@ -415,7 +590,8 @@ class ContentPhase {
     // Judges the group when its first candidate that was found comes up; the
     // ones before it were not found at their turn and take no part.
     void Judge(Group& group, std::size_t at) {
-        if (m_members[group.first] == at && m_groupOf[at] == m_judgedAhead) {
+        if (m_members[group.first] == at && m_groupOf[at] == m_judgedAhead &&
+            group.aheadJob != kNotAhead) {
             if (m_aheadFailure)
                 std::rethrow_exception(m_aheadFailure);
             group.judged = true;
@@ -426,6 +602,7 @@ class ContentPhase {
             m_verdicts[m_members[group.first + from++]].kind = GroupVerdict::Kind::PassedOver;
         std::vector<GroupVerdict> verdicts =
             JudgeSizeGroup(GroupFiles(group, from), m_candidates.SizeAt(m_members[group.first]));
+        ThrowOnShortage();
         for (std::uint32_t k = from; k < group.count; ++k) {
             GroupVerdict& v = m_verdicts[m_members[group.first + k]];
             v = verdicts[k - from];
@@ -463,10 +640,19 @@ class ContentPhase {
         }
     }
 
+    // A worker's group that ran short of descriptors.
+    struct DescriptorsRanOut {};
+    // Set on a thread whose open or read failed for want of descriptors.
+    static thread_local bool t_descriptorsRanOut;
+
     const Candidates& m_candidates;
     SearchResult& m_result;
+    FileSystem& m_fs;
     std::unique_ptr<FolderWalker> m_walker; // for the lookups at each turn
-    const WaitingFn& m_whileWaiting;
+    const PassHost& m_host;
+    FailureLog& m_failures;
+    const std::thread::id m_thread; // the one that runs the pass
+    bool m_lastResort = false;      // this thread's step holds no descriptor it could free
     std::chrono::steady_clock::time_point m_lastHeard; // the host's last progress or call
     FolderHandles m_folderHandles;                     // for the files the groups read
     std::size_t m_groupOpenFiles;                      // the most files one group may hold open
@@ -477,11 +663,14 @@ class ContentPhase {
     std::vector<std::uint32_t> m_aheadOrder; // groups, in the order the workers take them
     std::uint32_t m_judgedAhead = kNotAhead; // the group last taken from the workers
     std::exception_ptr m_aheadFailure;       // and what judging it threw
-    GroupReadAhead* m_readAhead = nullptr;   // while Run runs, when groups are judged ahead
+    GroupReadAhead* m_readAhead = nullptr;   // while groups are judged ahead
     std::deque<Turn> m_turns;                // looked up, in list order, not yet decided
     ContentKeySet m_contentKeys;             // for candidates decided one at a time
     std::unordered_set<FolderId, FileIdHash> m_listedFiles; // device and inode, as for folders
+    std::unique_ptr<GroupReadAhead> m_readAheadOwner; // last: its workers stop before the rest goes
 };
+
+thread_local bool ContentPhase::t_descriptorsRanOut = false;
 
 } // namespace
 
@@ -493,29 +682,31 @@ std::vector<std::string> SearchResult::Paths() const {
     return paths;
 }
 
-SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
-                           FileSystem& fs, const WaitingFn& WhileWaiting) {
+SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, FileSystem& fs) {
     SearchResult result;
+    FailureLog failures(host.ReportFailure);
     Candidates candidates;
     {
         ScanLists lists;
-        {
-            // Folders are listed on a worker ahead of the scan, which turns
-            // the listings into candidates and progress on this thread.
-            static const ProgressFn kNoProgress = [](const std::string&) {};
-            ListingReadAhead listings(fs, [&](FolderWalker& lister) {
-                ScanLists none;
-                ScanPhase(inputs, none, ScanHost{lister, kNoProgress});
-            });
-            ScanPhase(inputs, lists, ScanHost{listings, ShowProgress});
-        }
+        ScanWithReadAhead(inputs, lists, host, failures, fs);
         candidates = SizePhase(lists, result.totals);
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
-    ContentPhase(candidates, result, fs, WhileWaiting).Run(ShowProgress);
+    ContentPhase(candidates, result, fs, host, failures).Run();
     result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
     result.summary = SummaryText(result.totals);
+    result.unreadableCount = failures.Count();
     return result;
+}
+
+SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
+                           FileSystem& fs, const WaitingFn& WhileWaiting) {
+    return RunSearchPass(inputs, PassHost{ShowProgress, WhileWaiting, {}, {}}, fs);
+}
+
+std::string FailureText(const ReadFailure& failure) {
+    const char* what = failure.what == ReadFailure::What::Folder ? "folder" : "file";
+    return std::string("cannot read ") + what + " " + failure.path + ": " + failure.reason;
 }
 
 std::string SummaryText(const SearchTotals& t) {

@@ -3,8 +3,10 @@
 #include "Scan.h"
 #include "platform/FileStamp.h"
 #include "platform/FileSystem.h"
+#include "platform/StopCheck.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +43,7 @@ struct SearchResult {
     std::vector<ListedDuplicate> duplicates; // in list order
     SearchTotals totals;
     std::string summary;
+    std::size_t unreadableCount = 0; // folders and files reported as not read
 
     std::vector<std::string> Paths() const;
 };
@@ -50,11 +53,44 @@ struct SearchResult {
 // throw to end the pass.
 using WaitingFn = std::function<void()>;
 
-// One whole search pass: scan, size phase, content phase. Every progress text
-// goes to `ShowProgress`; an exception it throws ends the pass.
+// A folder the pass could not open or list, or a file it could not read.
+// Files that vanish while the pass runs are not failures and are not reported.
+struct ReadFailure {
+    enum class What { Folder, File };
+    What what = What::File;
+    std::string path;   // a folder's without its final separator
+    std::string reason; // in the system's words
+};
+
+using FailureFn = std::function<void(const ReadFailure&)>;
+
+// What a pass talks to. Every progress text goes to ShowProgress and every
+// failure, once per path, to ReportFailure, both on the thread that runs the
+// pass; an exception they throw ends the pass. StopRequested is asked
+// between files, entries and blocks, also from helper threads: once it says
+// yes, the pass ends within a fraction of a second with PassStopped.
+struct PassHost {
+    ProgressFn ShowProgress;
+    WaitingFn WhileWaiting;
+    FailureFn ReportFailure;
+    StopCheck StopRequested;
+};
+
+// How a pass ends when its host asked it to stop.
+struct PassStopped : std::exception {
+    const char* what() const noexcept override { return "the pass was stopped"; }
+};
+
+// One whole search pass: scan, size phase, content phase.
+SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host,
+                           FileSystem& fs = PosixFileSystem::Instance());
+// The same for a host that shows progress only.
 SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
                            FileSystem& fs = PosixFileSystem::Instance(),
                            const WaitingFn& WhileWaiting = {});
+
+// The line a host shows for a failure: "cannot read folder P: reason".
+std::string FailureText(const ReadFailure& failure);
 
 std::string SummaryText(const SearchTotals& totals);
 std::string CandidateProgressText(std::int32_t candidateCount, std::int32_t index,

@@ -1,40 +1,29 @@
 #include "Watch.h"
 
-#include <exception>
-
 namespace dupsweep {
-
-namespace {
-
-// Thrown from the progress step to end a pass when a stop is asked for.
-struct PassStopped : std::exception {};
-
-} // namespace
 
 void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, const WatchHost& host,
               FileSystem& fs) {
-    const ProgressFn progress = [&](const std::string& text) {
-        if (host.StopRequested())
-            throw PassStopped{};
+    PassHost passHost;
+    passHost.ShowProgress = [&](const std::string& text) {
         if (host.ShowProgress)
             host.ShowProgress(text);
     };
+    passHost.ReportFailure = host.ReportFailure;
+    passHost.StopRequested = host.StopRequested;
     while (!host.StopRequested()) {
         host.Wait(interval);
         if (host.StopRequested())
             return;
         SearchResult result;
         try {
-            result = RunSearchPass(inputs, progress, fs);
+            result = RunSearchPass(inputs, passHost, fs);
         } catch (const PassStopped&) {
             return;
         }
         if (host.PassDone)
             host.PassDone(result);
-        // A stop that came after the last progress step still deletes nothing.
-        if (host.StopRequested())
-            return;
-        DeleteAllDuplicates(result.duplicates, host.Deleted, fs);
+        DeleteAllDuplicates(result.duplicates, host.Deleted, fs, host.StopRequested);
     }
 }
 

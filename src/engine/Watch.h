@@ -9,18 +9,21 @@
 namespace dupsweep {
 
 // What the unattended cycle talks to. Wait returns after the interval, or
-// earlier once a stop has been asked for.
+// earlier once a stop has been asked for. StopRequested is asked from helper
+// threads too.
 struct WatchHost {
-    std::function<bool()> StopRequested;
+    StopCheck StopRequested;
     std::function<void(std::chrono::milliseconds)> Wait;
     ProgressFn ShowProgress;
+    FailureFn ReportFailure;
     std::function<void(const SearchResult&)> PassDone;
     DeletionReport Deleted;
 };
 
 // Until a stop is asked for: wait the interval, run a pass, delete what it
-// listed. A stop during a pass ends it at once with nothing deleted; a
-// deletion under way is finished first.
+// listed. A stop during a pass ends it within a fraction of a second with
+// nothing deleted; during a deletion, the file under way is finished and no
+// further one is touched.
 void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, const WatchHost& host,
               FileSystem& fs = PosixFileSystem::Instance());
 

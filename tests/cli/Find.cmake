@@ -47,9 +47,11 @@ expect_equal("${second}" "Scan =1  ${root}/sub/c.dat\n" "second progress line")
 list(GET lines -1 last)
 expect_equal("${last}" "All scan files=4 All scan files size =48 All test=4 Dubl- 2 Size dubl= 24\n" "last line")
 
-# A missing folder is no failure: it adds nothing.
-expect_run(0 ${CLI} find "${root}/missing")
-expect_equal("${ERR}" "All scan files=0 All scan files size =0 All test=0 Dubl- 0 Size dubl= 0\n" "missing folder")
+# A missing folder is named with the reason, the rest is searched, and the
+# exit status says that something could not be read.
+expect_run(3 ${CLI} find -r "${root}/missing" "${root}")
+expect_equal("${OUT}" "${root}/sub/b.txt\n${root}/sub/c.dat\n" "the rest is searched")
+expect_equal("${ERR}" "dupsweep-cli: cannot read folder ${root}/missing: No such file or directory\nAll scan files=4 All scan files size =48 All test=4 Dubl- 2 Size dubl= 24\n" "missing folder")
 
 # One folder under three texts: each copy is listed once.
 expect_run(0 ${CLI} find "${root}/sub" "${root}/sub/." "${root}/sub//")

@@ -14,6 +14,10 @@ std::unique_ptr<FolderWalker> PosixFileSystem::Walker() {
     return std::make_unique<PosixWalker>();
 }
 
+bool FileSystem::OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file) {
+    return file.Open(folder, name);
+}
+
 std::optional<FileStamp> FolderWalker::LookupFile(const FolderPlace& folder, std::string_view name,
                                                   SystemError* error) {
     SystemError reachError;
@@ -39,7 +43,7 @@ FolderHandle::Removal FolderWalker::RemoveFileIfUnchanged(const FolderPlace& fol
 FolderListing PosixWalker::List(const FolderPlace& folder, std::string_view mask, Wanted wanted) {
     FolderListing listing;
     if (const FolderHandle* handle = Reach(folder, listing.error)) {
-        listing.entries = handle->List(mask, wanted, listing.error);
+        listing.entries = handle->List(mask, wanted, listing.error, Stop());
         listing.id = handle->Id();
     }
     return listing;
@@ -47,14 +51,34 @@ FolderListing PosixWalker::List(const FolderPlace& folder, std::string_view mask
 
 const FolderHandle* PosixWalker::Reach(const FolderPlace& folder, SystemError& error) {
     error = {};
+    const FolderHandle* reached =
+        m_holdOne ? ReachHoldingOne(folder, error) : ReachHoldingChain(folder, error);
+    if (!reached && error.kind == SystemError::Kind::TooManyOpen && !m_holdOne) {
+        // The chain's own descriptors may be what is missing.
+        m_holdOne = true;
+        reached = ReachHoldingOne(folder, error);
+    }
+    if (reached && folder.id.Known() && reached->Id() != folder.id) {
+        error = {SystemError::Kind::Replaced, "no longer the folder that was searched"};
+        return nullptr;
+    }
+    return reached;
+}
+
+void PosixWalker::Forget() {
+    m_chain.clear();
+    m_below.clear();
+    m_nameEnd.clear();
+    m_root.clear();
+}
+
+const FolderHandle* PosixWalker::ReachHoldingChain(const FolderPlace& folder, SystemError& error) {
     if (m_chain.empty() || folder.Root() != m_root) {
-        m_chain.clear();
-        m_below.clear();
-        m_nameEnd.clear();
-        m_root = folder.Root();
-        FolderHandle given = FolderHandle::OpenGiven(m_root, error);
+        Forget();
+        FolderHandle given = FolderHandle::OpenGiven(std::string(folder.Root()), error);
         if (!given.IsOpen())
             return nullptr;
+        m_root = folder.Root();
         m_chain.push_back(std::move(given));
     }
     // Keep the folders this place shares with the chain; open the rest.
@@ -75,18 +99,38 @@ const FolderHandle* PosixWalker::Reach(const FolderPlace& folder, SystemError& e
         std::size_t end = below.find('/', from);
         end = end == std::string_view::npos ? below.size() : end;
         FolderHandle next = m_chain.back().OpenSubfolder(below.substr(from, end - from), error);
-        if (!next.IsOpen())
+        if (!next.IsOpen()) {
+            if (error.kind == SystemError::Kind::TooManyOpen)
+                Forget();
             return nullptr;
+        }
         m_chain.push_back(std::move(next));
         m_below.append(below.substr(from, end - from)).push_back('/');
         m_nameEnd.push_back(m_below.size());
     }
-    const FolderHandle& reached = m_chain.back();
-    if (folder.id.Known() && reached.Id() != folder.id) {
-        error = {SystemError::Kind::Replaced, "no longer the folder that was searched"};
-        return nullptr;
+    return &m_chain.back();
+}
+
+// Two descriptors at most: each folder is closed once the next one is open.
+// The one reached serves again only for the very same place.
+const FolderHandle* PosixWalker::ReachHoldingOne(const FolderPlace& folder, SystemError& error) {
+    if (!m_chain.empty() && folder.Root() == m_root && folder.Below() == m_below)
+        return &m_chain.back();
+    Forget();
+    FolderHandle reached = FolderHandle::OpenGiven(std::string(folder.Root()), error);
+    const std::string_view below = folder.Below();
+    for (std::size_t from = 0; reached.IsOpen() && from < below.size();) {
+        std::size_t end = below.find('/', from);
+        end = end == std::string_view::npos ? below.size() : end;
+        reached = reached.OpenSubfolder(below.substr(from, end - from), error);
+        from = end + 1;
     }
-    return &reached;
+    if (!reached.IsOpen())
+        return nullptr;
+    m_root = folder.Root();
+    m_below = below;
+    m_chain.push_back(std::move(reached));
+    return &m_chain.back();
 }
 
 std::vector<DirEntry> ListGivenFolder(const std::string& folder, std::string_view mask,

@@ -2,6 +2,8 @@
 
 #include "platform/FileStamp.h"
 #include "platform/FolderHandle.h"
+#include "platform/ReadOnlyFile.h"
+#include "platform/StopCheck.h"
 #include "platform/SystemError.h"
 
 #include <cstdint>
@@ -86,15 +88,29 @@ class FolderWalker {
                                                         std::string_view name,
                                                         const FileStamp& expected,
                                                         SystemError& error);
+
+    // Asked between the entries of a listing: a listing it stops has the
+    // error Stopped and no entries.
+    void SetStopCheck(StopCheck stop) { m_stop = std::move(stop); }
+
+  protected:
+    const StopCheck& Stop() const { return m_stop; }
+
+  private:
+    StopCheck m_stop;
 };
 
-// The file system as the engine sees it: folders reached by walkers.
+// The file system as the engine sees it: folders reached by walkers, and
+// files opened by their name in an open folder.
 //
-// Threads: Walker may be called from any thread.
+// Threads: Walker and OpenFile may be called from any thread.
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
     virtual std::unique_ptr<FolderWalker> Walker() = 0;
+    // Opens the file of this name in the folder (no link followed); false
+    // with the reason in `file.Error()`.
+    virtual bool OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file);
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -103,13 +119,19 @@ class PosixFileSystem final : public FileSystem {
     std::unique_ptr<FolderWalker> Walker() override;
 };
 
-// The walker of the system's own folders.
+// The walker of the system's own folders. When descriptors run out it
+// holds only the folder it reached, and opens the way there again each time.
 class PosixWalker final : public FolderWalker {
   public:
     FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) override;
     const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override;
 
   private:
+    const FolderHandle* ReachHoldingChain(const FolderPlace& folder, SystemError& error);
+    const FolderHandle* ReachHoldingOne(const FolderPlace& folder, SystemError& error);
+    void Forget();
+
+    bool m_holdOne = false;             // descriptors ran out once: hold no chain
     std::string m_root;                 // the given folder's text of the chain
     std::vector<FolderHandle> m_chain;  // the given folder, then one per name
     std::string m_below;                // the names of m_chain[1...], each with its separator

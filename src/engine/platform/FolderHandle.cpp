@@ -17,12 +17,14 @@ namespace {
 
 // Opened for reading where that is allowed, so that the folder can be listed
 // through the same handle; a folder that may be passed through but not read
-// is held all the same.
-int OpenFolderAt(int at, const char* name, int extraFlags) {
+// is held all the same, and says so when it is listed.
+int OpenFolderAt(int at, const char* name, int extraFlags, bool& listable) {
     constexpr int kFlags = O_DIRECTORY | O_CLOEXEC;
+    listable = true;
     const int fd = openat(at, name, O_RDONLY | kFlags | extraFlags);
     if (fd >= 0 || errno != EACCES)
         return fd;
+    listable = false;
     return openat(at, name, O_PATH | kFlags | extraFlags);
 }
 
@@ -56,6 +58,10 @@ SystemError SystemErrorOf(int error) {
     case EISDIR:
         kind = Kind::NotAllowed;
         break;
+    case EMFILE:
+    case ENFILE:
+        kind = Kind::TooManyOpen;
+        break;
     default:
         break;
     }
@@ -68,13 +74,14 @@ bool IsPlainName(std::string_view name) {
 }
 
 FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_id(other.m_id) {}
+    : m_fd(std::exchange(other.m_fd, -1)), m_listable(other.m_listable), m_id(other.m_id) {}
 
 FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
     if (this != &other) {
         if (m_fd >= 0)
             close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
+        m_listable = other.m_listable;
         m_id = other.m_id;
     }
     return *this;
@@ -90,9 +97,10 @@ FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error
         error = {SystemError::Kind::NotAllowed, "an empty folder text names no folder"};
         return {};
     }
-    const int fd = OpenFolderAt(AT_FDCWD, text.c_str(), 0);
+    bool listable = true;
+    const int fd = OpenFolderAt(AT_FDCWD, text.c_str(), 0, listable);
     error = fd >= 0 ? SystemError{} : SystemErrorOf(errno);
-    return FolderHandle(fd);
+    return FolderHandle(fd, listable);
 }
 
 FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& error) const {
@@ -100,9 +108,10 @@ FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& err
         error = RefusedName(name);
         return {};
     }
-    const int fd = OpenFolderAt(m_fd, std::string(name).c_str(), O_NOFOLLOW);
+    bool listable = true;
+    const int fd = OpenFolderAt(m_fd, std::string(name).c_str(), O_NOFOLLOW, listable);
     error = fd >= 0 ? SystemError{} : SystemErrorOf(errno);
-    return FolderHandle(fd);
+    return FolderHandle(fd, listable);
 }
 
 FolderId FolderHandle::Id() const {
@@ -114,18 +123,23 @@ FolderId FolderHandle::Id() const {
     return m_id;
 }
 
-std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted,
-                                         SystemError& error) const {
+std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, SystemError& error,
+                                         const StopCheck& stop) const {
     std::vector<DirEntry> entries;
     error = {};
     // An empty mask leaves a pattern ending in the separator, which matches nothing.
     if (mask.empty())
         return entries;
+    if (!m_listable) {
+        error = SystemErrorOf(EACCES);
+        return entries;
+    }
     if (lseek(m_fd, 0, SEEK_SET) != 0) {
         error = SystemErrorOf(errno);
         return entries;
     }
     std::vector<char>& space = ListingSpace();
+    std::size_t looked = 0;
     // The listing is read whole before the caller acts on it.
     for (;;) {
         const ssize_t got = getdents64(m_fd, space.data(), space.size());
@@ -136,6 +150,11 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted,
         if (got == 0)
             return entries;
         for (ssize_t at = 0; at < got;) {
+            // A cold folder of many entries takes seconds to look at.
+            if (++looked % 64 == 0 && StopAsked(stop)) {
+                error = {SystemError::Kind::Stopped, "stopped"};
+                return {};
+            }
             const auto* ent = reinterpret_cast<const dirent64*>(space.data() + at);
             at += ent->d_reclen;
             const std::string_view name = ent->d_name;
@@ -148,8 +167,13 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted,
                 continue;
             struct stat st {};
             if (type == DT_REG || type == DT_UNKNOWN) {
-                if (fstatat(m_fd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue; // gone since the listing
+                if (fstatat(m_fd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    // One gone since the listing is no loss; one that cannot
+                    // be looked at is.
+                    if (errno != ENOENT && !error)
+                        error = SystemErrorOf(errno);
+                    continue;
+                }
                 type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
             }
             if (type == DT_DIR) {

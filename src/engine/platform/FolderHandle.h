@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "platform/StopCheck.h"
 #include "platform/SystemError.h"
 
 #include <cstdint>
@@ -58,8 +59,11 @@ class FolderHandle {
 
     // The entries whose name matches `mask`, in the order the system lists
     // them: ordinary files (with their size) and real directories only.
-    // Links, FIFOs, sockets and devices are never listed.
-    std::vector<DirEntry> List(std::string_view mask, Wanted wanted, SystemError& error) const;
+    // Links, FIFOs, sockets and devices are never listed. An entry that
+    // cannot be looked at sets `error` and the rest is still listed; a
+    // listing that fails or is stopped part-way gives no entries.
+    std::vector<DirEntry> List(std::string_view mask, Wanted wanted, SystemError& error,
+                               const StopCheck& stop = {}) const;
 
     // The ordinary file of this name (no link followed).
     std::optional<FileStamp> LookupFile(std::string_view name, SystemError* error = nullptr) const;
@@ -74,9 +78,10 @@ class FolderHandle {
 
   private:
     friend class ReadOnlyFile;
-    explicit FolderHandle(int fd) : m_fd(fd) {}
+    FolderHandle(int fd, bool listable) : m_fd(fd), m_listable(listable) {}
 
     int m_fd = -1;
+    bool m_listable = true; // opened for reading, not only for passing through
     mutable FolderId m_id;
 };
 

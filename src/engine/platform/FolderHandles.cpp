@@ -16,8 +16,12 @@ std::size_t BudgetUnder(rlim_t limit, std::size_t keptFree) {
     return limit > keptFree ? static_cast<std::size_t>(limit - keptFree) : 0;
 }
 
-// Marks a folder that could not be reached.
+// Marks a folder that could not be reached, for a reason that lasts.
 FolderHandle g_unreachable;
+
+SystemError Unreachable() {
+    return {SystemError::Kind::Replaced, "its folder is no longer the one searched"};
+}
 
 // A handle held by the table, lent without ownership.
 std::shared_ptr<const FolderHandle> Lent(const FolderHandle* handle) {
@@ -69,16 +73,19 @@ FolderHandles::~FolderHandles() {
     }
 }
 
-std::shared_ptr<const FolderHandle> FolderHandles::Get(std::uint32_t number) {
+std::shared_ptr<const FolderHandle> FolderHandles::Get(std::uint32_t number, SystemError& error) {
     std::atomic<FolderHandle*>& slot = m_handles[number];
     FolderHandle* known = slot.load(std::memory_order_acquire);
-    if (known == &g_unreachable)
+    if (known == &g_unreachable) {
+        error = Unreachable();
         return nullptr;
+    }
     if (known)
         return Lent(known);
-    FolderHandle opened = Open(number);
+    FolderHandle opened = Open(number, error);
     if (!opened.IsOpen()) {
-        slot.compare_exchange_strong(known, &g_unreachable, std::memory_order_acq_rel);
+        if (error.kind != SystemError::Kind::TooManyOpen)
+            slot.compare_exchange_strong(known, &g_unreachable, std::memory_order_acq_rel);
         return nullptr;
     }
     if (!TakeFromBudget())
@@ -88,17 +95,20 @@ std::shared_ptr<const FolderHandle> FolderHandles::Get(std::uint32_t number) {
         return Lent(held.release());
     // Another thread stored its answer first: that one holds.
     m_budget.fetch_add(1, std::memory_order_relaxed);
-    return known == &g_unreachable ? nullptr : Lent(known);
+    if (known == &g_unreachable) {
+        error = Unreachable();
+        return nullptr;
+    }
+    return Lent(known);
 }
 
-FolderHandle FolderHandles::Open(std::uint32_t number) {
+FolderHandle FolderHandles::Open(std::uint32_t number, SystemError& error) {
     const FolderRecord& record = m_folders[number];
-    SystemError error;
     FolderHandle handle;
     if (record.parent == FolderRecord::kNoParent) {
         handle = FolderHandle::OpenGiven(record.text.substr(0, record.rootLength), error);
     } else {
-        const auto parent = Get(record.parent);
+        const auto parent = Get(record.parent, error);
         if (!parent)
             return {};
         const std::size_t from = m_folders[record.parent].text.size();
@@ -107,8 +117,10 @@ FolderHandle FolderHandles::Open(std::uint32_t number) {
         handle = parent->OpenSubfolder(name, error);
     }
     // Read before the handle is shared between threads.
-    if (handle.IsOpen() && record.id.Known() && handle.Id() != record.id)
+    if (handle.IsOpen() && record.id.Known() && handle.Id() != record.id) {
+        error = Unreachable();
         return {};
+    }
     return handle;
 }
 

@@ -27,13 +27,14 @@ class FolderHandles {
     FolderHandles(const FolderHandles&) = delete;
     FolderHandles& operator=(const FolderHandles&) = delete;
 
-    // The folder `number` of the records, or nullptr when it cannot be
-    // reached any more. When the limit on open files leaves no room to hold
-    // it, the handle is opened for the caller alone.
-    std::shared_ptr<const FolderHandle> Get(std::uint32_t number);
+    // The folder `number` of the records, or nullptr with the reason when it
+    // cannot be reached. When the limit on open files leaves no room to hold
+    // it, the handle is opened for the caller alone. A folder that cannot be
+    // reached for want of descriptors is tried again at the next call.
+    std::shared_ptr<const FolderHandle> Get(std::uint32_t number, SystemError& error);
 
   private:
-    FolderHandle Open(std::uint32_t number);
+    FolderHandle Open(std::uint32_t number, SystemError& error);
     bool TakeFromBudget();
 
     const std::vector<FolderRecord>& m_folders;

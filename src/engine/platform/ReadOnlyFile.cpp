@@ -25,8 +25,11 @@ bool ReadOnlyFile::Open(const std::string& path) {
 }
 
 bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
-    if (!IsPlainName(name))
+    if (!IsPlainName(name)) {
+        Adopt(-1);
+        m_error = {SystemError::Kind::NotAllowed, "not a name in a folder"};
         return false;
+    }
     return Adopt(openat(folder.m_fd, std::string(name).c_str(), kOpenFlags));
 }
 
@@ -35,12 +38,23 @@ FileLocation GivenFile(const std::string& path) {
 }
 
 bool ReadOnlyFile::Adopt(int fd) {
+    const int openError = errno;
     if (m_fd >= 0)
         close(std::exchange(m_fd, -1));
-    if (fd < 0)
+    m_offset = 0;
+    m_error = {};
+    if (fd < 0) {
+        m_error = SystemErrorOf(openError);
         return false;
+    }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        m_error = SystemErrorOf(errno);
+        close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
         close(fd);
         return false;
     }
@@ -49,7 +63,20 @@ bool ReadOnlyFile::Adopt(int fd) {
     return true;
 }
 
+long long ReadOnlyFile::Fail(SystemError error) {
+    m_error = std::move(error);
+    if (m_report && m_error.kind != SystemError::Kind::Stopped)
+        m_report(m_error);
+    return -1;
+}
+
 long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
+    if (StopAsked(m_stop))
+        return Fail({SystemError::Kind::Stopped, "stopped"});
+    if (m_fault) {
+        if (auto error = m_fault(m_offset))
+            return Fail(std::move(*error));
+    }
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -57,12 +84,13 @@ long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return -1;
+            return Fail(SystemErrorOf(errno));
         }
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
     }
+    m_offset += done;
     return static_cast<long long>(done);
 }
 

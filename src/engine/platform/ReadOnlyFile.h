@@ -2,9 +2,13 @@
 
 #include "platform/FileStamp.h"
 #include "platform/FolderHandle.h"
+#include "platform/StopCheck.h"
+#include "platform/SystemError.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,20 +32,43 @@ class ReadOnlyFile {
     bool Open(const FolderHandle& folder, std::string_view name);
     // The file as it was when opened.
     const FileStamp& Stamp() const { return m_stamp; }
-    // Reads up to `count` bytes; fewer only at the end of the file. -1 on error.
+    // Reads up to `count` bytes; fewer only at the end of the file. -1 on
+    // error, and when the stop check asked for a stop before the read.
     long long Read(void* buffer, std::size_t count);
     // Tells the system we read the file once from start to end.
     void AdviseSequential();
 
+    // Why the last Open or Read failed.
+    const SystemError& Error() const { return m_error; }
+
+    // Asked before each read: a long file read ends at the next block once a
+    // stop is asked for (the read fails with the error Stopped).
+    void SetStopCheck(StopCheck stop) { m_stop = std::move(stop); }
+
+    // Told of every read that fails for a reason of the system's, whoever reads.
+    using FailureReport = std::function<void(const SystemError&)>;
+    void SetFailureReport(FailureReport report) { m_report = std::move(report); }
+
+    // For tests: asked before each read with the offset it starts at; an
+    // error it gives fails that read as the system would.
+    using ReadFault = std::function<std::optional<SystemError>(std::uint64_t offset)>;
+    void SetReadFault(ReadFault fault) { m_fault = std::move(fault); }
+
   private:
     bool Adopt(int fd);
+    long long Fail(SystemError error);
 
     int m_fd = -1;
     FileStamp m_stamp;
+    std::uint64_t m_offset = 0;
+    SystemError m_error;
+    StopCheck m_stop;
+    FailureReport m_report;
+    ReadFault m_fault;
 };
 
 // Opens one file into the object handed to it, the way its caller reaches
-// it; false when it cannot.
+// it; false when it cannot, with the reason in the file's Error().
 using FileOpener = std::function<bool(ReadOnlyFile&)>;
 
 // A file to read: its path, for what is recorded and said of it, and how to open it.

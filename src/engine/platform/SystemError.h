@@ -9,10 +9,12 @@ namespace dupsweep {
 struct SystemError {
     enum class Kind {
         None,
-        NotFound,   // nothing of that name
-        Denied,     // no permission
-        NotAllowed, // there, but a link, a device or another kind than asked for
-        Replaced,   // a folder of that name, but not the one the search found
+        NotFound,    // nothing of that name
+        Denied,      // no permission
+        NotAllowed,  // there, but a link, a device or another kind than asked for
+        Replaced,    // a folder of that name, but not the one the search found
+        TooManyOpen, // the process or the system has no descriptor left; may pass
+        Stopped,     // not the system's refusal: the work was asked to stop
         Other,
     };
     Kind kind = Kind::None;

@@ -1,6 +1,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -14,12 +15,14 @@ namespace dupsweep {
 
 namespace {
 
-volatile std::sig_atomic_t g_requested = 0;
+// Lock-free, so safe in a handler, and read from helper threads.
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 int g_writeFd = -1;
 
 extern "C" void OnTerminationSignal(int signal) {
     const int savedErrno = errno;
-    g_requested = 1;
+    g_requested.store(true, std::memory_order_relaxed);
     const char byte = static_cast<char>(signal);
     [[maybe_unused]] const auto written = write(g_writeFd, &byte, 1);
     errno = savedErrno;
@@ -60,7 +63,7 @@ void CatchTerminationSignals() {
 }
 
 bool TerminationRequested() {
-    return g_requested != 0;
+    return g_requested.load(std::memory_order_relaxed);
 }
 
 void WaitUnlessTerminated(std::chrono::milliseconds duration) {

@@ -18,6 +18,7 @@ bool DrainTerminationSignals(int readFd);
 // For a program without an event loop: installs the handlers once.
 void CatchTerminationSignals();
 // True once a termination signal has arrived since the handlers were installed.
+// Threads: any thread.
 bool TerminationRequested();
 // Returns after `duration`, or as soon as a termination signal arrives.
 void WaitUnlessTerminated(std::chrono::milliseconds duration);
