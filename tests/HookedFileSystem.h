@@ -16,9 +16,22 @@ class HookedFileSystem final : public FileSystem {
     // The step, the folder text it is about, and the file name (RemoveFile).
     using Hook = std::function<void(Step, std::string_view folder, std::string_view name)>;
 
-    explicit HookedFileSystem(Hook hook) : m_hook(std::move(hook)) {}
+    // Called for each file opened for reading, with its name: it may set a
+    // read fault on the file.
+    using OpenHook = std::function<void(std::string_view name, ReadOnlyFile& file)>;
+
+    explicit HookedFileSystem(Hook hook, OpenHook openHook = {})
+        : m_hook(std::move(hook)), m_openHook(std::move(openHook)) {}
 
     std::unique_ptr<FolderWalker> Walker() override { return std::make_unique<Walk>(*this); }
+
+    bool OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file) override {
+        if (!FileSystem::OpenFile(folder, name, file))
+            return false;
+        if (m_openHook)
+            m_openHook(name, file);
+        return true;
+    }
 
   private:
     class Walk final : public FolderWalker {
@@ -48,6 +61,7 @@ class HookedFileSystem final : public FileSystem {
     };
 
     Hook m_hook;
+    OpenHook m_openHook;
 };
 
 } // namespace dupsweep::test

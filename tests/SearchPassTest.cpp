@@ -376,3 +376,136 @@ TEST(SearchPass, CopiesBelowAPathLongerThanAPathTextAreFoundAndDeleted) {
     EXPECT_EQ(after.result.totals.scannedCount, 1);
     EXPECT_TRUE(std::filesystem::exists(tree.Path("top")));
 }
+
+namespace {
+
+// A pass with every host hook recorded: progress, failures and a stop flag
+// the test can raise from any step.
+struct HostedPass {
+    std::vector<std::string> failures; // as the host would show them
+    std::atomic<bool> stop{false};
+    PassHost host;
+
+    HostedPass() {
+        host.ShowProgress = [](const std::string&) {};
+        host.ReportFailure = [this](const ReadFailure& f) { failures.push_back(FailureText(f)); };
+        host.StopRequested = [this] { return stop.load(); };
+    }
+    SearchResult Run(const SearchInputs& inputs, FileSystem& fs) {
+        return RunSearchPass(inputs, host, fs);
+    }
+};
+
+test::HookedFileSystem::Hook NoHook() {
+    return [](auto, std::string_view, std::string_view) {};
+}
+
+} // namespace
+
+// A read that fails, part-way where a file takes more than one read, in each
+// way a group of files is judged (read whole, side by side, by checksum) and
+// alone: the file is named with the system's reason, passed over, and the
+// rest of the pass is done.
+TEST(SearchPass, AFailingReadIsReportedAndTheRestListed) {
+    struct Case {
+        const char* how;
+        std::size_t size;
+        int copies;
+        std::uint64_t failFrom; // offset of the first read that fails
+    };
+    for (const Case& c :
+         {Case{"read whole", 1000, 3, 0}, Case{"side by side", 3 << 20, 3, 1 << 20},
+          Case{"by checksum", 3 << 20, 10, 1 << 20}, Case{"alone", 70 << 10, 130, 0}}) {
+        TempTree tree;
+        const std::string content(c.size, 'q');
+        for (int i = 0; i < c.copies; ++i)
+            tree.Write("c" + std::to_string(100 + i), content);
+        test::HookedFileSystem fs(NoHook(), [&](std::string_view name, ReadOnlyFile& file) {
+            if (name != "c101")
+                return;
+            file.SetReadFault([&](std::uint64_t offset) -> std::optional<SystemError> {
+                if (offset < c.failFrom)
+                    return std::nullopt;
+                return SystemError{SystemError::Kind::Other, "Input/output error"};
+            });
+        });
+        HostedPass pass;
+        const SearchResult result = pass.Run({{tree.Root()}, {"*.*"}, false}, fs);
+        EXPECT_THAT(pass.failures,
+                    ElementsAre("cannot read file " + tree.Path("c101") + ": Input/output error"))
+            << c.how;
+        EXPECT_EQ(result.unreadableCount, 1u) << c.how;
+        EXPECT_EQ(result.totals.duplicateCount, c.copies - 2) << c.how;
+    }
+}
+
+// A stop asked for in the middle of a long read ends the pass at the next
+// block: no file reads another block once the stop is asked for.
+TEST(SearchPass, AStopInTheMiddleOfALongReadEndsThePassAtTheNextBlock) {
+    for (const int copies : {2, 10}) { // read side by side, and by checksum
+        TempTree tree;
+        for (int i = 0; i < copies; ++i) {
+            const std::string path = tree.Write("big" + std::to_string(i), "");
+            std::filesystem::resize_file(path, 256 << 20); // sparse: no disk needed
+        }
+        HostedPass pass;
+        std::atomic<int> reads{0};
+        std::atomic<int> readsAfterStop{0};
+        test::HookedFileSystem fs(NoHook(), [&](std::string_view, ReadOnlyFile& file) {
+            file.SetReadFault([&](std::uint64_t offset) -> std::optional<SystemError> {
+                ++reads;
+                if (pass.stop)
+                    ++readsAfterStop;
+                if (offset >= (8 << 20))
+                    pass.stop = true;
+                return std::nullopt;
+            });
+        });
+        EXPECT_THROW(pass.Run({{tree.Root()}, {"*.*"}, false}, fs), PassStopped) << copies;
+        EXPECT_EQ(readsAfterStop, 0) << copies;
+        EXPECT_LT(reads, 64) << copies << " files: read far less than their 256 blocks each";
+    }
+}
+
+// With so few descriptors that the helper threads and the walk's folders
+// cannot all hold theirs, nothing is lost and nothing is reported: the pass
+// frees what it holds and goes on. In a child process, whose limit it lowers.
+TEST(SearchPass, RunningOutOfDescriptorsLosesNothingAndReportsNothing) {
+    TempTree tree;
+    for (int d = 0; d < 12; ++d) {
+        for (int f = 0; f < 3; ++f) {
+            const std::string folder = "d" + std::to_string(d) + "/e/";
+            tree.Write(folder + "big" + std::to_string(f), std::string(70 << 10, 'a' + f));
+            tree.Write(folder + "small" + std::to_string(f), std::string(100, 'a' + f));
+        }
+    }
+    const SearchResult unlimited = RunPass({tree.Root()}, {"*.*"}, true).result;
+    ASSERT_EQ(unlimited.totals.duplicateCount, 66);
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Three descriptors above those in use: two files and a folder.
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        const rlimit low{static_cast<rlim_t>(lowestFree + 3), static_cast<rlim_t>(lowestFree + 3)};
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+            _exit(1);
+        HostedPass pass;
+        const SearchResult r =
+            pass.Run({{tree.Root()}, {"*.*"}, true}, PosixFileSystem::Instance());
+        const std::int32_t counts[2] = {r.totals.duplicateCount,
+                                        static_cast<std::int32_t>(r.unreadableCount)};
+        _exit(write(result[1], counts, sizeof counts) == sizeof counts ? 0 : 1);
+    }
+    close(result[1]);
+    std::int32_t counts[2] = {-1, -1};
+    EXPECT_EQ(read(result[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+    close(result[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(counts[0], 66) << "listed";
+    EXPECT_EQ(counts[1], 0) << "reported";
+}
