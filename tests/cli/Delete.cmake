@@ -64,6 +64,10 @@ foreach(minutes "abc" "5 " "0" "-1" "35791395")
 endforeach()
 expect_run(2 ${CLI} watch --minutes "abc" "${root}/tree")
 expect_contains("${ERR}" "'abc' is not a valid integer value" "minutes message")
+# The tests' short minute: out of range is refused, never an overflow.
+foreach(minute_ms "0" "-5" "60001" "9223372036854775807" "99999999999999999999")
+  expect_run(2 ${CLI} watch --minutes 1 --minute-ms "${minute_ms}" "${root}/tree")
+endforeach()
 
 file(REMOVE_RECURSE "${root}")
 
