@@ -157,6 +157,34 @@ TEST(SettingsFiles, ARestartKeepsFoldersAndMasks) {
     EXPECT_EQ(second.LoadMaskText(), "*.jpg\r\n*.png");
 }
 
+// A write killed before its rename leaves its new file behind; the next start
+// removes those of processes that have ended, and nothing else.
+TEST(SettingsFiles, TheNextStartRemovesWhatAKilledWriteLeftBehind) {
+    TempTree tree;
+    const std::string folder = tree.Root() + "/";
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string endedLeftover = ".dir.txt.new-" + std::to_string(ended) + "-0";
+    const std::string endedMask = ".Mask.txt.new-" + std::to_string(ended) + "-3";
+    const std::string running = ".dir.txt.new-" + std::to_string(getpid()) + "-1";
+    for (const std::string& name : {endedLeftover, endedMask, running, ".dir.txt.new-x-1"s,
+                                    ".other.txt.new-" + std::to_string(ended) + "-0"})
+        tree.Write(name, "half");
+    const std::string linkName = ".dir.txt.new-" + std::to_string(ended) + "-9";
+    ASSERT_EQ(symlink("dir.txt", (folder + linkName).c_str()), 0);
+    tree.Write("dir.txt", "/data\r\n");
+
+    SettingsFiles settings(folder);
+    EXPECT_EQ(settings.LoadFolders(), Lines{"/data"});
+    EXPECT_EQ(settings.LoadMaskText(), std::nullopt);
+    EXPECT_THAT(FilesIn(folder), ::testing::UnorderedElementsAre(
+                                     ".dir.txt.new-x-1", linkName, running,
+                                     ".other.txt.new-" + std::to_string(ended) + "-0", "dir.txt"));
+}
+
 TEST(SettingsFiles, AFileThatCouldNotBeReadIsNotOverwritten) {
     TempTree tree;
     const std::string folder = tree.Root() + "/";

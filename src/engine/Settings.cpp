@@ -93,6 +93,8 @@ SettingsFiles::SettingsFiles(std::string folder) : m_folder(std::move(folder)) {
 template <typename Value, typename Convert>
 std::optional<Value> SettingsFiles::Load(const std::string& path, ReadState& state,
                                          Convert convert) {
+    // What an earlier run killed while writing left behind goes first.
+    RemoveLeftoversOfReplace(path);
     if (!TextFileExists(path)) {
         state = ReadState::Read;
         return std::nullopt;

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <cstdio>
+
 namespace dupsweep::gui {
 
 namespace {
@@ -75,9 +77,17 @@ void TFormPD::SetTimer(std::unique_ptr<PeriodicTimer> timer) {
     Timer->OnTick([this] { RunHandler([this] { TimerTimer(); }); });
 }
 
-void TFormPD::Shutdown() {
+void TFormPD::Shutdown(EndedBy endedBy) {
     hide();
-    RunHandler([this] { FormDestroy(); });
+    if (endedBy == EndedBy::User) {
+        RunHandler([this] { FormDestroy(); });
+    } else {
+        try {
+            FormDestroy();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(ApplicationTitle()), e.what());
+        }
+    }
     emit shutDown();
 }
 

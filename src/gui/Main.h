@@ -60,8 +60,11 @@ class TFormPD : public QWidget {
     // The periodic mode's timer; tests put one in that they tick themselves.
     void SetTimer(std::unique_ptr<PeriodicTimer> timer);
 
-    // The end of the program: hides the window and runs FormDestroy.
-    void Shutdown();
+    // The end of the program: hides the window and runs FormDestroy. Ended
+    // by a signal, nobody may be there to answer a box: a failure to save
+    // goes to stderr instead of the error box.
+    enum class EndedBy { User, Signal };
+    void Shutdown(EndedBy endedBy = EndedBy::User);
 
     // The pass whose duplicates the list shows, entry for entry.
     const SearchResult& ListedPass() const { return m_pass; }

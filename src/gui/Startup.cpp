@@ -15,13 +15,15 @@ namespace dupsweep::gui {
 namespace {
 
 // A termination signal ends the program as closing the window does. Quitting
-// also ends a modal chooser's loop; a pass under way runs to its end first.
-void EndOnTerminationSignals(TFormPD& form, QObject& context) {
+// also ends a modal box's or chooser's loop; a pass under way runs to its end
+// first.
+void EndOnTerminationSignals(TFormPD& form, QObject& context, bool& ended) {
     const int fd = TerminationSignalPipe();
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &context);
-    QObject::connect(notifier, &QSocketNotifier::activated, &context, [fd, &form] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &context, [fd, &form, &ended] {
         if (!DrainTerminationSignals(fd))
             return;
+        ended = true;
         form.close();
         QCoreApplication::quit();
     });
@@ -32,7 +34,8 @@ int Run(std::optional<std::string> settingsFolder, const StartedFn& started) {
     auto chooser = std::make_unique<TFormDir>(form.get());
     form->AttachFolderChooser(chooser.get());
     QObject signalContext;
-    EndOnTerminationSignals(*form, signalContext);
+    bool endedBySignal = false;
+    EndOnTerminationSignals(*form, signalContext, endedBySignal);
     // The session manager's quit closes the windows and ends the loop; what
     // follows the loop is the same shutdown in every case.
     form->show();
@@ -41,7 +44,7 @@ int Run(std::optional<std::string> settingsFolder, const StartedFn& started) {
     const int status = QApplication::exec();
     form->AttachFolderChooser(nullptr);
     chooser.reset();
-    form->Shutdown();
+    form->Shutdown(endedBySignal ? TFormPD::EndedBy::Signal : TFormPD::EndedBy::User);
     return status;
 }
 

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +147,21 @@ TEST(SettingsFiles, AFailedWriteIsShownAndTheOtherFileIsNotWritten) {
     EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
               "Cannot create file \"" + s.maskTxt + "\". Is a directory.");
     EXPECT_FALSE(std::filesystem::exists(s.dirTxt));
+}
+
+// Ended by a signal, nobody may be there to answer a box: the failure goes
+// to stderr and the program ends.
+TEST(SettingsFiles, AFailedWriteAtASignalsEndGoesToStderrNotToABox) {
+    TempSettings s;
+    s.tree.MakeDir("Mask.txt/in-the-way");
+    ErrorBoxCatcher boxes;
+    ::testing::internal::CaptureStderr();
+    const int status = RunApplication(
+        s.path, [&](TFormPD&, TFormDir&) { QTimer::singleShot(0, [] { std::raise(SIGTERM); }); });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+    EXPECT_THAT(err, ::testing::HasSubstr("Cannot create file \"" + s.maskTxt + "\""));
 }
 
 TEST(SettingsFiles, ARestartOfTheProgramKeepsTheFoldersAndMasks) {

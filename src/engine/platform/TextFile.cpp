@@ -6,9 +6,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -55,6 +58,31 @@ std::string ResolvedTarget(const std::string& path) {
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
+// The names of the new files beside `name`: ".NAME.new-PID-COUNT".
+std::string SiblingPrefix(const std::string& name) {
+    return "." + name + ".new-";
+}
+
+// The process that made a new file of that name, when the name is one.
+std::optional<pid_t> SiblingMaker(std::string_view entry, std::string_view prefix) {
+    if (!entry.starts_with(prefix))
+        return std::nullopt;
+    entry.remove_prefix(prefix.size());
+    const auto dash = entry.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 18 &&
+               text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(entry.substr(0, dash)) ||
+        !digits(entry.substr(dash + 1)))
+        return std::nullopt;
+    return static_cast<pid_t>(std::stoll(std::string(entry.substr(0, dash))));
+}
+
+bool ProcessRuns(pid_t pid) {
+    return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH);
+}
+
 // A new, empty file beside `target`, with the permissions the target has, or
 // those a new file gets.
 int CreateSibling(const std::string& target, std::string& siblingPath) {
@@ -62,7 +90,7 @@ int CreateSibling(const std::string& target, std::string& siblingPath) {
     const std::string folder = FolderPart(target);
     const std::string name = target.substr(folder.size());
     for (int attempt = 0;; ++attempt) {
-        siblingPath = folder + "." + name + ".new-" + std::to_string(getpid()) + "-" +
+        siblingPath = folder + SiblingPrefix(name) + std::to_string(getpid()) + "-" +
                       std::to_string(counter++);
         const int fd = open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST || attempt == 100)
@@ -149,6 +177,25 @@ void ReplaceFileContent(const std::string& path, std::string_view bytes) {
         throw;
     }
     SyncFolder(FolderPart(target));
+}
+
+void RemoveLeftoversOfReplace(const std::string& path) {
+    const std::string target = ResolvedTarget(path);
+    const std::string folder = FolderPart(target);
+    const std::string prefix = SiblingPrefix(target.substr(folder.size()));
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const auto maker = SiblingMaker(entry->d_name, prefix);
+        if (!maker || ProcessRuns(*maker))
+            continue;
+        struct stat st {};
+        if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(dirFd, entry->d_name, 0);
+    }
+    closedir(dir);
 }
 
 } // namespace dupsweep

@@ -24,4 +24,9 @@ std::string ReadWholeFile(const std::string& path);
 // leaves either the old or the new content, never a torn file.
 void ReplaceFileContent(const std::string& path, std::string_view bytes);
 
+// Removes the new files that a ReplaceFileContent of this path left behind
+// when its process was killed before the rename: only those of processes
+// that no longer run, so a write under way elsewhere is left alone.
+void RemoveLeftoversOfReplace(const std::string& path);
+
 } // namespace dupsweep
