@@ -47,11 +47,19 @@ class PackedKeys {
     std::size_t m_used = 0;
 };
 
+// Whether to look at the stop check before the `i`th key: a million keys take
+// seconds.
+bool TimeToAsk(std::size_t i) {
+    return i % 4096 == 0;
+}
+
 // The collation keys of texts 0 to count - 1. A long list is split in two
 // halves, the second made on a helper thread with its own copy of the order.
+// A stop leaves them unfinished.
 class CollationKeys {
   public:
-    CollationKeys(std::size_t count, const std::function<std::string(std::size_t)>& textAt)
+    CollationKeys(std::size_t count, const std::function<std::string(std::size_t)>& textAt,
+                  const StopCheck& stop)
         : m_half(count >= kSplitFrom ? count / 2 : count) {
         const CaseBlindOrder& order = CaseBlindOrder::Instance();
         std::exception_ptr helperFailure;
@@ -61,15 +69,21 @@ class CollationKeys {
                 helper = std::jthread([&] {
                     try {
                         const CaseBlindOrder own(order);
-                        for (std::size_t i = m_half; i < count; ++i)
+                        for (std::size_t i = m_half; i < count; ++i) {
+                            if (TimeToAsk(i) && StopAsked(stop))
+                                return;
                             m_second.Add(own.CollationKey(textAt(i)));
+                        }
                     } catch (...) {
                         helperFailure = std::current_exception();
                     }
                 });
             }
-            for (std::size_t i = 0; i < m_half; ++i)
+            for (std::size_t i = 0; i < m_half; ++i) {
+                if (TimeToAsk(i) && StopAsked(stop))
+                    break;
                 m_first.Add(order.CollationKey(textAt(i)));
+            }
         }
         if (helperFailure)
             std::rethrow_exception(helperFailure);
@@ -91,10 +105,13 @@ class CollationKeys {
 // bytes; so the bytes decide only between texts whose collation keys are
 // equal. Only the collation keys are kept, packed; whole keys are made again
 // for the few runs of equal collation keys.
-std::vector<std::size_t>
-CaseBlindUniqueOrder(std::size_t count, const std::function<std::string(std::size_t)>& textAt) {
+std::vector<std::size_t> CaseBlindUniqueOrder(std::size_t count,
+                                              const std::function<std::string(std::size_t)>& textAt,
+                                              const StopCheck& stop) {
     const CaseBlindOrder& order = CaseBlindOrder::Instance();
-    const CollationKeys collationKey(count, textAt);
+    const CollationKeys collationKey(count, textAt, stop);
+    if (StopAsked(stop))
+        return {};
 
     std::vector<std::uint32_t> index(count);
     std::iota(index.begin(), index.end(), 0u);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StopCheck.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -11,8 +13,13 @@ namespace dupsweep {
 // run of byte-identical texts: the order SortUnique gives, for callers that
 // carry more than the text along.
 std::vector<std::size_t> CaseBlindUniqueOrder(const std::vector<std::string>& texts);
-// The same for `count` texts handed out one at a time by `textAt`.
-std::vector<std::size_t>
-CaseBlindUniqueOrder(std::size_t count, const std::function<std::string(std::size_t)>& textAt);
+// The same for `count` texts handed out one at a time by `textAt`. A stop
+// asked for ends it early with an order that must not be used.
+//
+// Threads: a long list calls `textAt` and `stop` from a helper thread too,
+// while this thread calls them.
+std::vector<std::size_t> CaseBlindUniqueOrder(std::size_t count,
+                                              const std::function<std::string(std::size_t)>& textAt,
+                                              const StopCheck& stop = {});
 
 } // namespace dupsweep

@@ -158,7 +158,7 @@ struct Candidates {
 };
 
 // Every path whose size occurs at least twice, sorted and without repeats.
-Candidates SizePhase(ScanLists& lists, SearchTotals& totals) {
+Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& host) {
     auto& keys = lists.SizeKeys;
     std::sort(keys.begin(), keys.end(),
               [](const SizeKeyEntry& a, const SizeKeyEntry& b) { return a.size < b.size; });
@@ -195,10 +195,11 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals) {
     ReturnFreedMemory(); // the scan's paths, before the sort keys are made on two threads
     c.sizes.shrink_to_fit();
 
-    const std::vector<std::size_t> order =
-        CaseBlindUniqueOrder(c.table.Count(), [&](std::size_t i) {
-            return c.table.Path(static_cast<std::uint32_t>(i));
-        });
+    ThrowIfStopped(host);
+    const std::vector<std::size_t> order = CaseBlindUniqueOrder(
+        c.table.Count(), [&](std::size_t i) { return c.table.Path(static_cast<std::uint32_t>(i)); },
+        host.StopRequested);
+    ThrowIfStopped(host);
     c.order.assign(order.begin(), order.end());
     return c;
 }
@@ -300,6 +301,7 @@ class ContentPhase {
     }
 
     void DecideNextTurn() {
+        ThrowIfStopped(m_host); // a million turns may wait for their decision
         const Turn turn = m_turns.front();
         m_turns.pop_front();
         TakeReadAhead(turn.at);
@@ -477,9 +479,12 @@ class ContentPhase {
     void JudgeAhead(std::uint32_t job, std::stop_token stop) {
         const Group& group = m_groups[m_aheadOrder[job]];
         t_descriptorsRanOut = false;
-        std::vector<GroupVerdict> verdicts =
-            JudgeSizeGroup(GroupFiles(group, 0), m_candidates.SizeAt(m_members[group.first]), stop);
-        if (stop.stop_requested())
+        const StopCheck stopped = [&] {
+            return stop.stop_requested() || StopAsked(m_host.StopRequested);
+        };
+        std::vector<GroupVerdict> verdicts = JudgeSizeGroup(
+            GroupFiles(group, 0), m_candidates.SizeAt(m_members[group.first]), stopped);
+        if (stopped())
             return;
         if (t_descriptorsRanOut)
             throw DescriptorsRanOut{};
@@ -601,7 +606,8 @@ class ContentPhase {
         while (m_members[group.first + from] < at)
             m_verdicts[m_members[group.first + from++]].kind = GroupVerdict::Kind::PassedOver;
         std::vector<GroupVerdict> verdicts =
-            JudgeSizeGroup(GroupFiles(group, from), m_candidates.SizeAt(m_members[group.first]));
+            JudgeSizeGroup(GroupFiles(group, from), m_candidates.SizeAt(m_members[group.first]),
+                           m_host.StopRequested);
         ThrowOnShortage();
         for (std::uint32_t k = from; k < group.count; ++k) {
             GroupVerdict& v = m_verdicts[m_members[group.first + k]];
@@ -689,7 +695,7 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     {
         ScanLists lists;
         ScanWithReadAhead(inputs, lists, host, failures, fs);
-        candidates = SizePhase(lists, result.totals);
+        candidates = SizePhase(lists, result.totals, host);
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
     ContentPhase(candidates, result, fs, host, failures).Run();

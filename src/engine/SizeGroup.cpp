@@ -43,8 +43,8 @@ struct Member {
 // over. Files read whole by the probe are closed at once.
 void ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std::size_t probeLength,
                 unsigned char* probes, std::vector<Member>& members,
-                std::vector<GroupVerdict>& verdicts, std::stop_token stop) {
-    for (std::size_t m = 0; m < files.size() && !stop.stop_requested(); ++m) {
+                std::vector<GroupVerdict>& verdicts, const StopCheck& stop) {
+    for (std::size_t m = 0; m < files.size() && !StopAsked(stop); ++m) {
         auto file = std::make_unique<ReadOnlyFile>();
         if (!files[m].open(*file) || file->Stamp().size != size)
             continue;
@@ -91,14 +91,14 @@ std::vector<std::vector<std::uint32_t>> ProbeClasses(const std::vector<Member>& 
 // its duplicates. A file that cannot be read to its end is passed over.
 void JudgeSideBySide(std::vector<std::uint32_t> cls, std::vector<Member>& members,
                      std::uint64_t left, std::vector<GroupVerdict>& verdicts,
-                     std::stop_token stop) {
+                     const StopCheck& stop) {
     if (left > ReadBuffer().size()) {
         for (std::uint32_t m : cls)
             members[m].file->AdviseSequential();
     }
     std::vector<std::vector<std::uint32_t>> runs{std::move(cls)};
     std::vector<std::uint32_t> slot(members.size()); // which buffer holds a member's block
-    while (left > 0 && !runs.empty() && !stop.stop_requested()) {
+    while (left > 0 && !runs.empty() && !StopAsked(stop)) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(left, ReadBuffer().size()));
         std::vector<std::vector<std::uint32_t>> next;
@@ -143,11 +143,11 @@ void JudgeSideBySide(std::vector<std::uint32_t> cls, std::vector<Member>& member
 // Three or more files that begin alike: checksummed whole, then matched
 // byte for byte against the retained files of their checksum, in list order.
 void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<FileLocation>& files,
-                     std::vector<GroupVerdict>& verdicts, std::stop_token stop) {
+                     std::vector<GroupVerdict>& verdicts, const StopCheck& stop) {
     std::unordered_map<std::uint32_t, std::vector<RetainedFile>> retained;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> retainedMember;
     for (std::uint32_t m : cls) {
-        if (stop.stop_requested())
+        if (StopAsked(stop))
             return;
         GroupVerdict& v = verdicts[m];
         std::uint32_t crc = 0;
@@ -209,7 +209,7 @@ Match MatchRetained(const FileLocation& file, const FileStamp& opened,
 }
 
 std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files, std::uint64_t size,
-                                         std::stop_token stop) {
+                                         const StopCheck& stop) {
     std::vector<GroupVerdict> verdicts(files.size());
     const auto probeLength = size <= kWholeReadSize ? static_cast<std::size_t>(size) : kProbeSize;
     unsigned char* probes = ProbeSpace(files.size() * probeLength);

@@ -2,9 +2,9 @@
 
 #include "platform/FileStamp.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/StopCheck.h"
 
 #include <cstdint>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -58,6 +58,6 @@ bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles)
 // the same outcome as checksumming them one by one in list order. A stop
 // request ends it early, with verdicts that must not be used.
 std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files, std::uint64_t size,
-                                         std::stop_token stop = {});
+                                         const StopCheck& stop = {});
 
 } // namespace dupsweep
