@@ -471,6 +471,9 @@ TEST(SearchPass, AStopInTheMiddleOfALongReadEndsThePassAtTheNextBlock) {
 // cannot all hold theirs, nothing is lost and nothing is reported: the pass
 // frees what it holds and goes on. In a child process, whose limit it lowers.
 TEST(SearchPass, RunningOutOfDescriptorsLosesNothingAndReportsNothing) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors that this test takes away";
+#endif
     TempTree tree;
     for (int d = 0; d < 12; ++d) {
         for (int f = 0; f < 3; ++f) {
