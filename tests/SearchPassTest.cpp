@@ -8,11 +8,24 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_map>
+
+// GCC says so with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef UNDER_ADDRESS_SANITIZER
+#define UNDER_ADDRESS_SANITIZER 0
+#endif
 
 using namespace dupsweep;
 using dupsweep::test::TempTree;
@@ -332,10 +345,12 @@ struct TreeWithOutside {
 // The walk lists "given", then opens "b": a link put there in between is not followed.
 TEST(SearchPass, ASubfolderSwappedForALinkWhileTheWalkRunsLeadsNowhere) {
     TreeWithOutside t;
-    std::atomic<bool> swapped = false;
+    bool swapped = false;
+    std::mutex swapping; // the listing workers call the hook too: none may list "b" mid-swap
     test::HookedFileSystem fs([&](auto step, std::string_view folder, std::string_view) {
+        const std::lock_guard lock(swapping);
         if (step == test::HookedFileSystem::Step::List && folder == t.given + "/b/" &&
-            !swapped.exchange(true))
+            !std::exchange(swapped, true))
             SwapForLink(t.given + "/b", t.outside);
     });
     const SearchResult result = RunSearchPass(
@@ -471,7 +486,7 @@ TEST(SearchPass, AStopInTheMiddleOfALongReadEndsThePassAtTheNextBlock) {
 // cannot all hold theirs, nothing is lost and nothing is reported: the pass
 // frees what it holds and goes on. In a child process, whose limit it lowers.
 TEST(SearchPass, RunningOutOfDescriptorsLosesNothingAndReportsNothing) {
-#ifdef __SANITIZE_ADDRESS__
+#if UNDER_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizers' own checks need descriptors that this test takes away";
 #endif
     TempTree tree;

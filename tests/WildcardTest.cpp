@@ -29,6 +29,9 @@ TEST(Wildcard, Masks) {
         {"a*b", "a*b", true},
         {"\xff.bin", "*.bin", true},
         {"\xff.bin", "\xfe.bin", false},
+        {"\x80", "\xef\x9e\x80", false}, // a stray byte is not the character standing for it
+        {"\xef\x9e\x80", "\x80", false},
+        {"\xef\x9e\x80", "???", true}, // that character's bytes are three stray bytes
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
     };
     for (const Case& c : cases)

@@ -18,6 +18,10 @@ int SequenceLength(unsigned char lead) {
     return 0;
 }
 
+bool StandsForStrayByte(char32_t cp) {
+    return cp >= kStrayByteBase + 0x80 && cp <= kStrayByteBase + 0xFF;
+}
+
 bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
@@ -46,8 +50,10 @@ std::u32string DecodeLossless(std::string_view bytes) {
                 cp = (cp << 6) | (p[i + k] & 0x3F);
             }
             // Overlong forms, surrogates and values past U+10FFFF are not text.
+            // Nor are the code points that stand for stray bytes: decoded as
+            // such, "\xEF\x9E\x80" would be the same text as a stray "\x80".
             valid = valid && !(len == 3 && cp < 0x800) && !(len == 4 && cp < 0x10000) &&
-                    !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+                    !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF && !StandsForStrayByte(cp);
         }
         if (valid) {
             out.push_back(cp);
