@@ -27,23 +27,12 @@ TEST(Countdown, OneMinuteRunsThePassOnTheSixtiethTickAndCountsAgain) {
     EXPECT_EQ(shown.back(), 60);
 }
 
-TEST(Countdown, ZeroOrNegativeMinutesCountBelowZeroAndNeverRunAPass) {
-    for (const auto& [text, first] : {std::pair{"0", -1}, std::pair{"-1", -61}}) {
-        Countdown countdown;
-        countdown.Start(text);
-        EXPECT_FALSE(countdown.Tick());
-        EXPECT_EQ(countdown.Value(), first);
-        for (int tick = 0; tick < 1000; ++tick)
-            EXPECT_FALSE(countdown.Tick());
-        EXPECT_EQ(countdown.Value(), first - 1000);
-    }
-}
-
 TEST(Countdown, InvalidMinutesChangeNothing) {
     Countdown countdown;
     countdown.Start("2");
     countdown.Tick();
-    for (const char* text : {"", "5 ", "abc", "99999999"}) {
+    // Fewer minutes than 1 would never reach a pass: refused like the rest.
+    for (const char* text : {"", "5 ", "abc", "99999999", "0", "-1"}) {
         EXPECT_THROW(countdown.Start(text), ConvertError);
         EXPECT_EQ(countdown.Value(), 119);
         EXPECT_TRUE(countdown.Running());
@@ -74,6 +63,8 @@ TEST(Countdown, AFailedRestartLeavesZero) {
     for (int tick = 1; tick < 60; ++tick)
         countdown.Tick();
     ASSERT_TRUE(countdown.Tick());
-    EXPECT_THROW(countdown.Restart("abc"), ConvertError);
-    EXPECT_EQ(countdown.Value(), 0);
+    for (const char* text : {"abc", "0"}) {
+        EXPECT_THROW(countdown.Restart(text), ConvertError);
+        EXPECT_EQ(countdown.Value(), 0);
+    }
 }

@@ -37,8 +37,13 @@ FileStamp StampOf(const std::string& path) {
 
 ListedDuplicate Listed(const std::string& path, const std::string& retainedPath,
                        const std::string& root = {}) {
-    return {path,         StampOf(path),         PlaceOf(path, root),
-            retainedPath, StampOf(retainedPath), PlaceOf(retainedPath, root)};
+    return {path,
+            StampOf(path),
+            PlaceOf(path, root),
+            retainedPath,
+            StampOf(retainedPath),
+            PlaceOf(retainedPath, root),
+            {}};
 }
 
 std::vector<DeletionOutcome> DeleteAll(std::vector<ListedDuplicate>& list,
@@ -236,7 +241,9 @@ TEST(DeleteAllDuplicates, AnythingChangedSinceThePassKeepsTheFile) {
         EXPECT_FALSE(outcomes[0].deleted);
         EXPECT_THAT(outcomes[0].reason, HasSubstr(c.reason));
         EXPECT_EQ(std::filesystem::exists(listed), listedThere);
-        EXPECT_THAT(list, IsEmpty());
+        // A kept file stays listed, with its reason.
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].keptReason, outcomes[0].reason);
     }
 }
 
@@ -275,10 +282,37 @@ TEST(DeleteAllDuplicates, ARefusedRemovalIsReportedWithTheSystemsReason) {
     EXPECT_FALSE(outcomes.at(0).deleted);
     EXPECT_EQ(outcomes[0].reason, "could not be removed: Permission denied");
     EXPECT_TRUE(std::filesystem::exists(b));
-    EXPECT_THAT(list, IsEmpty());
+    EXPECT_EQ(list.size(), 1u);
 }
 
-TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyThatEntry) {
+// The entries of deleted files leave the list; a kept one stays, in order;
+// a stop lets the file under way finish, and the rest stay as they were.
+TEST(DeleteAllDuplicates, KeepsTheEntriesOfKeptFilesAndOfThoseAStopLeftUnreached) {
+    TempTree tree;
+    const std::string a = tree.Write("a", "same");
+    std::vector<std::string> copies;
+    for (const char* name : {"b", "c", "d", "e"})
+        copies.push_back(tree.Write(name, "same"));
+    chmod(copies[1].c_str(), 0400); // c: read-only already at the search
+    std::vector<ListedDuplicate> list;
+    for (const std::string& copy : copies)
+        list.push_back(Listed(copy, a));
+    int decided = 0;
+    const DeletionCounts counts = DeleteAllDuplicates(
+        list, [&](const DeletionOutcome&) { ++decided; }, PosixFileSystem::Instance(),
+        [&] { return decided == 3; }); // asked for while d is deleted
+    EXPECT_EQ(counts.deleted, 2u);
+    EXPECT_EQ(counts.kept, 1u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].path, copies[1]);
+    EXPECT_EQ(list[0].keptReason, "read-only");
+    EXPECT_EQ(list[1].path, copies[3]); // not reached: stays as it was
+    EXPECT_TRUE(list[1].keptReason.empty());
+    EXPECT_TRUE(std::filesystem::exists(copies[3]));
+    EXPECT_FALSE(std::filesystem::exists(copies[2]));
+}
+
+TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyTheEntryOfADeletedFile) {
     TempTree tree;
     const std::string a = tree.Write("a", "same");
     const std::string b = tree.Write("b", "same");
@@ -290,12 +324,14 @@ TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyThatEntry) {
     EXPECT_FALSE(kept.deleted);
     EXPECT_EQ(kept.reason, "read-only");
     EXPECT_TRUE(std::filesystem::exists(c));
-    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].keptReason, "read-only");
 
     const DeletionOutcome deleted = DeleteOneDuplicate(list, 0);
     EXPECT_TRUE(deleted.deleted);
     EXPECT_FALSE(std::filesystem::exists(b));
-    EXPECT_THAT(list, IsEmpty());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].path, c);
     EXPECT_TRUE(std::filesystem::exists(a));
 }
 

@@ -10,8 +10,9 @@ namespace dupsweep {
 // Stop has been asked for since the last Start.
 class Countdown {
   public:
-    // Reads the minutes and counts from minutes x 60. An invalid text throws
-    // before anything changes, so the mode does not start.
+    // Reads the minutes and counts from minutes x 60. An invalid text, or
+    // fewer minutes than 1, throws before anything changes, so the mode does
+    // not start.
     void Start(std::string_view minutesText);
     // Leaves the value as it is: it is shown until the next Start's first tick.
     void Stop() { m_running = false; }
@@ -19,7 +20,7 @@ class Countdown {
     // pass is due.
     bool Tick();
     // After a timed pass: counts again from the minutes as they read now. An
-    // invalid text throws and leaves the count at 0.
+    // invalid text, or fewer minutes than 1, throws and leaves the count at 0.
     void Restart(std::string_view minutesText);
 
     std::int32_t Value() const { return m_value; }

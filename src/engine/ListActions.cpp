@@ -64,7 +64,7 @@ std::string DuplicateStatisticsText(const std::vector<ListedDuplicate>& list, Fi
 }
 
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FolderWalker& walker) {
-    DeletionOutcome outcome{listed.path, false, {}};
+    DeletionOutcome outcome{listed.path, false, {}, listed.retainedPath};
     if (auto reason = ReasonToKeep(listed, walker)) {
         outcome.reason = std::move(*reason);
         return outcome;
@@ -92,24 +92,44 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem&
     return DeleteListedDuplicate(listed, *fs.Walker());
 }
 
-void DeleteAllDuplicates(std::vector<ListedDuplicate>& list, const DeletionReport& report,
-                         FileSystem& fs, const StopCheck& stop) {
+DeletionCounts DeleteAllDuplicates(std::vector<ListedDuplicate>& list, const DeletionReport& report,
+                                   FileSystem& fs, const StopCheck& stop) {
     // One walker for the run: neighbours share the folders their paths share.
     const auto walker = fs.Walker();
-    for (const ListedDuplicate& listed : list) {
-        if (StopAsked(stop))
-            break;
+    DeletionCounts counts;
+    std::size_t staying = 0; // the entries that stay move to the front, in order
+    std::size_t next = 0;
+    for (; next < list.size() && !StopAsked(stop); ++next) {
+        ListedDuplicate& listed = list[next];
         const DeletionOutcome outcome = DeleteListedDuplicate(listed, *walker);
+        if (outcome.deleted) {
+            ++counts.deleted;
+        } else {
+            ++counts.kept;
+            listed.keptReason = outcome.reason;
+            if (staying != next)
+                list[staying] = std::move(listed);
+            ++staying;
+        }
         if (report)
             report(outcome);
     }
-    list.clear();
+    for (; next < list.size(); ++next, ++staying) {
+        if (staying != next)
+            list[staying] = std::move(list[next]);
+    }
+    list.resize(staying);
+    return counts;
 }
 
 DeletionOutcome DeleteOneDuplicate(std::vector<ListedDuplicate>& list, std::size_t index,
                                    FileSystem& fs) {
-    DeletionOutcome outcome = DeleteListedDuplicate(list.at(index), fs);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    ListedDuplicate& listed = list.at(index);
+    DeletionOutcome outcome = DeleteListedDuplicate(listed, fs);
+    if (outcome.deleted)
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    else
+        listed.keptReason = outcome.reason;
     return outcome;
 }
 

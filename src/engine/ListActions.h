@@ -19,6 +19,12 @@ struct DeletionOutcome {
     std::string path;
     bool deleted = false;
     std::string reason;
+    std::string retainedPath; // the copy it duplicates
+};
+
+struct DeletionCounts {
+    std::size_t deleted = 0;
+    std::size_t kept = 0;
 };
 
 using DeletionReport = std::function<void(const DeletionOutcome&)>;
@@ -34,14 +40,18 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FolderWalke
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
                                       FileSystem& fs = PosixFileSystem::Instance());
 
-// Every entry in list order, each reported as it is decided; then the list
-// empties in one step, also of the entries whose files were kept. A stop
-// asked for lets the file under way finish, and no further one is touched.
-void DeleteAllDuplicates(std::vector<ListedDuplicate>& list, const DeletionReport& report = {},
-                         FileSystem& fs = PosixFileSystem::Instance(), const StopCheck& stop = {});
+// Every entry in list order, each reported as it is decided; then the
+// entries whose files were deleted leave the list, and those kept stay, in
+// order, with their reasons. A stop asked for lets the file under way
+// finish; no further one is touched, and their entries stay as they were.
+DeletionCounts DeleteAllDuplicates(std::vector<ListedDuplicate>& list,
+                                   const DeletionReport& report = {},
+                                   FileSystem& fs = PosixFileSystem::Instance(),
+                                   const StopCheck& stop = {});
 
-// The single entry at `index`: its file under the same checks, then the entry
-// leaves the list either way.
+// The single entry at `index`: its file under the same checks; the entry
+// leaves the list when the file was deleted, and stays with its reason when
+// it was kept.
 DeletionOutcome DeleteOneDuplicate(std::vector<ListedDuplicate>& list, std::size_t index,
                                    FileSystem& fs = PosixFileSystem::Instance());
 

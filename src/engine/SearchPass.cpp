@@ -412,9 +412,13 @@ class ContentPhase {
               const FileStamp& retainedOpened) {
         if (!m_listedFiles.insert({opened.device, opened.inode}).second)
             return;
-        m_result.duplicates.push_back({m_candidates.PathAt(at), opened, m_candidates.PlaceAt(at),
-                                       m_candidates.PathAt(retainedAt), retainedOpened,
-                                       m_candidates.PlaceAt(retainedAt)});
+        m_result.duplicates.push_back({m_candidates.PathAt(at),
+                                       opened,
+                                       m_candidates.PlaceAt(at),
+                                       m_candidates.PathAt(retainedAt),
+                                       retainedOpened,
+                                       m_candidates.PlaceAt(retainedAt),
+                                       {}});
         m_result.totals.duplicateSize += opened.size;
     }
 

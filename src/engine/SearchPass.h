@@ -37,6 +37,7 @@ struct ListedDuplicate {
     std::string retainedPath;
     FileStamp retainedStamp;
     FilePlace retainedPlace;
+    std::string keptReason; // why a deletion kept it, once one has
 };
 
 struct SearchResult {

@@ -90,6 +90,11 @@ std::string SettingsFolder() {
 
 SettingsFiles::SettingsFiles(std::string folder) : m_folder(std::move(folder)) {}
 
+std::string SettingsFiles::DeletionLogPath() const {
+    MakeFolderChain(m_folder);
+    return m_folder + "deleted.log";
+}
+
 template <typename Value, typename Convert>
 std::optional<Value> SettingsFiles::Load(const std::string& path, ReadState& state,
                                          Convert convert) {

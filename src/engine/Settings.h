@@ -49,6 +49,8 @@ class SettingsFiles {
 
     std::string FoldersPath() const { return m_folder + "dir.txt"; }
     std::string MasksPath() const { return m_folder + "Mask.txt"; }
+    // The record of what the window deleted; its folder is made when needed.
+    std::string DeletionLogPath() const;
 
     // The lines of "dir.txt", or nothing when there is no such file. Throws
     // the read failure.

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "DeletionLog.h"
 #include "ErrorBox.h"
 #include "FormLook.h"
 #include "GetNameDir.h"
@@ -12,6 +13,7 @@
 #include "ui_Main.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
@@ -131,7 +133,8 @@ void TFormPD::Button1Click() {
 }
 
 void TFormPD::ButtonSOneClick() {
-    SearchDuplicates();
+    if (!Busy())
+        SearchDuplicates();
 }
 
 void TFormPD::ButtonDuStatClick() {
@@ -139,16 +142,30 @@ void TFormPD::ButtonDuStatClick() {
 }
 
 void TFormPD::ButtonDuDelAllClick() {
+    if (Busy())
+        return;
     DeleteAllDuplicates();
+    m_panel1->setText(m_deletedText);
 }
 
+// A file that was not deleted keeps its entry, and the box says why.
 void TFormPD::ButtonDuDelClick() {
     auto* list = m_ui->ListBoxDubl;
     const int row = SelectedRow(*list);
-    if (row < 0)
+    if (row < 0 || Busy())
         return;
-    DeleteOneDuplicate(m_pass.duplicates, static_cast<std::size_t>(row));
-    delete list->takeItem(row);
+    const DeletionOutcome outcome =
+        DeleteOneDuplicate(m_pass.duplicates, static_cast<std::size_t>(row));
+    RecordDeletion(outcome);
+    if (const QString failure = TakeLogFailure(); !failure.isEmpty())
+        m_panel1->setText(failure.mid(2)); // without the leading "; "
+    if (outcome.deleted) {
+        delete list->takeItem(row);
+        return;
+    }
+    list->item(row)->setToolTip(DisplayText(outcome.reason));
+    ShowKeptReason(row);
+    ShowMessage("Not deleted: " + outcome.path + "\r\n" + outcome.reason);
 }
 
 void TFormPD::ListBoxDublDblClick() {
@@ -158,9 +175,71 @@ void TFormPD::ListBoxDublDblClick() {
         m_openFile(FileUrl(PathOf(*list->item(row))));
 }
 
+// The list keeps exactly the entries whose files were kept, each with its
+// reason, and those a Stop left unreached. The window stays live meanwhile,
+// and says how far it got.
 void TFormPD::DeleteAllDuplicates() {
-    dupsweep::DeleteAllDuplicates(m_pass.duplicates);
-    m_ui->ListBoxDubl->clear();
+    m_deleting = true;
+    m_stopAsked = false;
+    const auto done = qScopeGuard([this] { m_deleting = false; });
+    const std::size_t total = m_pass.duplicates.size();
+    std::size_t decided = 0;
+    m_sinceRefresh.invalidate();
+    const DeletionCounts counts = dupsweep::DeleteAllDuplicates(
+        m_pass.duplicates,
+        [&](const DeletionOutcome& outcome) {
+            RecordDeletion(outcome);
+            m_panel1->setText(QStringLiteral("deleting %1 of %2").arg(++decided).arg(total));
+            if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshIntervalMs)
+                RefreshDuringPass();
+        },
+        PosixFileSystem::Instance(), [this] { return m_stopAsked.load(); });
+    FillDuplicateList();
+    m_deletedText = QStringLiteral("deleted %1, kept %2").arg(counts.deleted).arg(counts.kept) +
+                    TakeLogFailure();
+}
+
+// Every file the window deletes goes into deleted.log beside the settings.
+// The deletion itself has happened either way: a log that cannot be written
+// is said after the run, not in the middle of it.
+void TFormPD::RecordDeletion(const DeletionOutcome& outcome) {
+    if (!m_settings || !outcome.deleted)
+        return;
+    try {
+        DeletionLog(m_settings->DeletionLogPath()).Record(outcome);
+    } catch (const std::exception& e) {
+        if (m_logFailure.empty())
+            m_logFailure = e.what();
+    }
+}
+
+QString TFormPD::TakeLogFailure() {
+    if (m_logFailure.empty())
+        return {};
+    const QString text = DisplayText("; deleted.log not written: " + m_logFailure);
+    m_logFailure.clear();
+    return text;
+}
+
+void TFormPD::FillDuplicateList() {
+    auto* list = m_ui->ListBoxDubl;
+    list->setUpdatesEnabled(false);
+    list->clear();
+    for (const ListedDuplicate& listed : m_pass.duplicates) {
+        AddPathItem(*list, listed.path);
+        if (!listed.keptReason.empty())
+            list->item(list->count() - 1)->setToolTip(DisplayText(listed.keptReason));
+    }
+    list->setUpdatesEnabled(true);
+}
+
+// The reason a selected entry was kept, in the status bar.
+void TFormPD::ShowKeptReason(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_pass.duplicates.size())
+        return;
+    const std::string& reason = m_pass.duplicates[static_cast<std::size_t>(row)].keptReason;
+    if (!reason.empty())
+        m_panel1->setText(DisplayText("kept: " + reason));
 }
 
 void TFormPD::ButtonStartClick() {
@@ -170,6 +249,8 @@ void TFormPD::ButtonStartClick() {
 }
 
 void TFormPD::ButtonStopClick() {
+    if (Busy())
+        m_stopAsked = true;
     Timer->SwitchOff();
     Countdown.Stop();
     EnableModeButtons(true);
@@ -184,7 +265,18 @@ void TFormPD::TimerTimer() {
         if (!Countdown.Running())
             return;
         DeleteAllDuplicates();
-        Countdown.Restart(MinutesText());
+        m_panel1->setText(DisplayText(m_pass.summary) + QStringLiteral("  ") + m_deletedText);
+        if (!Countdown.Running())
+            return;
+        try {
+            Countdown.Restart(MinutesText());
+        } catch (const std::exception& e) {
+            // Halted: the timer stays off until Stop; the window says so.
+            m_panel0->setText(QStringLiteral("halted"));
+            m_panel1->setText(DisplayText(std::string("halted: ") + e.what() +
+                                          ". Press Stop to return to idle."));
+            throw;
+        }
     }
     m_panel0->setText(QString::number(Countdown.Value()));
     Timer->SwitchOn();
@@ -258,17 +350,22 @@ void TFormPD::SearchDuplicates() {
 
     m_ui->ListBoxDubl->clear();
     m_pass = SearchResult{};
+    m_stopAsked = false;
     const SearchInputs inputs = TakeInputs();
     m_sinceRefresh.invalidate();
-    SearchResult result = RunSearchPass(
-        inputs, [this](const std::string& text) { ShowProgress(text); },
-        PosixFileSystem::Instance(), [this] { RefreshDuringPass(); });
-    m_pass = std::move(result);
-    auto* list = m_ui->ListBoxDubl;
-    list->setUpdatesEnabled(false);
-    for (const ListedDuplicate& listed : m_pass.duplicates)
-        AddPathItem(*list, listed.path);
-    list->setUpdatesEnabled(true);
+    PassHost host;
+    host.ShowProgress = [this](const std::string& text) { ShowProgress(text); };
+    host.WhileWaiting = [this] { RefreshDuringPass(); };
+    host.StopRequested = [this] { return m_stopAsked.load(); };
+    try {
+        m_pass = RunSearchPass(inputs, host);
+    } catch (const PassStopped&) {
+        // Nothing of a stopped pass is listed, so nothing of it can be deleted.
+        m_panel1->setText(QStringLiteral("Search stopped"));
+        RefreshDuringPass();
+        return;
+    }
+    FillDuplicateList();
     m_panel1->setText(DisplayText(m_pass.summary));
     RefreshDuringPass();
 }
@@ -307,6 +404,8 @@ void TFormPD::ConnectHandlers() {
     ConnectHandler(m_ui->ButtonStop, &QPushButton::clicked, this, &TFormPD::ButtonStopClick);
     ConnectHandler(m_ui->ButtonMLoad, &QPushButton::clicked, this, &TFormPD::ButtonMLoadClick);
     ConnectHandler(m_ui->ButtonMSave, &QPushButton::clicked, this, &TFormPD::ButtonMSaveClick);
+    connect(m_ui->ListBoxDubl, &QListWidget::currentRowChanged, this,
+            [this](int row) { ShowKeptReason(row); });
 }
 
 void TFormPD::SetUpStatusBar() {
@@ -325,6 +424,14 @@ void TFormPD::SetUpStatusBar() {
 void TFormPD::KeepExitAtRightEdge() {
     auto* exit = m_ui->Button1;
     exit->move(m_ui->GBoxKontrol->width() - m_exitRightGap - exit->width(), exit->y());
+}
+
+// Closing (Exit, the close box, a termination signal) during a pass or a
+// deletion stops it; the program then ends as always, settings written.
+void TFormPD::closeEvent(QCloseEvent* event) {
+    if (Busy())
+        m_stopAsked = true;
+    QWidget::closeEvent(event);
 }
 
 bool TFormPD::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Countdown.h"
+#include "ListActions.h"
 #include "SearchPass.h"
 #include "Settings.h"
 
@@ -9,11 +10,13 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+class QCloseEvent;
 class QEvent;
 class QFileDialog;
 class QPushButton;
@@ -93,6 +96,11 @@ class TFormPD : public QWidget {
 
     void SearchDuplicates();
     void DeleteAllDuplicates();
+    void FillDuplicateList();
+    void RecordDeletion(const DeletionOutcome& outcome);
+    QString TakeLogFailure();
+    void ShowKeptReason(int row);
+    bool Busy() const { return m_passRunning || m_deleting; }
     void EnableModeButtons(bool enabled);
     std::string MinutesText() const;
     std::string MaskText() const;
@@ -106,6 +114,7 @@ class TFormPD : public QWidget {
     void SetUpStatusBar();
     void KeepExitAtRightEdge();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     std::unique_ptr<Ui::TFormPD> m_ui;
     StatusPanel* m_panel0 = nullptr;
@@ -125,6 +134,12 @@ class TFormPD : public QWidget {
     QString m_readMaskShown;
     SearchResult m_pass; // one record for each entry of the duplicate list
     bool m_passRunning = false;
+    bool m_deleting = false;
+    // Stop, a close or a termination signal during a pass or a deletion; the
+    // pass asks it from its helper threads too.
+    std::atomic<bool> m_stopAsked{false};
+    QString m_deletedText;    // "deleted N, kept M" of the last Del All
+    std::string m_logFailure; // why deleted.log could not be written, once per deletion
     // Start and Start One stay off while a pass runs; what is asked for them
     // meanwhile takes effect when it ends.
     bool m_startAfterPass = true;

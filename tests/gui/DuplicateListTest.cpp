@@ -1,12 +1,14 @@
 #include "GuiTestSupport.h"
 #include "Main.h"
 #include "PathText.h"
+#include "StatusPanel.h"
 #include "TempTree.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@ using namespace dupsweep::gui;
 using dupsweep::test::Child;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
+using dupsweep::test::ReadAll;
 using dupsweep::test::TempTree;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -41,7 +44,9 @@ struct Window {
     TFormPD form;
     QListWidget& duplicates = *Child<QListWidget>(form, "ListBoxDubl");
 
-    explicit Window(const std::string& folder = {}) {
+    explicit Window(const std::string& folder = {},
+                    std::optional<std::string> settingsFolder = std::nullopt)
+        : form(std::move(settingsFolder)) {
         if (!folder.empty())
             AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), folder);
     }
@@ -51,6 +56,7 @@ struct Window {
         if (row >= 0)
             duplicates.setCurrentRow(row);
     }
+    QString Status() { return Child<StatusPanel>(form, "StatusPanel1")->text(); }
     void DoubleClickBelowTheEntries() {
         QWidget* viewport = duplicates.viewport();
         const QPointF at(5, viewport->height() - 3);
@@ -85,7 +91,9 @@ TEST(Statistics, CountsTheEntriesAndSumsTheSizesOfTheFilesStillThere) {
     EXPECT_EQ(w.duplicates.count(), 2); // statistics change nothing
 }
 
-TEST(DeleteAll, DeletesTheUnchangedCopiesKeepsTheRestAndEmptiesTheList) {
+// Del All deletes the unchanged copies; a file it kept stays listed with its
+// reason, and the status bar gives the counts.
+TEST(DeleteAll, DeletesTheUnchangedCopiesAndKeepsTheEntriesOfTheFilesItKept) {
     Fixture f;
     Window w(f.tree.Root());
     w.Search();
@@ -98,28 +106,90 @@ TEST(DeleteAll, DeletesTheUnchangedCopiesKeepsTheRestAndEmptiesTheList) {
     EXPECT_TRUE(Exists(f.a1));
     EXPECT_TRUE(Exists(f.b1));
     EXPECT_TRUE(Exists(f.b2));
-    EXPECT_EQ(w.duplicates.count(), 0);
-    EXPECT_THAT(w.form.ListedPass().duplicates, IsEmpty());
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.b2));
+    EXPECT_EQ(w.duplicates.item(0)->toolTip(), "changed since the search");
+    EXPECT_EQ(w.form.ListedPass().Paths(), Paths(w.duplicates));
+    EXPECT_EQ(w.Status(), "deleted 1, kept 1");
+    w.Select(0);
+    EXPECT_EQ(w.Status(), "kept: changed since the search");
 
-    w.Click("ButtonDuDelAll"); // on an empty list: nothing
-    EXPECT_TRUE(Exists(f.b2));
+    std::filesystem::remove(f.b2);
+    w.Click("ButtonDuDelAll"); // the kept one again: now gone, so still kept
+    EXPECT_EQ(w.Status(), "deleted 0, kept 1");
+    EXPECT_EQ(w.duplicates.count(), 1);
 }
 
-TEST(DeleteOne, DeletesTheSelectedFileUnderTheSameChecksAndDropsItsEntry) {
+TEST(DeleteAll, EmptiesTheListWhenEverythingWasDeleted) {
+    Fixture f;
+    Window w(f.tree.Root());
+    w.Search();
+    w.Click("ButtonDuDelAll");
+    EXPECT_EQ(w.duplicates.count(), 0);
+    EXPECT_THAT(w.form.ListedPass().duplicates, IsEmpty());
+    EXPECT_EQ(w.Status(), "deleted 2, kept 0");
+    w.Click("ButtonDuDelAll"); // on an empty list: nothing
+    EXPECT_EQ(w.Status(), "deleted 0, kept 0");
+}
+
+// Every file the window deletes is logged beside the settings, with the copy
+// it duplicated.
+TEST(DeleteAll, LogsEveryDeletedFileBesideTheSettings) {
+    Fixture f;
+    TempTree settings;
+    Window w(f.tree.Root(), settings.Root() + "/");
+    w.Search();
+    Grow(f.b2); // kept: not logged
+    w.Click("ButtonDuDelAll");
+    const std::string log = ReadAll(settings.Path("deleted.log"));
+    EXPECT_NE(log.find("\t" + f.a2 + "\t" + f.a1 + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(f.b2), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+}
+
+// Stop during Del All ends it after the file under way: the rest stay listed.
+TEST(DeleteAll, StopEndsItAfterTheFileUnderWay) {
+    Fixture f;
+    Window w(f.tree.Root());
+    w.Search();
+    // Handled at the deletion's first refresh, after its first file.
+    QTimer::singleShot(0, &w.form, [&] { w.Click("ButtonStop"); });
+    w.Click("ButtonDuDelAll");
+    EXPECT_FALSE(Exists(f.a2));
+    EXPECT_TRUE(Exists(f.b2));
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.b2));
+    EXPECT_EQ(w.Status(), "deleted 1, kept 0");
+}
+
+// Stop during Start One ends the pass: nothing of it is listed.
+TEST(StartOne, StopEndsThePassWithNothingListed) {
+    Fixture f;
+    Window w(f.tree.Root());
+    QTimer::singleShot(0, &w.form, [&] { w.Click("ButtonStop"); });
+    w.Search();
+    EXPECT_EQ(w.duplicates.count(), 0);
+    EXPECT_THAT(w.form.ListedPass().duplicates, IsEmpty());
+    EXPECT_EQ(w.Status(), "Search stopped");
+    EXPECT_TRUE(Exists(f.a2) && Exists(f.b2));
+}
+
+// Del keeps the entry of a file it did not delete and says why in a box.
+TEST(DeleteOne, DeletesTheSelectedFileUnderTheSameChecksOrKeepsItsEntryAndSaysWhy) {
     const struct {
         const char* name;
         int selected; // -1: none
         bool changeIt;
         std::vector<bool> a2b2Left;
         int entriesLeft;
+        std::size_t boxes;
     } cases[] = {
-        {"none selected", -1, false, {true, true}, 2},
-        {"second", 1, false, {true, false}, 1},
-        {"first, changed since the pass", 0, true, {true, true}, 1},
+        {"none selected", -1, false, {true, true}, 2, 0},
+        {"second", 1, false, {true, false}, 1, 0},
+        {"first, changed since the pass", 0, true, {true, true}, 2, 1},
     };
     for (const auto& c : cases) {
         Fixture f;
         Window w(f.tree.Root());
+        MessageBoxCatcher boxes;
         w.Search();
         w.Select(c.selected);
         if (c.changeIt)
@@ -132,6 +202,12 @@ TEST(DeleteOne, DeletesTheSelectedFileUnderTheSameChecksAndDropsItsEntry) {
         EXPECT_EQ(w.duplicates.count(), c.entriesLeft) << c.name;
         // Entries and records stay in step, so Del All later acts on the right files.
         EXPECT_EQ(w.form.ListedPass().Paths(), Paths(w.duplicates)) << c.name;
+        ASSERT_EQ(boxes.Boxes().size(), c.boxes) << c.name;
+        if (c.boxes > 0) {
+            EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
+                      "Not deleted: " + f.a2 + "\nchanged since the search");
+            EXPECT_EQ(w.duplicates.item(0)->toolTip(), "changed since the search");
+        }
     }
 }
 

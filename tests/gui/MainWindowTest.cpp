@@ -203,7 +203,9 @@ TEST(Shutdown, ATerminationSignalEndsTheProgramThroughFormDestroy) {
     }
 }
 
-TEST(Shutdown, ClosingDuringAPassLetsItFinishThenEnds) {
+// Closing during a pass stops it: the program ends at once, with nothing of
+// the pass listed, settings written.
+TEST(Shutdown, ClosingDuringAPassStopsItThenEnds) {
     Fixture f;
     std::vector<std::string> events;
     std::vector<std::string> listed;
@@ -223,5 +225,5 @@ TEST(Shutdown, ClosingDuringAPassLetsItFinishThenEnds) {
         });
     });
     EXPECT_THAT(events, ElementsAre("close", "pass done", "shutdown"));
-    EXPECT_THAT(listed, ElementsAre(f.d, f.e));
+    EXPECT_THAT(listed, IsEmpty());
 }

@@ -43,6 +43,7 @@ struct Window {
     TFormPD form;
     DrivenTimer& timer;
     StatusPanel& panel0 = *Child<StatusPanel>(form, "StatusPanel0");
+    StatusPanel& panel1 = *Child<StatusPanel>(form, "StatusPanel1");
     QLineEdit& minutes = *Child<QLineEdit>(form, "EditTime");
 
     explicit Window(const std::string& folder = {}) : timer(*InstallTimer(form)) {
@@ -123,13 +124,12 @@ TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
     EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
 }
 
-TEST(PeriodicMode, MinutesAreReadAsWholeNumbersAndZeroOrLessNeverReachAPass) {
+TEST(PeriodicMode, MinutesAreReadAsWholeNumbers) {
     const struct {
         const char* minutes;
         std::vector<std::string> firstTicks;
     } cases[] = {
-        {"0", {"-1", "-2", "-3"}},
-        {"-1", {"-61", "-62", "-63"}},
+        {"1", {"59", "58", "57"}},
         {" 5", {"299", "298", "297"}},
         {"$A", {"599", "598", "597"}},
     };
@@ -152,6 +152,9 @@ TEST(PeriodicMode, InvalidMinutesAreRefusedAndNothingStarts) {
         {"5 ", "'5 ' is not a valid integer value."},
         {"abc", "'abc' is not a valid integer value."},
         {"35791395", "'35791395' minutes is too long a time: the most is 35791394 minutes."},
+        // A countdown from less than a minute would never reach its pass.
+        {"0", "'0' minutes is too short a time: the least is 1 minute."},
+        {"-1", "'-1' minutes is too short a time: the least is 1 minute."},
     };
     for (const auto& c : cases) {
         ErrorBoxCatcher boxes;
@@ -223,7 +226,9 @@ TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     EXPECT_FALSE(w.timer.IsOn());
     EXPECT_EQ(w.panel0.text(), "1");
     EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
-    EXPECT_THAT(Paths(*Child<QListWidget>(w.form, "ListBoxDubl")), ElementsAre(f.copy));
+    // The pass itself stopped: nothing of it is listed, so nothing can be deleted.
+    EXPECT_THAT(Paths(*Child<QListWidget>(w.form, "ListBoxDubl")), IsEmpty());
+    EXPECT_EQ(w.panel1.text(), "Search stopped");
 }
 
 TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
@@ -240,7 +245,9 @@ TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "'abc' is not a valid integer value.");
     EXPECT_FALSE(w.timer.IsOn());
-    EXPECT_EQ(w.panel0.text(), "1");
+    EXPECT_EQ(w.panel0.text(), "halted");
+    EXPECT_EQ(w.panel1.text(),
+              "halted: 'abc' is not a valid integer value. Press Stop to return to idle.");
     EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
 
     w.Click("ButtonStop");

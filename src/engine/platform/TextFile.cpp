@@ -179,6 +179,28 @@ void ReplaceFileContent(const std::string& path, std::string_view bytes) {
     SyncFolder(FolderPart(target));
 }
 
+void AppendToFile(const std::string& path, std::string_view bytes, std::uint64_t rotateAt) {
+    const auto openForAppend = [&] {
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0)
+            ThrowCannotCreate(path, errno);
+        return fd;
+    };
+    int fd = openForAppend();
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= rotateAt) {
+        close(fd);
+        if (rename(path.c_str(), (path + ".1").c_str()) != 0)
+            ThrowCannotCreate(path + ".1", errno);
+        fd = openForAppend();
+    }
+    FdCloser file(fd);
+    WriteAll(file.Get(), bytes);
+    if (close(file.Release()) != 0)
+        ThrowWriteError();
+}
+
 void RemoveLeftoversOfReplace(const std::string& path) {
     const std::string target = ResolvedTarget(path);
     const std::string folder = FolderPart(target);

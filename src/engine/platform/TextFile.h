@@ -24,6 +24,11 @@ std::string ReadWholeFile(const std::string& path);
 // leaves either the old or the new content, never a torn file.
 void ReplaceFileContent(const std::string& path, std::string_view bytes);
 
+// Appends the bytes to the file, made when missing. When the file already
+// holds `rotateAt` bytes or more, it is first renamed to PATH.1 (replacing
+// an older one) and a new file is begun. Throws TextFileError.
+void AppendToFile(const std::string& path, std::string_view bytes, std::uint64_t rotateAt);
+
 // Removes the new files that a ReplaceFileContent of this path left behind
 // when its process was killed before the rename: only those of processes
 // that no longer run, so a write under way elsewhere is left alone.
