@@ -10,6 +10,7 @@
 #include "PeriodicTimer.h"
 #include "StatusPanel.h"
 #include "TextFileDialog.h"
+#include "platform/TerminationSignals.h"
 #include "ui_Main.h"
 
 #include <QApplication>
@@ -193,7 +194,8 @@ void TFormPD::DeleteAllDuplicates() {
             if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshIntervalMs)
                 RefreshDuringPass();
         },
-        PosixFileSystem::Instance(), [this] { return m_stopAsked.load(); });
+        PosixFileSystem::Instance(),
+        [this] { return m_stopAsked.load() || TerminationRequested(); });
     FillDuplicateList();
     m_deletedText = QStringLiteral("deleted %1, kept %2").arg(counts.deleted).arg(counts.kept) +
                     TakeLogFailure();
@@ -356,7 +358,9 @@ void TFormPD::SearchDuplicates() {
     PassHost host;
     host.ShowProgress = [this](const std::string& text) { ShowProgress(text); };
     host.WhileWaiting = [this] { RefreshDuringPass(); };
-    host.StopRequested = [this] { return m_stopAsked.load(); };
+    // A termination signal stops the pass at once, before the event loop
+    // gets to close the window.
+    host.StopRequested = [this] { return m_stopAsked.load() || TerminationRequested(); };
     try {
         m_pass = RunSearchPass(inputs, host);
     } catch (const PassStopped&) {

@@ -203,27 +203,32 @@ TEST(Shutdown, ATerminationSignalEndsTheProgramThroughFormDestroy) {
     }
 }
 
-// Closing during a pass stops it: the program ends at once, with nothing of
-// the pass listed, settings written.
+// Closing during a pass, by Exit or by a termination signal, stops it: the
+// program ends at once, with nothing of the pass listed, settings written.
 TEST(Shutdown, ClosingDuringAPassStopsItThenEnds) {
-    Fixture f;
-    std::vector<std::string> events;
-    std::vector<std::string> listed;
-    RunApplication([&](TFormPD& form, TFormDir&) {
-        AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), f.tree.Root());
-        QObject::connect(&form, &TFormPD::shutDown, [&] {
-            events.push_back("shutdown");
-            listed = Paths(*Child<QListWidget>(form, "ListBoxDubl"));
-        });
-        QTimer::singleShot(0, &form, [&] {
-            QTimer::singleShot(0, &form, [&] {
-                events.push_back("close");
-                Child<QPushButton>(form, "Button1")->click();
+    for (const bool bySignal : {false, true}) {
+        Fixture f;
+        std::vector<std::string> events;
+        std::vector<std::string> listed;
+        RunApplication([&](TFormPD& form, TFormDir&) {
+            AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), f.tree.Root());
+            QObject::connect(&form, &TFormPD::shutDown, [&] {
+                events.push_back("shutdown");
+                listed = Paths(*Child<QListWidget>(form, "ListBoxDubl"));
             });
-            Child<QPushButton>(form, "ButtonSOne")->click();
-            events.push_back("pass done");
+            QTimer::singleShot(0, &form, [&] {
+                QTimer::singleShot(0, &form, [&] {
+                    events.push_back("close");
+                    if (bySignal)
+                        std::raise(SIGTERM);
+                    else
+                        Child<QPushButton>(form, "Button1")->click();
+                });
+                Child<QPushButton>(form, "ButtonSOne")->click();
+                events.push_back("pass done");
+            });
         });
-    });
-    EXPECT_THAT(events, ElementsAre("close", "pass done", "shutdown"));
-    EXPECT_THAT(listed, IsEmpty());
+        EXPECT_THAT(events, ElementsAre("close", "pass done", "shutdown")) << bySignal;
+        EXPECT_THAT(listed, IsEmpty()) << bySignal;
+    }
 }

@@ -51,6 +51,8 @@ int TerminationSignalPipe() {
 }
 
 bool DrainTerminationSignals(int readFd) {
+    // Cleared first: a signal that comes meanwhile leaves its byte for the next call.
+    g_requested.store(false, std::memory_order_relaxed);
     bool any = false;
     char buffer[64];
     while (read(readFd, buffer, sizeof buffer) > 0)

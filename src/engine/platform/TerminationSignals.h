@@ -13,6 +13,8 @@ namespace dupsweep {
 int TerminationSignalPipe();
 
 // Reads every waiting byte from the pipe; true when a signal had arrived.
+// The event loop has then taken the request: TerminationRequested is false
+// again until the next signal.
 bool DrainTerminationSignals(int readFd);
 
 // For a program without an event loop: installs the handlers once.
