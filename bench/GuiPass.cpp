@@ -1,11 +1,13 @@
 // dupsweep-bench-gui: times Start One through the real window.
 //
-//   dupsweep-bench-gui [--runs 5] FOLDER
+//   dupsweep-bench-gui [--runs 5] [--delete-all] FOLDER
 //
 // Builds the main window (offscreen unless QT_QPA_PLATFORM says otherwise),
 // lists FOLDER with +SubDir on, presses Start One RUNS times and prints each
 // pass's time, the median, and the longest the window went without handling
-// its events during a pass (a timer ticks every 5 ms to measure it).
+// its events during a pass (a timer ticks every 5 ms to measure it). With
+// --delete-all it then presses Del All once, which DELETES the listed
+// copies in FOLDER, and prints the same figures for it.
 
 #include "Main.h"
 #include "PathText.h"
@@ -32,7 +34,8 @@ struct PassTiming {
     qint64 longestGapMs = 0;
 };
 
-PassTiming TimeOnePass(TFormPD& form) {
+// Presses a button and times it, with the longest stretch without events.
+PassTiming TimeClick(TFormPD& form, const char* button) {
     PassTiming timing;
     QElapsedTimer sinceTick;
     QTimer ticker;
@@ -44,7 +47,7 @@ PassTiming TimeOnePass(TFormPD& form) {
     clock.start();
     sinceTick.start();
     ticker.start();
-    form.findChild<QPushButton*>(QStringLiteral("ButtonSOne"))->click();
+    form.findChild<QPushButton*>(QString::fromLatin1(button))->click();
     ticker.stop();
     timing.longestGapMs = std::max(timing.longestGapMs, sinceTick.elapsed());
     timing.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -64,15 +67,18 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 5;
+    bool deleteAll = false;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--delete-all") == 0)
+            deleteAll = true;
         else
             folder = argv[i];
     }
     if (folder.empty()) {
-        std::fprintf(stderr, "usage: dupsweep-bench-gui [--runs N] FOLDER\n");
+        std::fprintf(stderr, "usage: dupsweep-bench-gui [--runs N] [--delete-all] FOLDER\n");
         return 2;
     }
 
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
     std::vector<double> seconds;
     qint64 longestGapMs = 0;
     for (int run = 0; run < runs; ++run) {
-        const PassTiming timing = TimeOnePass(form);
+        const PassTiming timing = TimeClick(form, "ButtonSOne");
         seconds.push_back(timing.seconds);
         longestGapMs = std::max(longestGapMs, timing.longestGapMs);
         std::printf("pass %d: %.3f s, longest without events %lld ms\n", run + 1, timing.seconds,
@@ -95,5 +101,13 @@ int main(int argc, char** argv) {
                 "ms\n%s\n",
                 Median(seconds), runs, form.ListedPass().duplicates.size(),
                 static_cast<long long>(longestGapMs), form.ListedPass().summary.c_str());
+    if (deleteAll) {
+        const std::size_t listed = form.ListedPass().duplicates.size();
+        const PassTiming timing = TimeClick(form, "ButtonDuDelAll");
+        std::printf("Del All of %zu entries: %.3f s, longest without events %lld ms, %zu left "
+                    "listed\n",
+                    listed, timing.seconds, static_cast<long long>(timing.longestGapMs),
+                    form.ListedPass().duplicates.size());
+    }
     return 0;
 }
