@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QScopeGuard>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -235,6 +236,23 @@ void TFormPD::FillDuplicateList() {
     list->setUpdatesEnabled(true);
 }
 
+void TFormPD::ShowFailureCount() {
+    m_failuresButton->setVisible(!m_failures.empty());
+    m_failuresButton->setText(QStringLiteral("%1 could not be read").arg(m_failures.size()));
+}
+
+// The first of them, lest the box outgrow the screen, and how many more.
+void TFormPD::ListFailures() {
+    constexpr std::size_t kShown = 40;
+    std::string text;
+    for (std::size_t i = 0; i < m_failures.size() && i < kShown; ++i)
+        text += (i == 0 ? "" : "\r\n") + m_failures[i];
+    if (m_failures.size() > kShown)
+        text += "\r\n... and " + std::to_string(m_failures.size() - kShown) + " more";
+    if (!text.empty())
+        ShowMessage(text);
+}
+
 // The reason a selected entry was kept, in the status bar.
 void TFormPD::ShowKeptReason(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_pass.duplicates.size())
@@ -353,11 +371,16 @@ void TFormPD::SearchDuplicates() {
     m_ui->ListBoxDubl->clear();
     m_pass = SearchResult{};
     m_stopAsked = false;
+    m_failures.clear();
+    ShowFailureCount();
     const SearchInputs inputs = TakeInputs();
     m_sinceRefresh.invalidate();
     PassHost host;
     host.ShowProgress = [this](const std::string& text) { ShowProgress(text); };
     host.WhileWaiting = [this] { RefreshDuringPass(); };
+    host.ReportFailure = [this](const ReadFailure& failure) {
+        m_failures.push_back(FailureText(failure));
+    };
     // A termination signal stops the pass at once, before the event loop
     // gets to close the window.
     host.StopRequested = [this] { return m_stopAsked.load() || TerminationRequested(); };
@@ -371,6 +394,7 @@ void TFormPD::SearchDuplicates() {
     }
     FillDuplicateList();
     m_panel1->setText(DisplayText(m_pass.summary));
+    ShowFailureCount();
     RefreshDuringPass();
 }
 
@@ -423,6 +447,14 @@ void TFormPD::SetUpStatusBar() {
     m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
     bar->addWidget(m_panel0);
     bar->addWidget(m_panel1, 1);
+    // Folders and files the last pass could not read: a count that lists
+    // them when clicked, never a box of its own, as the timed mode runs unattended.
+    m_failuresButton = new QToolButton(bar);
+    m_failuresButton->setObjectName(QStringLiteral("FailuresButton"));
+    m_failuresButton->setAutoRaise(true);
+    m_failuresButton->hide();
+    bar->addPermanentWidget(m_failuresButton);
+    ConnectHandler(m_failuresButton, &QToolButton::clicked, this, &TFormPD::ListFailures);
 }
 
 void TFormPD::KeepExitAtRightEdge() {

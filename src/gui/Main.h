@@ -15,11 +15,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QCloseEvent;
 class QEvent;
 class QFileDialog;
 class QPushButton;
+class QToolButton;
 
 namespace Ui {
 class TFormPD;
@@ -100,6 +102,8 @@ class TFormPD : public QWidget {
     void RecordDeletion(const DeletionOutcome& outcome);
     QString TakeLogFailure();
     void ShowKeptReason(int row);
+    void ShowFailureCount();
+    void ListFailures();
     bool Busy() const { return m_passRunning || m_deleting; }
     void EnableModeButtons(bool enabled);
     std::string MinutesText() const;
@@ -138,7 +142,10 @@ class TFormPD : public QWidget {
     // Stop, a close or a termination signal during a pass or a deletion; the
     // pass asks it from its helper threads too.
     std::atomic<bool> m_stopAsked{false};
-    QString m_deletedText;    // "deleted N, kept M" of the last Del All
+    QString m_deletedText; // "deleted N, kept M" of the last Del All
+    // What the last pass could not read, as the lines that list them.
+    std::vector<std::string> m_failures;
+    QToolButton* m_failuresButton = nullptr; // "N could not be read", when N > 0
     std::string m_logFailure; // why deleted.log could not be written, once per deletion
     // Start and Start One stay off while a pass runs; what is asked for them
     // meanwhile takes effect when it ends.

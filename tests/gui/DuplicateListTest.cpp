@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,29 @@ TEST(StartOne, StopEndsThePassWithNothingListed) {
     EXPECT_THAT(w.form.ListedPass().duplicates, IsEmpty());
     EXPECT_EQ(w.Status(), "Search stopped");
     EXPECT_TRUE(Exists(f.a2) && Exists(f.b2));
+}
+
+// What a pass could not read shows as a count in the status bar, which lists
+// them with their reasons when clicked; a pass that read everything hides it.
+TEST(StartOne, FailuresShowAsACountThatListsThem) {
+    Fixture f;
+    Window w(f.tree.Root());
+    AddPathItem(*Child<QListWidget>(w.form, "ListBoxDir"), f.tree.Path("missing"));
+    MessageBoxCatcher boxes;
+    auto& failures = *Child<QToolButton>(w.form, "FailuresButton");
+    w.Search();
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.a2, f.b2)); // the rest is searched
+    EXPECT_TRUE(failures.isVisibleTo(&w.form));
+    EXPECT_EQ(failures.text(), "1 could not be read");
+    EXPECT_THAT(boxes.Boxes(), IsEmpty()); // nothing pops up by itself
+    failures.click();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
+              "cannot read folder " + f.tree.Path("missing") + ": No such file or directory");
+
+    delete Child<QListWidget>(w.form, "ListBoxDir")->takeItem(1);
+    w.Search();
+    EXPECT_FALSE(failures.isVisibleTo(&w.form));
 }
 
 // Del keeps the entry of a file it did not delete and says why in a box.
