@@ -442,7 +442,10 @@ void TFormPD::SetUpStatusBar() {
     bar->setSizeGripEnabled(true);
     m_panel0 = new StatusPanel(bar);
     m_panel0->setObjectName(QStringLiteral("StatusPanel0"));
+    // Fixed, not the panels' ignored width: with that, the layout gave the
+    // countdown no room and the text panel ran under it.
     m_panel0->setFixedWidth(70);
+    m_panel0->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     m_panel1 = new StatusPanel(bar);
     m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
     bar->addWidget(m_panel0);

@@ -9,8 +9,10 @@ StatusPanel::StatusPanel(QWidget* parent) : QFrame(parent) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+// A text too long for the panel is cut short on screen; the tooltip holds it whole.
 void StatusPanel::setText(const QString& text) {
     m_text = text;
+    setToolTip(text);
     update();
 }
 

@@ -232,3 +232,22 @@ TEST(Shutdown, ClosingDuringAPassStopsItThenEnds) {
         EXPECT_THAT(listed, IsEmpty()) << bySignal;
     }
 }
+
+// The countdown and the text panel never overlap, at any width, and a text
+// too long for its panel is whole in the tooltip.
+TEST(Layout, StatusPanelsNeverOverlap) {
+    Window w;
+    w.form.show();
+    const QString summary = "All scan files=1000000 All scan files size =1 024 216 338 All "
+                            "test=1000000 Dubl- 200559 Size dubl=  204 813 895";
+    w.panel1.setText(summary);
+    for (const int width : {300, 622, 1200}) {
+        w.form.resize(width, w.form.height());
+        QCoreApplication::processEvents();
+        const QRect countdown = Child<QWidget>(w.form, "StatusPanel0")->geometry();
+        const QRect text = w.panel1.geometry();
+        EXPECT_LT(countdown.right(), text.left()) << width;
+        EXPECT_EQ(countdown.width(), 70) << width;
+    }
+    EXPECT_EQ(w.panel1.toolTip(), summary);
+}
