@@ -157,6 +157,44 @@ TEST(SettingsFiles, ARestartKeepsFoldersAndMasks) {
     EXPECT_EQ(second.LoadMaskText(), "*.jpg\r\n*.png");
 }
 
+TEST(Options, ReadingRuleAndLayout) {
+    const struct {
+        const char* bytes;
+        WindowOptions options;
+    } cases[] = {
+        {"", {}},
+        {"subdirs=1\r\nminutes=5\r\n", {true, "5"}},
+        {"minutes= 7\nsubdirs=0", {false, " 7"}},
+        {"subdirs=yes\r\nminutes=\r\n", {std::nullopt, ""}}, // a value of neither kind
+        {"colour=red\rminutes=abc=1\r", {std::nullopt, "abc=1"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadOptions(c.bytes), c.options) << c.bytes;
+        EXPECT_EQ(ReadOptions(OptionsBytes(c.options)), c.options) << c.bytes;
+    }
+    EXPECT_EQ(OptionsBytes({true, "5"}), "subdirs=1\r\nminutes=5\r\n");
+}
+
+TEST(SettingsFiles, OptionsAreKeptBesideTheOthersUnderTheSameRules) {
+    TempTree tree;
+    const std::string folder = tree.Root() + "/";
+    SettingsFiles first(folder);
+    EXPECT_EQ(first.LoadOptions(), std::nullopt);
+    first.Save({}, kStartMaskText, {true, "30"});
+    EXPECT_EQ(SettingsFiles(folder).LoadOptions(), (WindowOptions{true, "30"}));
+
+    // One that could not be read at start-up is not overwritten at the end:
+    // a link to itself exists but cannot be opened, even for root.
+    std::filesystem::remove(folder + "Options.txt");
+    ASSERT_EQ(symlink("Options.txt", (folder + "Options.txt").c_str()), 0);
+    SettingsFiles second(folder);
+    EXPECT_THROW(second.LoadOptions(), TextFileError);
+    second.Save({}, kStartMaskText, {false, "5"});
+    struct stat st {};
+    ASSERT_EQ(lstat((folder + "Options.txt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 // A write killed before its rename leaves its new file behind; the next start
 // removes those of processes that have ended, and nothing else.
 TEST(SettingsFiles, TheNextStartRemovesWhatAKilledWriteLeftBehind) {

@@ -118,6 +118,30 @@ std::optional<std::string> SettingsFiles::LoadMaskText() {
     return Load<std::string>(MasksPath(), m_masks, MaskBoxText);
 }
 
+std::optional<WindowOptions> SettingsFiles::LoadOptions() {
+    return Load<WindowOptions>(OptionsPath(), m_options, ReadOptions);
+}
+
+WindowOptions ReadOptions(std::string_view bytes) {
+    WindowOptions options;
+    for (const std::string& line : ReadLineList(bytes)) {
+        if (line == "subdirs=0" || line == "subdirs=1")
+            options.subdirs = line.back() == '1';
+        else if (line.starts_with("minutes="))
+            options.minutes = line.substr(8);
+    }
+    return options;
+}
+
+std::string OptionsBytes(const WindowOptions& options) {
+    std::vector<std::string> lines;
+    if (options.subdirs)
+        lines.push_back(*options.subdirs ? "subdirs=1" : "subdirs=0");
+    if (options.minutes)
+        lines.push_back("minutes=" + *options.minutes);
+    return LineListBytes(lines);
+}
+
 void SettingsFiles::SaveIfSafe(const std::string& path, ReadState state, std::string_view bytes) {
     if (state == ReadState::Unreadable || (state == ReadState::NotRead && TextFileExists(path)))
         return;
@@ -125,9 +149,12 @@ void SettingsFiles::SaveIfSafe(const std::string& path, ReadState state, std::st
     ReplaceFileContent(path, bytes);
 }
 
-void SettingsFiles::Save(const std::vector<std::string>& folders, std::string_view maskText) {
+void SettingsFiles::Save(const std::vector<std::string>& folders, std::string_view maskText,
+                         const WindowOptions& options) {
     SaveIfSafe(MasksPath(), m_masks, maskText);
     SaveIfSafe(FoldersPath(), m_folders, LineListBytes(folders));
+    if (options != WindowOptions{})
+        SaveIfSafe(OptionsPath(), m_options, OptionsBytes(options));
 }
 
 } // namespace dupsweep

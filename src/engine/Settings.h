@@ -32,6 +32,21 @@ std::string MaskBoxText(std::string_view bytes);
 std::string ReadMaskFile(const std::string& path);
 void WriteMaskFile(const std::string& path, std::string_view maskText);
 
+// The window's switches kept in "Options.txt": +SubDir and the minutes box's
+// text. A key that is missing (or unreadable) means the window's default.
+struct WindowOptions {
+    std::optional<bool> subdirs;
+    std::optional<std::string> minutes;
+
+    bool operator==(const WindowOptions&) const = default;
+};
+
+// "Options.txt" is read like "dir.txt": one "key=value" per line;
+// "subdirs=0" or "subdirs=1" and "minutes=TEXT". Other lines are passed over.
+WindowOptions ReadOptions(std::string_view bytes);
+// The given options, one line each, ended by CR LF.
+std::string OptionsBytes(const WindowOptions& options);
+
 // The folder of "dir.txt" and "Mask.txt", ending in "/": the executable's
 // folder when it is writable or already holds either file (portable use),
 // otherwise $XDG_CONFIG_HOME/dupsweep, or ~/.config/dupsweep without it.
@@ -49,6 +64,7 @@ class SettingsFiles {
 
     std::string FoldersPath() const { return m_folder + "dir.txt"; }
     std::string MasksPath() const { return m_folder + "Mask.txt"; }
+    std::string OptionsPath() const { return m_folder + "Options.txt"; }
     // The record of what the window deleted; its folder is made when needed.
     std::string DeletionLogPath() const;
 
@@ -57,9 +73,13 @@ class SettingsFiles {
     std::optional<std::vector<std::string>> LoadFolders();
     // The mask text of "Mask.txt", or nothing when there is no such file.
     std::optional<std::string> LoadMaskText();
+    // The options of "Options.txt", or nothing when there is no such file.
+    std::optional<WindowOptions> LoadOptions();
 
-    // "Mask.txt", then "dir.txt"; a failure throws and leaves the second unwritten.
-    void Save(const std::vector<std::string>& folders, std::string_view maskText);
+    // "Mask.txt", then "dir.txt", then "Options.txt" when there are options
+    // to keep; a failure throws and leaves the later ones unwritten.
+    void Save(const std::vector<std::string>& folders, std::string_view maskText,
+              const WindowOptions& options = {});
 
   private:
     enum class ReadState { NotRead, Read, Unreadable };
@@ -71,6 +91,7 @@ class SettingsFiles {
     std::string m_folder;
     ReadState m_folders = ReadState::NotRead;
     ReadState m_masks = ReadState::NotRead;
+    ReadState m_options = ReadState::NotRead;
 };
 
 } // namespace dupsweep

@@ -105,11 +105,18 @@ void TFormPD::FormCreate() {
     }
     if (const auto maskText = m_settings->LoadMaskText())
         SetMaskText(*maskText);
+    if (const auto options = m_settings->LoadOptions()) {
+        if (options->subdirs)
+            m_ui->CBoxSubDir->setChecked(*options->subdirs);
+        if (options->minutes)
+            m_ui->EditTime->setText(QString::fromStdString(*options->minutes));
+    }
 }
 
 void TFormPD::FormDestroy() {
     if (m_settings)
-        m_settings->Save(PathsOf(*m_ui->ListBoxDir), MaskText());
+        m_settings->Save(PathsOf(*m_ui->ListBoxDir), MaskText(),
+                         {m_ui->CBoxSubDir->isChecked(), MinutesText()});
 }
 
 void TFormPD::ButtonDAddClick() {

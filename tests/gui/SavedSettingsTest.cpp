@@ -5,8 +5,10 @@
 #include "TempTree.h"
 #include "TextFileDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -164,7 +166,7 @@ TEST(SettingsFiles, AFailedWriteAtASignalsEndGoesToStderrNotToABox) {
     EXPECT_THAT(err, ::testing::HasSubstr("Cannot create file \"" + s.maskTxt + "\""));
 }
 
-TEST(SettingsFiles, ARestartOfTheProgramKeepsTheFoldersAndMasks) {
+TEST(SettingsFiles, ARestartOfTheProgramKeepsTheFoldersMasksSubfoldersAndMinutes) {
     TempSettings s;
     const Lines folders{"/data/a", "/", "/d\xff"};
     ErrorBoxCatcher boxes;
@@ -172,19 +174,28 @@ TEST(SettingsFiles, ARestartOfTheProgramKeepsTheFoldersAndMasks) {
         for (const std::string& folder : folders)
             AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), folder);
         Child<QPlainTextEdit>(form, "MemoMask")->setPlainText("*.jpg\n*.png");
+        Child<QCheckBox>(form, "CBoxSubDir")->setChecked(true);
+        Child<QLineEdit>(form, "EditTime")->setText("30");
         QTimer::singleShot(0, &form, [&form] { Child<QPushButton>(form, "Button1")->click(); });
     });
+    EXPECT_EQ(ReadAll(s.path + "Options.txt"), "subdirs=1\r\nminutes=30\r\n");
 
     Lines foldersAfter;
     QString masksAfter;
+    bool subdirsAfter = false;
+    QString minutesAfter;
     RunApplication(s.path, [&](TFormPD& form, TFormDir&) {
         foldersAfter = Paths(*Child<QListWidget>(form, "ListBoxDir"));
         masksAfter = Child<QPlainTextEdit>(form, "MemoMask")->toPlainText();
+        subdirsAfter = Child<QCheckBox>(form, "CBoxSubDir")->isChecked();
+        minutesAfter = Child<QLineEdit>(form, "EditTime")->text();
         QTimer::singleShot(0, &form, [&form] { form.close(); });
     });
 
     EXPECT_EQ(foldersAfter, folders);
     EXPECT_EQ(masksAfter, "*.jpg\n*.png");
+    EXPECT_TRUE(subdirsAfter);
+    EXPECT_EQ(minutesAfter, "30");
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
