@@ -17,17 +17,29 @@ std::vector<std::pair<std::string, std::string>> Pairs(const std::vector<Mounted
 }
 } // namespace
 
-TEST(ParseMounts, NamesEachVolumeByLabelOrDevice) {
+TEST(ParseMounts, NamesEachVolumeByLabelOrDeviceAndListsOnlyFileSystemsThatHoldFiles) {
     const std::string table = "/dev/sda1 / ext4 rw,relatime 0 0\n"
                               "proc /proc proc rw 0 0\n"
+                              "sysfs /sys sysfs rw 0 0\n"
+                              "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+                              "devpts /dev/pts devpts rw 0 0\n"
+                              "devpts /dev/pts devpts rw 0 0\n"
+                              "mqueue /dev/mqueue mqueue rw 0 0\n"
+                              "tmpfs /run tmpfs rw 0 0\n"
+                              "tmpfs /dev/shm tmpfs rw 0 0\n"
+                              "systemd-1 /mnt/auto autofs rw 0 0\n"
                               "/dev/sdb1 /media/my\\040stick vfat rw 0 0\n"
-                              "tmpfs /run/a\\134b tmpfs rw 0 0\n"
+                              "/dev/sdb1 /media/my\\040stick vfat rw 0 0\n"
+                              "tmpfs /tmp tmpfs rw 0 0\n"
+                              "tmpfs /srv/a\\134b tmpfs rw 0 0\n"
+                              "/dev/sdc1 /runaway ext4 rw 0 0\n"
                               "\n";
     const std::map<std::string, std::string> labels{{"/dev/sdb1", "STICK"}};
     EXPECT_THAT(Pairs(ParseMounts(table, labels)),
                 ::testing::ElementsAre(
-                    ::testing::Pair("/", "/dev/sda1"), ::testing::Pair("/proc", ""),
-                    ::testing::Pair("/media/my stick", "STICK"), ::testing::Pair("/run/a\\b", "")));
+                    ::testing::Pair("/", "/dev/sda1"), ::testing::Pair("/media/my stick", "STICK"),
+                    ::testing::Pair("/tmp", ""), ::testing::Pair("/srv/a\\b", ""),
+                    ::testing::Pair("/runaway", "/dev/sdc1")));
 }
 
 TEST(CheckFolderOpens, NamesTheFolderThatCannotBeOpened) {

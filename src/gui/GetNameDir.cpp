@@ -108,7 +108,10 @@ TFormDir::TFormDir(QWidget* parent, VolumeSource volumes)
     connect(m_ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
     FillVolumes();
     ShowOpenFolder();
-    m_ui->DriveComboBoxMy->setFocus();
+    // Neither button is a default one: Enter in the list opens a folder, and
+    // never adds the last one again.
+    m_ui->Button1->setAutoDefault(false);
+    m_ui->Button2->setAutoDefault(false);
 }
 
 TFormDir::~TFormDir() = default;
@@ -143,6 +146,8 @@ bool TFormDir::eventFilter(QObject* watched, QEvent* event) {
 void TFormDir::showEvent(QShowEvent* event) {
     ShowOpenFolder(); // the folder may have changed since the last use
     QDialog::showEvent(event);
+    // Each opening starts in the folder list, where the arrow keys browse.
+    m_ui->DirectoryListBoxMy->setFocus();
 }
 
 void TFormDir::FillVolumes() {

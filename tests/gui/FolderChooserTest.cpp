@@ -178,3 +178,22 @@ TEST_F(FolderChooser, HasNoCloseBoxAndNeitherEnterNorEscCloseIt) {
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_EQ(chooser->result(), QDialog::Accepted);
 }
+
+// Every opening starts in the folder list, and neither button is a default
+// one that Enter would press.
+TEST_F(FolderChooser, EachOpeningStartsInTheFolderListWithNoDefaultButton) {
+    for (int opening = 0; opening < 2; ++opening) {
+        Use([&](TFormDir& dialog) {
+            dialog.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialog.focusWidget(), &Tree()) << opening;
+            for (const char* button : {"Button1", "Button2"}) {
+                EXPECT_FALSE(Child<QPushButton>(dialog, button)->autoDefault()) << button;
+                EXPECT_FALSE(Child<QPushButton>(dialog, button)->isDefault()) << button;
+            }
+            Child<QPushButton>(dialog, "Button1")->setFocus(); // as a user may leave it
+            dialog.hide();
+            return QDialog::Accepted;
+        });
+    }
+}

@@ -1,5 +1,6 @@
 #include "platform/Folders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -93,16 +94,45 @@ void MakeFolderChain(const std::string& path) {
         mkdir(path.substr(0, slash).c_str(), 0700);
 }
 
+namespace {
+
+// File systems of the kernel's own, which hold no user's files.
+bool IsKernelFileSystem(std::string_view type) {
+    static constexpr std::string_view kTypes[] = {
+        "proc",       "sysfs",      "cgroup",    "cgroup2",   "devpts",      "mqueue",
+        "tracefs",    "securityfs", "pstore",    "bpf",       "debugfs",     "configfs",
+        "fusectl",    "autofs",     "devtmpfs",  "hugetlbfs", "binfmt_misc", "efivarfs",
+        "rpc_pipefs", "nsfs",       "selinuxfs", "nfsd",      "ramfs"};
+    return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+// The system's own folders, whatever is mounted there.
+bool InSystemFolders(std::string_view mountPoint) {
+    for (std::string_view system : {"/proc", "/sys", "/dev", "/run"}) {
+        if (mountPoint == system ||
+            (mountPoint.starts_with(system) && mountPoint[system.size()] == '/'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<MountedVolume> ParseMounts(std::string_view table,
                                        const std::map<std::string, std::string>& labelsByDevice) {
     std::vector<MountedVolume> volumes;
     std::istringstream lines{std::string(table)};
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
-        std::string device, mountPoint;
-        if (!(fields >> device >> mountPoint))
+        std::string device, mountPoint, type;
+        if (!(fields >> device >> mountPoint >> type))
             continue;
         MountedVolume volume{UnescapeOctal(mountPoint), {}};
+        if (IsKernelFileSystem(type) || InSystemFolders(volume.mountPoint) ||
+            std::any_of(volumes.begin(), volumes.end(), [&](const MountedVolume& listed) {
+                return listed.mountPoint == volume.mountPoint;
+            }))
+            continue;
         device = UnescapeOctal(device);
         if (const auto label = labelsByDevice.find(device); label != labelsByDevice.end())
             volume.label = label->second;

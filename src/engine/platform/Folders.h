@@ -25,7 +25,10 @@ void CheckFolderOpens(const std::string& folder);
 void MakeFolderChain(const std::string& path);
 
 // The volumes listed in a mount table (the text of /proc/self/mounts), in its
-// order. `labelsByDevice` maps a device path to its volume label.
+// order, each mount point once: file systems that hold files, not the
+// kernel's own (proc, sysfs, cgroup, devpts ...) nor what is mounted in the
+// system's folders (/proc, /sys, /dev, /run). `labelsByDevice` maps a device
+// path to its volume label.
 std::vector<MountedVolume> ParseMounts(std::string_view table,
                                        const std::map<std::string, std::string>& labelsByDevice);
 
