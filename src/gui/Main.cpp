@@ -41,9 +41,9 @@ std::optional<QString> RunFileDialogModally(QFileDialog& dialog) {
     return dialog.selectedFiles().front();
 }
 
-// Whether a program was found for the file is not our concern.
-void OpenWithAssociatedProgram(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+// False when the desktop knows no program for the file.
+bool OpenWithAssociatedProgram(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 } // namespace
@@ -180,8 +180,11 @@ void TFormPD::ButtonDuDelClick() {
 void TFormPD::ListBoxDublDblClick() {
     const auto* list = m_ui->ListBoxDubl;
     const int row = SelectedRow(*list);
-    if (row >= 0)
-        m_openFile(FileUrl(PathOf(*list->item(row))));
+    if (row < 0)
+        return;
+    const std::string path = PathOf(*list->item(row));
+    if (!m_openFile(FileUrl(path)))
+        ShowMessage("Cannot open " + path + ": no program is set to open it.");
 }
 
 // The list keeps exactly the entries whose files were kept, each with its
@@ -400,7 +403,10 @@ void TFormPD::SearchDuplicates() {
         return;
     }
     FillDuplicateList();
-    m_panel1->setText(DisplayText(m_pass.summary));
+    // An empty mask box matches no file: say so, or the zeros look like a finding.
+    m_panel1->setText(inputs.masks.empty()
+                          ? DisplayText("no masks: nothing to scan - " + m_pass.summary)
+                          : DisplayText(m_pass.summary));
     ShowFailureCount();
     RefreshDuringPass();
 }

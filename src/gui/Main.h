@@ -58,8 +58,9 @@ class TFormPD : public QWidget {
     using FileDialogRun = std::function<std::optional<QString>(QFileDialog&)>;
     void SetFileDialogRun(FileDialogRun run) { m_runFileDialog = std::move(run); }
 
-    // How a double-click opens a listed file; tests see the URL instead.
-    using FileOpener = std::function<void(const QUrl&)>;
+    // How a double-click opens a listed file (false when no program opens
+    // it); tests see the URL instead.
+    using FileOpener = std::function<bool(const QUrl&)>;
     void SetFileOpener(FileOpener open) { m_openFile = std::move(open); }
 
     // The periodic mode's timer; tests put one in that they tick themselves.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -235,6 +236,30 @@ TEST(DeleteOne, DeletesTheSelectedFileUnderTheSameChecksOrKeepsItsEntryAndSaysWh
     }
 }
 
+// A file no program opens is named, with why nothing opened.
+TEST(DoubleClick, AFileNoProgramOpensIsSaidSo) {
+    Fixture f;
+    Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
+    w.form.SetFileOpener([](const QUrl&) { return false; });
+    w.Search();
+    w.Select(0);
+    w.DoubleClickBelowTheEntries();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
+              "Cannot open " + f.a2 + ": no program is set to open it.");
+}
+
+// An empty mask box scans nothing, and the status bar says why.
+TEST(StartOne, AnEmptyMaskBoxSaysThatNothingIsScanned) {
+    Fixture f;
+    Window w(f.tree.Root());
+    Child<QPlainTextEdit>(w.form, "MemoMask")->setPlainText("");
+    w.Search();
+    EXPECT_EQ(w.duplicates.count(), 0);
+    EXPECT_TRUE(w.Status().startsWith("no masks: nothing to scan - All scan files=0"));
+}
+
 TEST(DoubleClick, OpensTheSelectedEntryByItsOriginalBytes) {
     TempTree tree;
     tree.Write("a.bin", "same");
@@ -245,7 +270,10 @@ TEST(DoubleClick, OpensTheSelectedEntryByItsOriginalBytes) {
     for (const int selected : {-1, 0}) {
         Window w(tree.Root());
         std::vector<QByteArray> opened;
-        w.form.SetFileOpener([&](const QUrl& u) { opened.push_back(u.toEncoded()); });
+        w.form.SetFileOpener([&](const QUrl& u) {
+            opened.push_back(u.toEncoded());
+            return true;
+        });
         w.Search();
         ASSERT_THAT(Paths(w.duplicates), ElementsAre(listed)); // a one-entry list
         w.Select(selected);

@@ -187,8 +187,8 @@ TEST(Layout, TabOrderFollowsTheBandsAndStartsAtAdd) {
     EXPECT_THAT(order,
                 ElementsAre("ButtonDAdd", "ButtonDDel", "ButtonDDelAll", "MemoMask", "ButtonMSave",
                             "ButtonMLoad", "CBoxSubDir", "ListBoxDir", "ButtonDuStat",
-                            "ButtonDuDel", "ButtonDuDelAll", "ListBoxDubl", "EditTime", "Button1",
-                            "ButtonStart", "ButtonStop", "ButtonSOne"));
+                            "ButtonDuDel", "ButtonDuDelAll", "ListBoxDubl", "EditTime",
+                            "ButtonStart", "ButtonStop", "ButtonSOne", "Button1"));
 }
 
 TEST(Shutdown, ATerminationSignalEndsTheProgramThroughFormDestroy) {
