@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "PathText.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace dupsweep::gui {
@@ -10,8 +11,9 @@ namespace dupsweep::gui {
 namespace {
 
 void ShowModalMessageBox(const QString& caption, const QString& text) {
-    // No parent: the box is centred on the screen.
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    // Over the window it answers, centred on it, as the error box is.
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
