@@ -66,6 +66,12 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
         m_settings.emplace(std::move(*settingsFolder));
     // The design places Exit this far from the right edge; it keeps the gap.
     m_exitRightGap = width() - m_ui->Button1->geometry().right() - 1;
+    // No narrower than keeps Exit clear of Start One, with the gap the
+    // buttons have between them.
+    const int buttonGap = m_ui->ButtonSOne->x() - m_ui->ButtonStop->geometry().right() - 1;
+    setMinimumWidth(std::max(minimumSizeHint().width(), m_ui->ButtonSOne->geometry().right() + 1 +
+                                                            buttonGap + m_ui->Button1->width() +
+                                                            m_exitRightGap));
     m_ui->GBoxKontrol->installEventFilter(this);
     // A double-click anywhere in the list opens the selected entry.
     m_ui->ListBoxDubl->viewport()->installEventFilter(this);

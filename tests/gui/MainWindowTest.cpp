@@ -150,6 +150,27 @@ TEST(ErrorBox, AFailureLeavingAHandlerIsShownAndTheWindowGoesOn) {
     EXPECT_EQ(w.folders.count(), 0);
 }
 
+// At its smallest the window still shows every control whole, none over
+// another: Exit keeps clear of Start One, and the list buttons fit their band.
+TEST(Layout, AtTheSmallestSizeNoControlOverlapsAnother) {
+    Window w;
+    w.form.show();
+    w.form.resize(1, 1);
+    QApplication::sendPostedEvents();
+    w.form.layout()->activate();
+    const auto at = [&](const char* name) {
+        QWidget* widget = Child<QWidget>(w.form, name);
+        return QRect(widget->mapTo(&w.form, QPoint(0, 0)), widget->size());
+    };
+    EXPECT_FALSE(at("Button1").intersects(at("ButtonSOne")));
+    EXPECT_LT(at("ButtonSOne").right(), at("Button1").left());
+    for (const char* button : {"ButtonDuStat", "ButtonDuDel", "ButtonDuDelAll"})
+        EXPECT_TRUE(at("GBoxDubl").contains(at(button))) << button;
+    for (const char* button : {"ButtonDAdd", "ButtonDDel", "ButtonDDelAll", "ButtonMLoad"})
+        EXPECT_TRUE(at("GBoxDir").contains(at(button))) << button;
+    EXPECT_TRUE(QRect(QPoint(0, 0), w.form.size()).contains(at("StatusBar")));
+}
+
 TEST(Layout, WideningAndHeighteningGrowOnlyTheListsAndTheDuplicatesBand) {
     Window w;
     w.form.show();
