@@ -527,3 +527,39 @@ TEST(SearchPass, RunningOutOfDescriptorsLosesNothingAndReportsNothing) {
     EXPECT_EQ(counts[0], 66) << "listed";
     EXPECT_EQ(counts[1], 0) << "reported";
 }
+
+// How far a pass has come: the folders listed, then the bytes of the
+// candidates decided, rising to all of them.
+TEST(SearchPass, AmountsRiseFromListingToAllTheCandidatesBytes) {
+    TempTree tree;
+    tree.Write("a/x", "same");
+    tree.Write("b/y", "same");
+    tree.Write("b/c/z", "12345");
+    tree.Write("b/c/w", "54321");
+    tree.Write("alone", "no other file has this size");
+    std::vector<PassAmount> amounts;
+    PassHost host;
+    host.ShowProgress = [](const std::string&) {};
+    host.ShowAmount = [&](const PassAmount& amount) { amounts.push_back(amount); };
+    const SearchResult result = RunSearchPass({{tree.Root()}, {"*.*"}, true}, host);
+    ASSERT_FALSE(amounts.empty());
+    std::uint64_t folders = 0;
+    std::uint64_t done = 0;
+    bool content = false;
+    for (const PassAmount& a : amounts) {
+        if (a.phase == PassAmount::Phase::Listing) {
+            EXPECT_FALSE(content) << "listing after the content phase began";
+            EXPECT_GE(a.foldersListed, folders);
+            folders = a.foldersListed;
+        } else {
+            content = true;
+            EXPECT_EQ(a.bytesTotal, 4u + 4u + 5u + 5u); // the candidates, not the lone file
+            EXPECT_GE(a.bytesDone, done);
+            done = a.bytesDone;
+        }
+    }
+    EXPECT_EQ(folders, 5u); // the given folder twice (its files, its subfolders), a, b, b/c
+    EXPECT_EQ(amounts.back().phase, PassAmount::Phase::Content);
+    EXPECT_EQ(amounts.back().bytesDone, amounts.back().bytesTotal);
+    EXPECT_EQ(result.totals.candidateCount, 4);
+}

@@ -37,7 +37,7 @@ void ProgressPrinter::Show(const std::string& text) {
         if (m_lineShown && now - m_lastDraw < std::chrono::milliseconds(100))
             return;
         m_lastDraw = now;
-        std::string line = EscapeForTerminal(text);
+        std::string line = m_percent + EscapeForTerminal(text);
         if (line.size() > 160)
             line = line.substr(0, 80) + "..." + line.substr(line.size() - 77);
         std::fprintf(m_stream, "\r\033[K%s", line.c_str());
@@ -46,6 +46,14 @@ void ProgressPrinter::Show(const std::string& text) {
         return;
     }
     }
+}
+
+void ProgressPrinter::SetAmount(const PassAmount& amount) {
+    if (amount.phase != PassAmount::Phase::Content)
+        return;
+    const auto percent =
+        amount.bytesTotal == 0 ? 100 : static_cast<int>(amount.bytesDone * 100 / amount.bytesTotal);
+    m_percent = std::to_string(percent) + "% ";
 }
 
 void ProgressPrinter::Finish() {

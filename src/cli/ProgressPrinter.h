@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SearchPass.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -16,6 +18,9 @@ class ProgressPrinter {
   public:
     ProgressPrinter(ProgressStyle style, std::FILE* stream);
     void Show(const std::string& text);
+    // How far the pass has come: the terminal line begins with the percentage
+    // of the candidates' bytes decided, once there is one.
+    void SetAmount(const PassAmount& amount);
     // Clears a self-updating line so the next output starts on a clean line.
     void Finish();
 
@@ -23,6 +28,7 @@ class ProgressPrinter {
     ProgressStyle m_style;
     std::FILE* m_stream;
     bool m_lineShown = false;
+    std::string m_percent; // "42% " in the content phase
     std::chrono::steady_clock::time_point m_lastDraw{};
 };
 

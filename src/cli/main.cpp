@@ -111,6 +111,7 @@ SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs) {
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
     PassHost host;
     host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+    host.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
     host.ReportFailure = ReportFailures(printer);
     SearchResult result = RunSearchPass(inputs, host);
     printer.Finish();
@@ -156,6 +157,7 @@ int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
     host.StopRequested = TerminationRequested;
     host.Wait = WaitUnlessTerminated;
     host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+    host.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
     host.ReportFailure = ReportFailures(printer);
     host.PassDone = [&](const SearchResult& result) {
         printer.Finish();

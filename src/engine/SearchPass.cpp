@@ -123,6 +123,8 @@ void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassH
     const ProgressFn progress = [&](const std::string& text) {
         ThrowIfStopped(host);
         host.ShowProgress(text);
+        if (host.ShowAmount)
+            host.ShowAmount({PassAmount::Phase::Listing, lists.Folders.size(), 0, 0});
     };
     const FolderFailureFn reportFolder = [&](const std::string& folderText,
                                              const SystemError& error) {
@@ -266,6 +268,8 @@ class ContentPhase {
 
     void Run() {
         StartReadAhead();
+        for (std::size_t at = 0; at < m_candidates.Count(); ++at)
+            m_amount.bytesTotal += m_candidates.SizeAt(at);
         const auto count = static_cast<std::int32_t>(m_candidates.Count());
         for (std::int32_t i = 0; i < count; ++i) {
             ThrowIfStopped(m_host);
@@ -274,6 +278,8 @@ class ContentPhase {
             m_failures.Deliver();
             if (turn.found) {
                 m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
+                if (m_host.ShowAmount)
+                    m_host.ShowAmount(m_amount);
                 m_lastHeard = std::chrono::steady_clock::now();
             }
             while (!m_turns.empty() &&
@@ -284,6 +290,8 @@ class ContentPhase {
             DecideNextTurn();
         ThrowIfStopped(m_host); // a read cut short by the stop may have seemed to fail
         m_failures.Deliver();
+        if (m_host.ShowAmount)
+            m_host.ShowAmount(m_amount);
     }
 
   private:
@@ -304,6 +312,7 @@ class ContentPhase {
         ThrowIfStopped(m_host); // a million turns may wait for their decision
         const Turn turn = m_turns.front();
         m_turns.pop_front();
+        m_amount.bytesDone += m_candidates.SizeAt(turn.at);
         TakeReadAhead(turn.at);
         if (!turn.found) {
             PassOver(turn.at);
@@ -661,6 +670,7 @@ class ContentPhase {
     std::unique_ptr<FolderWalker> m_walker; // for the lookups at each turn
     const PassHost& m_host;
     FailureLog& m_failures;
+    PassAmount m_amount{PassAmount::Phase::Content, 0, 0, 0};
     const std::thread::id m_thread; // the one that runs the pass
     bool m_lastResort = false;      // this thread's step holds no descriptor it could free
     std::chrono::steady_clock::time_point m_lastHeard; // the host's last progress or call
@@ -711,7 +721,7 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
 
 SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
                            FileSystem& fs, const WaitingFn& WhileWaiting) {
-    return RunSearchPass(inputs, PassHost{ShowProgress, WhileWaiting, {}, {}}, fs);
+    return RunSearchPass(inputs, PassHost{ShowProgress, {}, WhileWaiting, {}, {}}, fs);
 }
 
 std::string FailureText(const ReadFailure& failure) {

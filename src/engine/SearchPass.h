@@ -65,13 +65,28 @@ struct ReadFailure {
 
 using FailureFn = std::function<void(const ReadFailure&)>;
 
-// What a pass talks to. Every progress text goes to ShowProgress and every
-// failure, once per path, to ReportFailure, both on the thread that runs the
-// pass; an exception they throw ends the pass. StopRequested is asked
+// How far a pass has come: while folders are listed, how many; then, in the
+// content phase, the bytes of the candidates decided so far of the bytes of
+// all of them (a candidate settled without being read counts as done).
+struct PassAmount {
+    enum class Phase { Listing, Content };
+    Phase phase = Phase::Listing;
+    std::uint64_t foldersListed = 0;
+    std::uint64_t bytesDone = 0;
+    std::uint64_t bytesTotal = 0;
+};
+
+using AmountFn = std::function<void(const PassAmount&)>;
+
+// What a pass talks to. Every progress text goes to ShowProgress, how far it
+// has come to ShowAmount (with each progress text), and every failure, once
+// per path, to ReportFailure, all on the thread that runs the pass; an
+// exception they throw ends the pass. StopRequested is asked
 // between files, entries and blocks, also from helper threads: once it says
 // yes, the pass ends within a fraction of a second with PassStopped.
 struct PassHost {
     ProgressFn ShowProgress;
+    AmountFn ShowAmount;
     WaitingFn WhileWaiting;
     FailureFn ReportFailure;
     StopCheck StopRequested;

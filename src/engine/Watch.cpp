@@ -9,6 +9,7 @@ void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, co
         if (host.ShowProgress)
             host.ShowProgress(text);
     };
+    passHost.ShowAmount = host.ShowAmount;
     passHost.ReportFailure = host.ReportFailure;
     passHost.StopRequested = host.StopRequested;
     while (!host.StopRequested()) {

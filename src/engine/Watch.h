@@ -15,6 +15,7 @@ struct WatchHost {
     StopCheck StopRequested;
     std::function<void(std::chrono::milliseconds)> Wait;
     ProgressFn ShowProgress;
+    AmountFn ShowAmount;
     FailureFn ReportFailure;
     std::function<void(const SearchResult&)> PassDone;
     DeletionReport Deleted;

@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QToolButton>
 
@@ -393,6 +394,10 @@ void TFormPD::SearchDuplicates() {
     m_sinceRefresh.invalidate();
     PassHost host;
     host.ShowProgress = [this](const std::string& text) { ShowProgress(text); };
+    host.ShowAmount = [this](const PassAmount& amount) { ShowAmount(amount); };
+    m_progressBar->setRange(0, 0);
+    m_progressBar->show();
+    const auto hideBar = qScopeGuard([this] { m_progressBar->hide(); });
     host.WhileWaiting = [this] { RefreshDuringPass(); };
     host.ReportFailure = [this](const ReadFailure& failure) {
         m_failures.push_back(FailureText(failure));
@@ -429,6 +434,23 @@ void TFormPD::ShowProgress(const std::string& text) {
     m_panel1->setText(DisplayText(text));
     if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshIntervalMs)
         RefreshDuringPass();
+}
+
+// A busy bar while folders are listed, then the share of the candidates'
+// bytes decided, in thousandths.
+void TFormPD::ShowAmount(const PassAmount& amount) {
+    if (amount.phase == PassAmount::Phase::Listing) {
+        m_progressBar->setToolTip(QStringLiteral("%1 folders listed").arg(amount.foldersListed));
+        return;
+    }
+    if (m_progressBar->maximum() != 1000)
+        m_progressBar->setRange(0, 1000);
+    const int permille =
+        amount.bytesTotal == 0
+            ? 1000
+            : static_cast<int>(static_cast<double>(amount.bytesDone) / amount.bytesTotal * 1000);
+    if (m_progressBar->value() != permille)
+        m_progressBar->setValue(permille);
 }
 
 void TFormPD::RefreshDuringPass() {
@@ -469,6 +491,12 @@ void TFormPD::SetUpStatusBar() {
     m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
     bar->addWidget(m_panel0);
     bar->addWidget(m_panel1, 1);
+    m_progressBar = new QProgressBar(bar);
+    m_progressBar->setObjectName(QStringLiteral("PassProgress"));
+    m_progressBar->setMaximumWidth(120);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->hide();
+    bar->addPermanentWidget(m_progressBar);
     // Folders and files the last pass could not read: a count that lists
     // them when clicked, never a box of its own, as the timed mode runs unattended.
     m_failuresButton = new QToolButton(bar);

@@ -20,6 +20,7 @@
 class QCloseEvent;
 class QEvent;
 class QFileDialog;
+class QProgressBar;
 class QPushButton;
 class QToolButton;
 
@@ -114,6 +115,7 @@ class TFormPD : public QWidget {
     SearchInputs TakeInputs() const;
     void SetButtonEnabled(QPushButton* button, bool enabled);
     void ShowProgress(const std::string& text);
+    void ShowAmount(const PassAmount& amount);
     void RefreshDuringPass();
     void ConnectHandlers();
     void SetUpStatusBar();
@@ -147,6 +149,7 @@ class TFormPD : public QWidget {
     // What the last pass could not read, as the lines that list them.
     std::vector<std::string> m_failures;
     QToolButton* m_failuresButton = nullptr; // "N could not be read", when N > 0
+    QProgressBar* m_progressBar = nullptr;   // during a pass: how far it has come
     std::string m_logFailure; // why deleted.log could not be written, once per deletion
     // Start and Start One stay off while a pass runs; what is asked for them
     // meanwhile takes effect when it ends.

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -248,6 +249,20 @@ TEST(DoubleClick, AFileNoProgramOpensIsSaidSo) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
               "Cannot open " + f.a2 + ": no program is set to open it.");
+}
+
+// A bar in the status bar shows how far a pass has come while it runs.
+TEST(StartOne, AProgressBarShowsThePassWhileItRuns) {
+    Fixture f;
+    Window w(f.tree.Root());
+    w.form.show();
+    auto& bar = *Child<QProgressBar>(w.form, "PassProgress");
+    bool shownDuringPass = false;
+    QTimer::singleShot(0, &w.form, [&] { shownDuringPass = bar.isVisible(); });
+    w.Search();
+    EXPECT_TRUE(shownDuringPass);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_EQ(bar.value(), bar.maximum()); // every candidate decided
 }
 
 // An empty mask box scans nothing, and the status bar says why.
