@@ -312,7 +312,7 @@ class ContentPhase {
         ThrowIfStopped(m_host); // a million turns may wait for their decision
         const Turn turn = m_turns.front();
         m_turns.pop_front();
-        m_amount.bytesDone += m_candidates.SizeAt(turn.at);
+        AddDecidedBytes(m_candidates.SizeAt(turn.at));
         TakeReadAhead(turn.at);
         if (!turn.found) {
             PassOver(turn.at);
@@ -325,6 +325,20 @@ class ContentPhase {
             // it is passed over.
         }
         m_failures.Deliver();
+    }
+
+    // The decisions trail the lookups, by up to a whole pass when the reading
+    // is slow: the host hears of them as they come, each thousandth of the
+    // bytes once.
+    void AddDecidedBytes(std::uint64_t bytes) {
+        m_amount.bytesDone += bytes;
+        if (!m_host.ShowAmount || m_amount.bytesTotal == 0)
+            return;
+        const std::uint64_t permille = m_amount.bytesDone * 1000 / m_amount.bytesTotal;
+        if (permille != m_shownPermille) {
+            m_shownPermille = permille;
+            m_host.ShowAmount(m_amount);
+        }
     }
 
     // Runs a step of this thread. When it runs short of descriptors, the
@@ -671,6 +685,7 @@ class ContentPhase {
     const PassHost& m_host;
     FailureLog& m_failures;
     PassAmount m_amount{PassAmount::Phase::Content, 0, 0, 0};
+    std::uint64_t m_shownPermille = 0;
     const std::thread::id m_thread; // the one that runs the pass
     bool m_lastResort = false;      // this thread's step holds no descriptor it could free
     std::chrono::steady_clock::time_point m_lastHeard; // the host's last progress or call

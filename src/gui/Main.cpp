@@ -451,6 +451,9 @@ void TFormPD::ShowAmount(const PassAmount& amount) {
             : static_cast<int>(static_cast<double>(amount.bytesDone) / amount.bytesTotal * 1000);
     if (m_progressBar->value() != permille)
         m_progressBar->setValue(permille);
+    // The decisions may run on with no progress text between them.
+    if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshIntervalMs)
+        RefreshDuringPass();
 }
 
 void TFormPD::RefreshDuringPass() {
