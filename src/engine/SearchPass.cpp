@@ -122,9 +122,10 @@ void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassH
                        FailureLog& failures, FileSystem& fs) {
     const ProgressFn progress = [&](const std::string& text) {
         ThrowIfStopped(host);
-        host.ShowProgress(text);
+        // Before the text, whose showing may repaint the window.
         if (host.ShowAmount)
             host.ShowAmount({PassAmount::Phase::Listing, lists.Folders.size(), 0, 0});
+        host.ShowProgress(text);
     };
     const FolderFailureFn reportFolder = [&](const std::string& folderText,
                                              const SystemError& error) {

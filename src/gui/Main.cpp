@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -397,7 +398,10 @@ void TFormPD::SearchDuplicates() {
     host.ShowAmount = [this](const PassAmount& amount) { ShowAmount(amount); };
     m_progressBar->setRange(0, 0);
     m_progressBar->show();
-    const auto hideBar = qScopeGuard([this] { m_progressBar->hide(); });
+    const auto hideBar = qScopeGuard([this] {
+        m_progressBar->hide();
+        m_foldersListed->hide();
+    });
     host.WhileWaiting = [this] { RefreshDuringPass(); };
     host.ReportFailure = [this](const ReadFailure& failure) {
         m_failures.push_back(FailureText(failure));
@@ -440,9 +444,11 @@ void TFormPD::ShowProgress(const std::string& text) {
 // bytes decided, in thousandths.
 void TFormPD::ShowAmount(const PassAmount& amount) {
     if (amount.phase == PassAmount::Phase::Listing) {
-        m_progressBar->setToolTip(QStringLiteral("%1 folders listed").arg(amount.foldersListed));
+        m_foldersListed->setText(QStringLiteral("%1 folders").arg(amount.foldersListed));
+        m_foldersListed->show();
         return;
     }
+    m_foldersListed->hide();
     if (m_progressBar->maximum() != 1000)
         m_progressBar->setRange(0, 1000);
     const int permille =
@@ -494,6 +500,11 @@ void TFormPD::SetUpStatusBar() {
     m_panel1->setObjectName(QStringLiteral("StatusPanel1"));
     bar->addWidget(m_panel0);
     bar->addWidget(m_panel1, 1);
+    // A busy bar draws no text: the count of folders listed stands beside it.
+    m_foldersListed = new QLabel(bar);
+    m_foldersListed->setObjectName(QStringLiteral("FoldersListed"));
+    m_foldersListed->hide();
+    bar->addPermanentWidget(m_foldersListed);
     m_progressBar = new QProgressBar(bar);
     m_progressBar->setObjectName(QStringLiteral("PassProgress"));
     m_progressBar->setMaximumWidth(120);

@@ -20,6 +20,7 @@
 class QCloseEvent;
 class QEvent;
 class QFileDialog;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -150,6 +151,7 @@ class TFormPD : public QWidget {
     std::vector<std::string> m_failures;
     QToolButton* m_failuresButton = nullptr; // "N could not be read", when N > 0
     QProgressBar* m_progressBar = nullptr;   // during a pass: how far it has come
+    QLabel* m_foldersListed = nullptr;       // beside it while folders are listed
     std::string m_logFailure; // why deleted.log could not be written, once per deletion
     // Start and Start One stay off while a pass runs; what is asked for them
     // meanwhile takes effect when it ends.

@@ -5,6 +5,7 @@
 #include "TempTree.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -257,11 +258,18 @@ TEST(StartOne, AProgressBarShowsThePassWhileItRuns) {
     Window w(f.tree.Root());
     w.form.show();
     auto& bar = *Child<QProgressBar>(w.form, "PassProgress");
+    auto& folders = *Child<QLabel>(w.form, "FoldersListed");
     bool shownDuringPass = false;
-    QTimer::singleShot(0, &w.form, [&] { shownDuringPass = bar.isVisible(); });
+    QString foldersDuringPass;
+    QTimer::singleShot(0, &w.form, [&] {
+        shownDuringPass = bar.isVisible();
+        foldersDuringPass = folders.isVisible() ? folders.text() : QString();
+    });
     w.Search();
     EXPECT_TRUE(shownDuringPass);
+    EXPECT_TRUE(foldersDuringPass.endsWith(" folders")) << foldersDuringPass.toStdString();
     EXPECT_FALSE(bar.isVisible());
+    EXPECT_FALSE(folders.isVisible());
     EXPECT_EQ(bar.value(), bar.maximum()); // every candidate decided
 }
 
