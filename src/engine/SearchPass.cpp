@@ -11,6 +11,7 @@
 #include "platform/FreedMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <limits>
@@ -69,14 +70,19 @@ class FailureLog {
             return;
         m_waiting.push_back({what, std::move(path), error.text});
         ++m_count;
+        m_anyWaiting.store(true, std::memory_order_release);
     }
 
     // Reports what waits; on the pass's own thread only.
     void Deliver() {
+        // Asked at every turn: most passes have nothing to say.
+        if (!m_anyWaiting.load(std::memory_order_acquire))
+            return;
         std::vector<ReadFailure> waiting;
         {
             std::lock_guard lock(m_mutex);
             waiting.swap(m_waiting);
+            m_anyWaiting.store(false, std::memory_order_relaxed);
         }
         if (m_report) {
             for (const ReadFailure& failure : waiting)
@@ -95,6 +101,7 @@ class FailureLog {
     std::vector<ReadFailure> m_waiting;
     std::unordered_set<std::string> m_seen;
     std::size_t m_count = 0;
+    std::atomic<bool> m_anyWaiting{false};
 };
 
 void ThrowIfStopped(const PassHost& host) {
