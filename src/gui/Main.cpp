@@ -210,8 +210,7 @@ void TFormPD::DeleteAllDuplicates() {
         [&](const DeletionOutcome& outcome) {
             RecordDeletion(outcome);
             m_panel1->setText(QStringLiteral("deleting %1 of %2").arg(++decided).arg(total));
-            if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshIntervalMs)
-                RefreshDuringPass();
+            RefreshIfDue();
         },
         PosixFileSystem::Instance(),
         [this] { return m_stopAsked.load() || TerminationRequested(); });
@@ -436,8 +435,7 @@ SearchInputs TFormPD::TakeInputs() const {
 
 void TFormPD::ShowProgress(const std::string& text) {
     m_panel1->setText(DisplayText(text));
-    if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshIntervalMs)
-        RefreshDuringPass();
+    RefreshIfDue();
 }
 
 // A busy bar while folders are listed, then the share of the candidates'
@@ -458,6 +456,11 @@ void TFormPD::ShowAmount(const PassAmount& amount) {
     if (m_progressBar->value() != permille)
         m_progressBar->setValue(permille);
     // The decisions may run on with no progress text between them.
+    RefreshIfDue();
+}
+
+// At most every RefreshIntervalMs, and at once the first time.
+void TFormPD::RefreshIfDue() {
     if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshIntervalMs)
         RefreshDuringPass();
 }

@@ -118,6 +118,7 @@ class TFormPD : public QWidget {
     void ShowProgress(const std::string& text);
     void ShowAmount(const PassAmount& amount);
     void RefreshDuringPass();
+    void RefreshIfDue();
     void ConnectHandlers();
     void SetUpStatusBar();
     void KeepExitAtRightEdge();
