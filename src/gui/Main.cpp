@@ -212,8 +212,7 @@ void TFormPD::DeleteAllDuplicates() {
             m_panel1->setText(QStringLiteral("deleting %1 of %2").arg(++decided).arg(total));
             RefreshIfDue();
         },
-        PosixFileSystem::Instance(),
-        [this] { return m_stopAsked.load() || TerminationRequested(); });
+        PosixFileSystem::Instance(), [this] { return StopWanted(); });
     FillDuplicateList();
     m_deletedText = QStringLiteral("deleted %1, kept %2").arg(counts.deleted).arg(counts.kept) +
                     TakeLogFailure();
@@ -405,9 +404,7 @@ void TFormPD::SearchDuplicates() {
     host.ReportFailure = [this](const ReadFailure& failure) {
         m_failures.push_back(FailureText(failure));
     };
-    // A termination signal stops the pass at once, before the event loop
-    // gets to close the window.
-    host.StopRequested = [this] { return m_stopAsked.load() || TerminationRequested(); };
+    host.StopRequested = [this] { return StopWanted(); };
     try {
         m_pass = RunSearchPass(inputs, host);
     } catch (const PassStopped&) {
@@ -457,6 +454,12 @@ void TFormPD::ShowAmount(const PassAmount& amount) {
         m_progressBar->setValue(permille);
     // The decisions may run on with no progress text between them.
     RefreshIfDue();
+}
+
+// Stop, a close, or a termination signal: the signal stops a pass or a
+// deletion at once, before the event loop gets to close the window.
+bool TFormPD::StopWanted() const {
+    return m_stopAsked.load() || TerminationRequested();
 }
 
 // At most every RefreshIntervalMs, and at once the first time.

@@ -119,6 +119,7 @@ class TFormPD : public QWidget {
     void ShowAmount(const PassAmount& amount);
     void RefreshDuringPass();
     void RefreshIfDue();
+    bool StopWanted() const;
     void ConnectHandlers();
     void SetUpStatusBar();
     void KeepExitAtRightEdge();
