@@ -42,8 +42,11 @@ class FakeFileSystem final : public FileSystem {
                 return out;
             }
             for (const DirEntry& e : it->second) {
-                const bool taken = e.kind == EntryKind::File ? wanted.files : wanted.directories;
-                if (taken && MatchesMask(e.name, mask))
+                // As the system's listing: the mask takes files, directories all.
+                const bool taken = e.kind == EntryKind::File
+                                       ? wanted.files && MatchesMask(e.name, mask)
+                                       : wanted.directories;
+                if (taken)
                     out.entries.push_back(e);
             }
             return out;

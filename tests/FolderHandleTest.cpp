@@ -2,6 +2,7 @@
 #include "TempTree.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderHandles.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/ReadOnlyFile.h"
 
 #include <cstdio>
@@ -192,13 +193,13 @@ TEST(FolderHandles, TryAgainAfterRunningOutOfDescriptors) {
     EXPECT_TRUE(handles.Get(1, error)) << error.text;
 }
 
-// More folders than the limit on open files leaves room for: the limit is
-// raised while the handles are held, and put back afterwards; with no room
-// at all, a folder is opened for its caller alone.
-TEST(FolderHandles, RaiseTheOpenFileLimitOnlyWhileHeld) {
+// The entry point raises the limit on open files once, as far as the hard
+// limit allows; handles never change it, and with no room at all a folder is
+// opened for its caller alone.
+TEST(FolderHandles, TheOpenFileLimitIsRaisedByTheProgramNotByTheHandles) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-    if (saved.rlim_max < 8192)
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 8192)
         GTEST_SKIP() << "the hard limit on open files leaves no room to raise";
     rlimit low = saved;
     low.rlim_cur = 256;
@@ -221,9 +222,10 @@ TEST(FolderHandles, RaiseTheOpenFileLimitOnlyWhileHeld) {
         ASSERT_TRUE(first);
         EXPECT_NE(handles.Get(0, error).get(), first.get()) << "not held";
     }
-    rlimit after{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);
+    RaiseOpenFileLimit();
+    rlimit raised{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-    EXPECT_GE(during.rlim_cur, 5000u);
-    EXPECT_EQ(after.rlim_cur, 256u);
+    EXPECT_EQ(during.rlim_cur, 256u);
+    EXPECT_GE(raised.rlim_cur, 8192u);
 }

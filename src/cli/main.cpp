@@ -7,6 +7,7 @@
 #include "TerminalText.h"
 #include "Watch.h"
 #include "platform/Environment.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/TerminationSignals.h"
 
 #include <algorithm>
@@ -183,6 +184,7 @@ int Run(const CliOptions& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RaiseOpenFileLimit(); // a pass holds a handle on each folder it reads from
     CliOptions options;
     if (auto status = ParseCommandLine(argc, argv, options))
         return *status;

@@ -90,14 +90,18 @@ ListingReadAhead::~ListingReadAhead() {
 }
 
 void ListingReadAhead::Run(std::stop_token stop, const Walk& walk, std::size_t lane) {
+    std::exception_ptr failure;
     try {
         Lister lister(*this, lane, stop);
         walk(lister);
-    } catch (...) {
+    } catch (const WalkStopped&) {
         // Stopped, or a listing failed: what the scan needs is queued.
+    } catch (...) {
+        failure = std::current_exception(); // not the file system's: the scan fails with it
     }
     std::lock_guard lock(m_mutex);
     m_lanes[lane].walked = true;
+    m_lanes[lane].failure = failure;
     m_changed.notify_all();
 }
 
@@ -145,6 +149,8 @@ FolderListing ListingReadAhead::List(const FolderPlace& folder, std::string_view
     std::unique_lock lock(m_mutex);
     Lane& lane = m_lanes[m_calls++ % m_lanes.size()];
     m_changed.wait(lock, [&] { return !lane.queue.empty() || lane.walked || m_bypass; });
+    if (lane.queue.empty() && lane.failure)
+        std::rethrow_exception(lane.failure);
     if (lane.queue.empty() || m_bypass) {
         lock.unlock();
         return ListDirectly(folder, mask, wanted);

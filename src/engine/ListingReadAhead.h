@@ -27,6 +27,13 @@ namespace dupsweep {
 // every worker ends, closing its folders; the scan then lists the rest
 // itself. Destroying it stops and joins the workers.
 //
+// The workers and the scan must walk alike: in a pass both run WalkFolders,
+// whose listings do not depend on who follows them. Should the scan's calls
+// ever leave the workers' order (a folder changed between two listings of
+// it), it lists directly from then on. Anything the walk throws that is not
+// the file system's fails the scan at its next listing of that worker's
+// share.
+//
 // Threads: `walk` runs on each worker, and calls `fs.Walker()` there; this
 // walker itself serves the thread that made it.
 class ListingReadAhead final : public FolderWalker {
@@ -52,7 +59,8 @@ class ListingReadAhead final : public FolderWalker {
     // One worker's queue.
     struct Lane {
         std::deque<Listing> queue;
-        bool walked = false; // the worker has no more to queue
+        bool walked = false;        // the worker has no more to queue
+        std::exception_ptr failure; // what ended its walk, other than the file system
     };
     class Lister;
 

@@ -1,19 +1,12 @@
 #include "Scan.h"
 
-#include "platform/Wildcard.h"
-
 namespace dupsweep {
 
-namespace {
+void WalkFollower::Entering(const FolderRecord&) {}
+void WalkFollower::Listed(std::uint32_t, const std::vector<DirEntry>&) {}
+void WalkFollower::FolderFailed(const FolderRecord&, const SystemError&) {}
 
-void AppendFile(std::uint32_t folder, const DirEntry& entry, ScanLists& lists,
-                const ScanHost& host) {
-    const auto n = static_cast<std::int32_t>(lists.ScannedFiles.size());
-    lists.SizeKeys.push_back({entry.size, n});
-    lists.ScannedFiles.push_back(lists.Folders[folder].text + entry.name);
-    lists.FolderOfFile.push_back(folder);
-    host.ShowProgress("Scan =" + std::to_string(n + 1) + "  " + lists.ScannedFiles.back());
-}
+namespace {
 
 // Whether a listing's failure is one to report: a folder below a given one
 // that is gone was removed since its parent was listed, which on a busy
@@ -24,65 +17,125 @@ bool WorthReporting(const FolderRecord& record, const SystemError& error) {
     return record.parent == FolderRecord::kNoParent || error.kind != SystemError::Kind::NotFound;
 }
 
-// Lists a folder and records it; its number is that of the record.
-FolderListing ListAndRecord(FolderRecord record, std::string_view mask, Wanted wanted,
-                            ScanLists& lists, const ScanHost& host, std::uint32_t& number) {
-    FolderListing listing = host.walker.List(record.Place(), mask, wanted);
-    if (WorthReporting(record, listing.error) && host.ReportFolder)
-        host.ReportFolder(record.text, listing.error);
-    record.id = listing.id;
-    number = static_cast<std::uint32_t>(lists.Folders.size());
-    lists.Folders.push_back(std::move(record));
-    return listing;
-}
+// One walk over the folders: every listing of it goes through here.
+class Walk {
+  public:
+    Walk(FolderWalker& walker, std::vector<FolderRecord>& folders, WalkFollower& follower)
+        : m_walker(walker), m_folders(folders), m_follower(follower) {}
 
-// The given folder of a folder text ending in "/".
-FolderRecord GivenFolder(const std::string& folder) {
-    FolderRecord record;
-    record.text = folder;
-    record.rootLength = static_cast<std::uint32_t>(folder.empty() ? 0 : folder.size() - 1);
-    return record;
-}
-
-// Walks the subfolders of a folder whose whole listing is at hand. Each
-// subfolder is listed once and that listing serves both for its own files and
-// for its subfolders, so every entry is looked at once.
-void WalkSubfolders(std::uint32_t folder, const std::vector<DirEntry>& listing,
-                    const std::string& mask, ScanLists& lists, const ScanHost& host) {
-    for (const DirEntry& entry : listing) {
-        if (entry.kind != EntryKind::Directory || entry.name.front() == '.')
-            continue;
-        const FolderRecord& parent = lists.Folders[folder];
-        host.ShowProgress("dir " + parent.text);
-        FolderRecord record{parent.text + entry.name + "/", parent.rootLength, folder, {}};
-        std::uint32_t subfolder = 0;
-        const FolderListing subListing =
-            ListAndRecord(std::move(record), "*.*", Wanted{true, true}, lists, host, subfolder);
-        for (const DirEntry& file : subListing.entries) {
-            if (file.kind == EntryKind::File && MatchesMask(file.name, mask))
-                AppendFile(subfolder, file, lists, host);
-        }
-        WalkSubfolders(subfolder, subListing.entries, mask, lists, host);
+    // A given folder's own files.
+    void GivenFiles(const std::string& folder, const std::string& mask) {
+        std::uint32_t number = 0;
+        const FolderListing listing =
+            ListAndRecord(GivenFolder(folder), mask, Wanted{true, false}, number);
+        m_follower.Listed(number, listing.entries);
     }
-}
+
+    // The files of every folder below a given one.
+    void Below(const std::string& folder, const std::string& mask) {
+        std::uint32_t number = 0;
+        const FolderListing listing =
+            ListAndRecord(GivenFolder(folder), mask, Wanted{false, true}, number);
+        Subfolders(number, listing.entries, mask);
+    }
+
+  private:
+    // The given folder of a folder text ending in "/".
+    static FolderRecord GivenFolder(const std::string& folder) {
+        FolderRecord record;
+        record.text = folder;
+        record.rootLength = static_cast<std::uint32_t>(folder.empty() ? 0 : folder.size() - 1);
+        return record;
+    }
+
+    // Lists a folder and records it; its number is that of the record.
+    FolderListing ListAndRecord(FolderRecord record, std::string_view mask, Wanted wanted,
+                                std::uint32_t& number) {
+        FolderListing listing = m_walker.List(record.Place(), mask, wanted);
+        if (WorthReporting(record, listing.error))
+            m_follower.FolderFailed(record, listing.error);
+        record.id = listing.id;
+        number = static_cast<std::uint32_t>(m_folders.size());
+        m_folders.push_back(std::move(record));
+        return listing;
+    }
+
+    // The subfolders of a folder whose listing is at hand. Each subfolder is
+    // listed once, and that listing serves both for its own files and for
+    // its subfolders, so every entry is looked at once.
+    void Subfolders(std::uint32_t folder, const std::vector<DirEntry>& listing,
+                    const std::string& mask) {
+        for (const DirEntry& entry : listing) {
+            if (entry.kind != EntryKind::Directory || entry.name.front() == '.')
+                continue;
+            m_follower.Entering(m_folders[folder]);
+            const FolderRecord& parent = m_folders[folder];
+            FolderRecord record{parent.text + entry.name + "/", parent.rootLength, folder, {}};
+            std::uint32_t subfolder = 0;
+            const FolderListing subListing =
+                ListAndRecord(std::move(record), mask, Wanted{true, true}, subfolder);
+            m_follower.Listed(subfolder, subListing.entries);
+            Subfolders(subfolder, subListing.entries, mask);
+        }
+    }
+
+    FolderWalker& m_walker;
+    std::vector<FolderRecord>& m_folders;
+    WalkFollower& m_follower;
+};
+
+// Follows a walk into the scan's lists and progress texts.
+class ScanFollower final : public WalkFollower {
+  public:
+    ScanFollower(ScanLists& lists, const ScanHost& host) : m_lists(lists), m_host(host) {}
+
+    void Entering(const FolderRecord& parent) override {
+        m_host.ShowProgress("dir " + parent.text);
+    }
+    void Listed(std::uint32_t folder, const std::vector<DirEntry>& entries) override {
+        for (const DirEntry& entry : entries)
+            if (entry.kind == EntryKind::File)
+                AppendFile(folder, entry);
+    }
+    void FolderFailed(const FolderRecord& folder, const SystemError& error) override {
+        if (m_host.ReportFolder)
+            m_host.ReportFolder(folder.text, error);
+    }
+
+  private:
+    void AppendFile(std::uint32_t folder, const DirEntry& entry) {
+        const auto n = static_cast<std::int32_t>(m_lists.ScannedFiles.size());
+        m_lists.SizeKeys.push_back({entry.size, n});
+        m_lists.ScannedFiles.push_back(m_lists.Folders[folder].text + entry.name);
+        m_lists.FolderOfFile.push_back(folder);
+        m_host.ShowProgress("Scan =" + std::to_string(n + 1) + "  " + m_lists.ScannedFiles.back());
+    }
+
+    ScanLists& m_lists;
+    const ScanHost& m_host;
+};
 
 } // namespace
 
-void ScanFolder(const std::string& folder, const std::string& mask, ScanLists& lists,
-                const ScanHost& host) {
-    std::uint32_t number = 0;
-    const FolderListing listing =
-        ListAndRecord(GivenFolder(folder), mask, Wanted{true, false}, lists, host, number);
-    for (const DirEntry& entry : listing.entries)
-        AppendFile(number, entry, lists, host);
+void WalkFolders(const SearchInputs& inputs, FolderWalker& walker,
+                 std::vector<FolderRecord>& folders, WalkFollower& follower) {
+    Walk walk(walker, folders, follower);
+    for (const std::string& folderText : inputs.folders) {
+        // An empty text names no folder: with "/" after it, it would name the root.
+        if (folderText.empty())
+            continue;
+        const std::string folder = folderText + "/";
+        for (const std::string& mask : inputs.masks) {
+            walk.GivenFiles(folder, mask);
+            if (inputs.subfolders)
+                walk.Below(folder, mask);
+        }
+    }
 }
 
-void ScanSubfolders(const std::string& folder, const std::string& mask, ScanLists& lists,
-                    const ScanHost& host) {
-    std::uint32_t number = 0;
-    const FolderListing listing =
-        ListAndRecord(GivenFolder(folder), "*.*", Wanted{true, true}, lists, host, number);
-    WalkSubfolders(number, listing.entries, mask, lists, host);
+void ScanAll(const SearchInputs& inputs, ScanLists& lists, const ScanHost& host) {
+    ScanFollower follower(lists, host);
+    WalkFolders(inputs, host.walker, lists.Folders, follower);
 }
 
 } // namespace dupsweep

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PassHost.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>
@@ -9,9 +10,36 @@
 
 namespace dupsweep {
 
-// The host's progress display, called for every step of a pass. It may throw
-// to end the pass at that point.
-using ProgressFn = std::function<void(const std::string&)>;
+// What a pass searches, taken once when it starts.
+struct SearchInputs {
+    std::vector<std::string> folders; // used unchanged; "/" is appended to each
+    std::vector<std::string> masks;   // one file mask per entry
+    bool subfolders = false;
+};
+
+// What a walk tells the one who follows it. Nothing a follower does changes
+// the walk (it may only throw, which ends it), so every walk of the same
+// folders makes the same listings in the same order, whoever follows it.
+class WalkFollower {
+  public:
+    virtual ~WalkFollower() = default;
+    // A subfolder of `parent` is about to be listed.
+    virtual void Entering(const FolderRecord& parent);
+    // What a listing of folder `folder` found: the ordinary files its mask
+    // matches and, below a given folder, the subfolders too.
+    virtual void Listed(std::uint32_t folder, const std::vector<DirEntry>& entries);
+    // A folder that could not be reached or listed. A folder below a given
+    // one that vanished since its parent was listed is not reported.
+    virtual void FolderFailed(const FolderRecord& folder, const SystemError& error);
+};
+
+// The walk of a pass: for each given folder and each mask in turn, the
+// folder's own files, then, with subfolders, those of every folder below it
+// at any depth, depth first in listing order. Folders whose name begins
+// with a dot are not entered, and no link is followed. Every folder listed
+// is appended to `folders`, which the follower's folder numbers index.
+void WalkFolders(const SearchInputs& inputs, FolderWalker& walker,
+                 std::vector<FolderRecord>& folders, WalkFollower& follower);
 
 // One entry of SizeKeys: a file's size and the number of its ScannedFiles entry.
 // The size stands for its SizeKey text: equal sizes are equal keys.
@@ -34,22 +62,16 @@ struct ScanLists {
 using FolderFailureFn = std::function<void(const std::string& folderText, const SystemError&)>;
 
 // What the scan talks to: the folders, through one walker, the progress
-// display, and where folders that cannot be listed are reported (a folder
-// below a given one that vanished since its parent was listed is not).
+// display, and where folders that cannot be listed are reported.
 struct ScanHost {
     FolderWalker& walker;
     const ProgressFn& ShowProgress;
     const FolderFailureFn& ReportFolder;
 };
 
-// Appends every ordinary file of `folder` (a given folder's text followed by
-// "/") whose name matches `mask`, reporting "Scan =" progress for each.
-void ScanFolder(const std::string& folder, const std::string& mask, ScanLists& lists,
-                const ScanHost& host);
-
-// The same for every subfolder at any depth, not the folder itself; folders
-// whose name begins with a dot are not entered, and no link is followed.
-void ScanSubfolders(const std::string& folder, const std::string& mask, ScanLists& lists,
-                    const ScanHost& host);
+// The scan of a pass: the walk of WalkFolders, each file appended to the
+// lists with a "Scan =" progress text, and each subfolder announced with a
+// "dir" one before it is listed.
+void ScanAll(const SearchInputs& inputs, ScanLists& lists, const ScanHost& host);
 
 } // namespace dupsweep

@@ -155,8 +155,8 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<Fi
         FileStamp opened;
         try {
             FileCRC32(files[m], crc, readError, &opened);
-        } catch (...) {
-            readError = 1;
+        } catch (const ChecksumOpenError&) {
+            readError = 1; // gone, or reported where it failed
         }
         if (readError != 0 || opened != v.opened) {
             v.kind = Kind::PassedOver;

@@ -127,8 +127,10 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
                                          const StopCheck& stop) const {
     std::vector<DirEntry> entries;
     error = {};
-    // An empty mask leaves a pattern ending in the separator, which matches nothing.
+    // An empty mask leaves a pattern ending in the separator, which matches no file.
     if (mask.empty())
+        wanted.files = false;
+    if (!wanted.files && !wanted.directories)
         return entries;
     if (!m_listable) {
         error = SystemErrorOf(EACCES);
@@ -177,7 +179,7 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
                 type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
             }
             if (type == DT_DIR) {
-                if (wanted.directories && MatchesMask(name, mask))
+                if (wanted.directories)
                     entries.push_back({std::string(name), EntryKind::Directory, 0});
             } else if (type == DT_REG && wanted.files) {
                 if (fileMatched || MatchesMask(name, mask))

@@ -20,8 +20,8 @@ struct DirEntry {
     std::uint64_t size = 0;
 };
 
-// What a listing takes: the files the mask matches, the directories it
-// matches, or both.
+// What a listing takes: the files the mask matches, every directory, or
+// both. The mask is matched here and nowhere else.
 struct Wanted {
     bool files = true;
     bool directories = false;
@@ -57,8 +57,9 @@ class FolderHandle {
     // Which folder this is; unknown when the system does not tell.
     FolderId Id() const;
 
-    // The entries whose name matches `mask`, in the order the system lists
-    // them: ordinary files (with their size) and real directories only.
+    // The entries `wanted` takes, in the order the system lists them:
+    // ordinary files whose name matches `mask` (with their size) and real
+    // directories only.
     // Links, FIFOs, sockets and devices are never listed. An entry that
     // cannot be looked at sets `error` and the rest is still listed; a
     // listing that fails or is stopped part-way gives no entries.

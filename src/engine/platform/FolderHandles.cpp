@@ -1,19 +1,14 @@
 #include "platform/FolderHandles.h"
 
-#include <algorithm>
-#include <sys/resource.h>
+#include "platform/OpenFileLimit.h"
 
 namespace dupsweep {
 
 namespace {
 
-constexpr std::size_t kNoLimit = std::size_t{1} << 24;
-
 // How many folder handles fit under a limit on open files.
-std::size_t BudgetUnder(rlim_t limit, std::size_t keptFree) {
-    if (limit == RLIM_INFINITY)
-        return kNoLimit;
-    return limit > keptFree ? static_cast<std::size_t>(limit - keptFree) : 0;
+std::size_t BudgetUnder(std::size_t limit, std::size_t keptFree) {
+    return limit > keptFree ? limit - keptFree : 0;
 }
 
 // Marks a folder that could not be reached, for a reason that lasts.
@@ -30,34 +25,11 @@ std::shared_ptr<const FolderHandle> Lent(const FolderHandle* handle) {
 
 } // namespace
 
-std::size_t OpenFileLimit() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return 0;
-    return limit.rlim_cur == RLIM_INFINITY ? kNoLimit : static_cast<std::size_t>(limit.rlim_cur);
-}
-
-// When there are more folders than the soft limit on open files leaves room
-// for, that limit is raised as far as the hard one allows, for as long as the
-// handles are held.
 FolderHandles::FolderHandles(const std::vector<FolderRecord>& folders, std::size_t keptFree)
     : m_folders(folders), m_handles(std::make_unique<std::atomic<FolderHandle*>[]>(folders.size())),
-      m_budget(0) {
+      m_budget(BudgetUnder(OpenFileLimit(), keptFree)) {
     for (std::size_t i = 0; i < m_folders.size(); ++i)
         m_handles[i].store(nullptr, std::memory_order_relaxed);
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return;
-    const std::size_t wanted = m_folders.size();
-    if (BudgetUnder(limit.rlim_cur, keptFree) < wanted && limit.rlim_cur < limit.rlim_max) {
-        rlimit raised = limit;
-        raised.rlim_cur = std::min<rlim_t>(limit.rlim_max, wanted + keptFree);
-        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) {
-            m_loweredLimit = limit.rlim_cur;
-            limit = raised;
-        }
-    }
-    m_budget = BudgetUnder(limit.rlim_cur, keptFree);
 }
 
 FolderHandles::~FolderHandles() {
@@ -65,11 +37,6 @@ FolderHandles::~FolderHandles() {
         FolderHandle* handle = m_handles[i].load(std::memory_order_relaxed);
         if (handle != &g_unreachable)
             delete handle;
-    }
-    rlimit limit{};
-    if (m_loweredLimit && getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = static_cast<rlim_t>(*m_loweredLimit);
-        setrlimit(RLIMIT_NOFILE, &limit);
     }
 }
 

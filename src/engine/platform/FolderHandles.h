@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace dupsweep {
@@ -20,8 +19,9 @@ namespace dupsweep {
 // Threads: Get may be called from several threads at once.
 class FolderHandles {
   public:
-    // Handles for `folders`, which must outlive this, as far as the limit on
-    // open files allows with `keptFree` descriptors left for everything else.
+    // Handles for `folders`, which must outlive this, as far as the process's
+    // limit on open files allows with `keptFree` descriptors left for
+    // everything else; the limit itself is left as it is.
     FolderHandles(const std::vector<FolderRecord>& folders, std::size_t keptFree);
     ~FolderHandles();
     FolderHandles(const FolderHandles&) = delete;
@@ -39,11 +39,7 @@ class FolderHandles {
 
     const std::vector<FolderRecord>& m_folders;
     std::unique_ptr<std::atomic<FolderHandle*>[]> m_handles;
-    std::atomic<std::size_t> m_budget;           // handles that may still be held
-    std::optional<std::uint64_t> m_loweredLimit; // the soft limit to go back to
+    std::atomic<std::size_t> m_budget; // handles that may still be held
 };
-
-// The limit on open files the process now has.
-std::size_t OpenFileLimit();
 
 } // namespace dupsweep

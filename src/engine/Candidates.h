@@ -1,0 +1,28 @@
+#pragma once
+
+#include "PathTable.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dupsweep {
+
+// The candidates of a pass: their paths, held compactly, and the size the
+// scan found for each; `order` gives the table number of each position of
+// the list. Positions are what the content phase calls candidates by.
+struct Candidates {
+    PathTable table;
+    std::vector<std::uint64_t> sizes; // by table number
+    std::vector<std::uint32_t> order;
+
+    std::size_t Count() const { return order.size(); }
+    std::string PathAt(std::size_t position) const { return table.Path(order[position]); }
+    std::uint64_t SizeAt(std::size_t position) const { return sizes[order[position]]; }
+    std::uint32_t FolderAt(std::size_t position) const { return table.FolderOf(order[position]); }
+    std::string_view NameAt(std::size_t position) const { return table.Name(order[position]); }
+    FilePlace PlaceAt(std::size_t position) const { return table.Place(order[position]); }
+};
+
+} // namespace dupsweep

@@ -1,0 +1,46 @@
+#include "PassHost.h"
+
+namespace dupsweep {
+
+void ThrowIfStopped(const PassHost& host) {
+    if (StopAsked(host.StopRequested))
+        throw PassStopped{};
+}
+
+std::string FailureText(const ReadFailure& failure) {
+    const char* what = failure.what == ReadFailure::What::Folder ? "folder" : "file";
+    return std::string("cannot read ") + what + " " + failure.path + ": " + failure.reason;
+}
+
+void FailureLog::Add(ReadFailure::What what, std::string path, const SystemError& error) {
+    std::lock_guard lock(m_mutex);
+    const char tag = what == ReadFailure::What::Folder ? 'd' : 'f';
+    if (!m_seen.insert(tag + path).second)
+        return;
+    m_waiting.push_back({what, std::move(path), error.text});
+    ++m_count;
+    m_anyWaiting.store(true, std::memory_order_release);
+}
+
+void FailureLog::Deliver() {
+    // Asked at every turn: most passes have nothing to say.
+    if (!m_anyWaiting.load(std::memory_order_acquire))
+        return;
+    std::vector<ReadFailure> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        waiting.swap(m_waiting);
+        m_anyWaiting.store(false, std::memory_order_relaxed);
+    }
+    if (m_report) {
+        for (const ReadFailure& failure : waiting)
+            m_report(failure);
+    }
+}
+
+std::size_t FailureLog::Count() {
+    std::lock_guard lock(m_mutex);
+    return m_count;
+}
+
+} // namespace dupsweep
