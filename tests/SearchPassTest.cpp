@@ -9,9 +9,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -452,6 +454,55 @@ TEST(SearchPass, AFailingReadIsReportedAndTheRestListed) {
         EXPECT_EQ(result.unreadableCount, 1u) << c.how;
         EXPECT_EQ(result.totals.duplicateCount, c.copies - 2) << c.how;
     }
+}
+
+// A failure no one expects (here, a fault of the file system's wrapper) ends
+// the pass with it, wherever the file is read: never a group silently left
+// unjudged.
+TEST(SearchPass, AnUnexpectedFailureEndsThePassWithIt) {
+    struct Case {
+        const char* how;
+        std::size_t size;
+        int copies;
+    };
+    for (const Case& c : {Case{"group read ahead", 1000, 3}, Case{"alone", 70 << 10, 130}}) {
+        TempTree tree;
+        for (int i = 0; i < c.copies; ++i)
+            tree.Write("c" + std::to_string(100 + i), std::string(c.size, 'q'));
+        test::HookedFileSystem fs(NoHook(), [](std::string_view name, ReadOnlyFile&) {
+            if (name == "c101")
+                throw std::logic_error("a fault in the wrapper");
+        });
+        HostedPass pass;
+        EXPECT_THROW(pass.Run({{tree.Root()}, {"*.*"}, false}, fs), std::logic_error) << c.how;
+    }
+}
+
+// The scan's listings come from the read-ahead's workers, for every mask and
+// given folder: were the scan to walk differently, or the read-ahead stop
+// being used, the pass's own thread would list.
+TEST(SearchPass, EveryListingOfTheScanIsMadeAhead) {
+    TempTree tree;
+    for (int i = 0; i < 30; ++i)
+        tree.Write("d" + std::to_string(i % 5) + "/s" + std::to_string(i) + "/f.txt", "x");
+    tree.Write(".hidden/f.txt", "x");
+    tree.Write("other/g.dat", "y");
+    const std::thread::id passThread = std::this_thread::get_id();
+    std::atomic<int> listings{0}, onPassThread{0};
+    test::HookedFileSystem fs(
+        [&](test::HookedFileSystem::Step step, std::string_view, std::string_view) {
+            if (step != test::HookedFileSystem::Step::List)
+                return;
+            ++listings;
+            if (std::this_thread::get_id() == passThread)
+                ++onPassThread;
+        });
+    HostedPass pass;
+    const SearchResult result =
+        pass.Run({{tree.Root() + "/d0", tree.Root()}, {"*.txt", "*.dat"}, true}, fs);
+    EXPECT_EQ(result.totals.scannedCount, 6 + 30 + 1);
+    EXPECT_GT(listings.load(), 80);
+    EXPECT_EQ(onPassThread.load(), 0);
 }
 
 // A stop asked for in the middle of a long read ends the pass at the next
