@@ -19,6 +19,10 @@ namespace dupsweep {
 // `ahead` jobs beyond the last one taken are started, so the work done in
 // advance stays bounded. Destroying it stops the workers after their current
 // job and joins them.
+//
+// Threads: `job` runs on the workers, two jobs at once on two of them; Take,
+// IsDone and WaitDone are called from the one thread that takes the jobs,
+// which sees everything a job wrote once it has taken it.
 class GroupReadAhead {
   public:
     using Job = std::function<void(std::uint32_t job, std::stop_token stop)>;

@@ -49,10 +49,13 @@ using AmountFn = std::function<void(const PassAmount&)>;
 
 // What a pass talks to. Every progress text goes to ShowProgress, how far it
 // has come to ShowAmount (with each progress text), and every failure, once
-// per path, to ReportFailure, all on the thread that runs the pass; an
-// exception they throw ends the pass. StopRequested is asked
-// between files, entries and blocks, also from helper threads: once it says
+// per path, to ReportFailure; an exception they throw ends the pass.
+// StopRequested is asked between files, entries and blocks: once it says
 // yes, the pass ends within a fraction of a second with PassStopped.
+//
+// Threads: ShowProgress, ShowAmount, WhileWaiting and ReportFailure are
+// called on the thread that runs the pass only; StopRequested from helper
+// threads too, several at once.
 struct PassHost {
     ProgressFn ShowProgress;
     AmountFn ShowAmount;

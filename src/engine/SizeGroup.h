@@ -56,7 +56,11 @@ bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles)
 // told apart by checksum and then byte for byte. The first member of each
 // content is retained; a member whose bytes equal it is its duplicate. This is
 // the same outcome as checksumming them one by one in list order. A stop
-// request ends it early, with verdicts that must not be used.
+// request ends it early, with verdicts that must not be used. A file that
+// cannot be opened or read is passed over; any other failure leaves the call.
+//
+// Threads: it may run on several threads at once, each on its own group;
+// the files' openers and `stop` are called on the thread that runs it.
 std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files, std::uint64_t size,
                                          const StopCheck& stop = {});
 

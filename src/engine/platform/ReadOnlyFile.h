@@ -45,7 +45,8 @@ class ReadOnlyFile {
     // stop is asked for (the read fails with the error Stopped).
     void SetStopCheck(StopCheck stop) { m_stop = std::move(stop); }
 
-    // Told of every read that fails for a reason of the system's, whoever reads.
+    // Told of every read that fails for a reason of the system's, whoever
+    // reads; called on the thread that reads.
     using FailureReport = std::function<void(const SystemError&)>;
     void SetFailureReport(FailureReport report) { m_report = std::move(report); }
 
@@ -68,7 +69,8 @@ class ReadOnlyFile {
 };
 
 // Opens one file into the object handed to it, the way its caller reaches
-// it; false when it cannot, with the reason in the file's Error().
+// it; false when it cannot, with the reason in the file's Error(). Called on
+// the thread that reads, which in a pass may be a helper thread.
 using FileOpener = std::function<bool(ReadOnlyFile&)>;
 
 // A file to read: its path, for what is recorded and said of it, and how to open it.
