@@ -2,8 +2,8 @@
 # Times dupsweep-cli against other duplicate finders on one tree, and checks
 # that they find the same duplicate groups.
 #
-#   bench/compare.sh [--build DIR] [--base DIR] [--runs N]
-#                    [--tools "dupsweep jdupes fdupes rdfind"] (--tree DIR | MAKETREE-OPTIONS...)
+#   bench/compare.sh [--build DIR] [--base DIR] [--runs N] [--cold]
+#                    [--tools "dupsweep jdupes fdupes rdfind rmlint"] (--tree DIR | MAKETREE-OPTIONS...)
 #   bench/compare.sh [--build DIR] [--runs N] --crc FILE
 #
 # Without --tree a tree is made with dupsweep-maketree and the given options in
@@ -13,13 +13,16 @@
 # its peak resident memory, and whether its duplicate groups agree with ours.
 # --base DIR adds the dupsweep-cli of another build folder as the tool "base",
 # run in turn with the others: an earlier build against this one.
+# --cold drops the page cache before every run (as root), with no warm-up:
+# each tool reads the tree from the disk, as a first pass over a folder does.
 # --crc FILE instead times the checksum of one file against `cat FILE`.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build="$here/../build-perf"
 runs=5
-tools="dupsweep jdupes fdupes rdfind"
+tools="dupsweep jdupes fdupes rdfind rmlint"
+cold=0
 tree=""
 base=""
 crcfile=""
@@ -32,7 +35,8 @@ while [ $# -gt 0 ]; do
     --tools) tools=$2; shift 2 ;;
     --tree) tree=$2; shift 2 ;;
     --crc) crcfile=$2; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    --cold) cold=1; shift ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) maketree_args+=("$1"); shift ;;
   esac
 done
@@ -41,6 +45,10 @@ cli="$build/src/cli/dupsweep-cli"
 maketree="$build/bench/dupsweep-maketree"
 crctool="$build/bench/dupsweep-crcfile"
 [ -x /usr/bin/time ] || { echo "compare.sh: needs GNU time (Debian package time)" >&2; exit 1; }
+if [ "$cold" = 1 ] && ! [ -w /proc/sys/vm/drop_caches ]; then
+  echo "compare.sh: --cold drops the page cache, which needs root" >&2
+  exit 1
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dupsweep-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -71,12 +79,18 @@ run_tool() {
     fdupes) "${timer[@]}" fdupes -r -q "$tree" >"$out" 2>"$work/err" ;;
     rdfind) (cd "$work/rdfind" && "${timer[@]}" rdfind -dryrun true "$tree" >/dev/null 2>"$work/err" &&
              mv results.txt "$out") ;;
+    # Duplicate files only (-T df), as the others look for, in fdupes' format.
+    rmlint) (cd "$work/rdfind" && "${timer[@]}" rmlint -T df -o "fdupes:$out" "$tree" >/dev/null 2>"$work/err") ;;
     *) echo "compare.sh: unknown tool $tool" >&2; exit 2 ;;
   esac
 }
 
 timed_run() {
   local tool=$1 t0 t1
+  if [ "$cold" = 1 ]; then
+    sync
+    echo 3 >/proc/sys/vm/drop_caches
+  fi
   t0=$(date +%s%N)
   if ! run_tool "$tool" "$work/out/$tool"; then
     echo "compare.sh: $tool failed" >&2
@@ -87,11 +101,17 @@ timed_run() {
   echo "$tool $(( (t1 - t0) / 1000 )) $(tail -n 1 "$work/mem")" >>"$work/times"
 }
 
-for tool in $tools; do run_tool "$tool" "$work/out/$tool" >/dev/null; done # warm-up
+if [ "$cold" = 0 ]; then
+  for tool in $tools; do run_tool "$tool" "$work/out/$tool" >/dev/null; done # warm-up
+fi
 : >"$work/times"
 for ((round = 0; round < runs; round++)); do
   for tool in $tools; do timed_run "$tool"; done
 done
 
-echo "tree: ${tree:-$crcfile}  runs: $runs after one warm-up"
+if [ "$cold" = 1 ]; then
+  echo "tree: ${tree:-$crcfile}  runs: $runs, each from a dropped page cache"
+else
+  echo "tree: ${tree:-$crcfile}  runs: $runs after one warm-up"
+fi
 python3 "$here/report.py" "$work/times" "$work/out" "${tree:-$crcfile}"

@@ -22,7 +22,7 @@ def groups_of(tool, data):
                 groups.append(current)
                 current = []
         return groups
-    if tool == "fdupes":  # a path per line, a blank line between groups
+    if tool in ("fdupes", "rmlint"):  # a path per line, a blank line between groups
         return [g.split(b"\n") for g in data.strip(b"\n").split(b"\n\n") if g]
     if tool == "rdfind":  # results file: the group number is the id without its sign
         groups = {}
@@ -87,7 +87,8 @@ def main():
             verdict = "same list" if same else "other list"
         else:
             data = open(os.path.join(outdir, tool), "rb").read()
-            verdict = agreement(tool, groups_of(tool, data), listed, tool == "rdfind")
+            ignores_empty = tool in ("rdfind", "rmlint")
+            verdict = agreement(tool, groups_of(tool, data), listed, ignores_empty)
         print(f"{tool:<10}{median[tool]:>10.3f}{median['dupsweep'] / median[tool]:>11.2f}"
               f"{peak[tool]:>10.1f}{peak['dupsweep'] / peak[tool]:>11.2f}  {verdict}")
 
