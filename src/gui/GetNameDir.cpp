@@ -1,9 +1,9 @@
 #include "GetNameDir.h"
 
+#include "CaseBlindOrder.h"
 #include "ErrorBox.h"
 #include "FormLook.h"
 #include "PathText.h"
-#include "TextList.h"
 #include "platform/FileSystem.h"
 #include "ui_GetNameDir.h"
 
