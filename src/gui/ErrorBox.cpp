@@ -35,6 +35,14 @@ QString ApplicationTitle() {
     return DisplayText(AppTitle(path.toStdString()));
 }
 
+std::string ErrorBoxText(std::string message) {
+    // The last byte decides: in UTF-8 every byte of a character beyond ASCII
+    // is above ".", as that character itself is.
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    return message;
+}
+
 void ShowErrorBox(const std::string& message) {
     CurrentErrorBox()(ApplicationTitle(), DisplayText(ErrorBoxText(message)));
 }

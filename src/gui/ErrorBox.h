@@ -18,6 +18,10 @@ ErrorBoxFn ReplaceErrorBox(ErrorBoxFn box);
 // The application title from the running executable's name.
 QString ApplicationTitle();
 
+// The text of the standard error box for a failure's message: a full stop is
+// appended when the last character sorts after ".".
+std::string ErrorBoxText(std::string message);
+
 // The failure's message, with the application title as caption.
 void ShowErrorBox(const std::string& message);
 
