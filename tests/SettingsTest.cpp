@@ -137,7 +137,7 @@ TEST(SettingsFiles, FirstStartFindsNothingAndTheEndWritesTheStartState) {
     SettingsFiles settings(folder);
     EXPECT_EQ(settings.LoadFolders(), std::nullopt);
     EXPECT_EQ(settings.LoadMaskText(), std::nullopt);
-    settings.Save({}, kStartMaskText);
+    settings.Save({}, "*.*\r\n");
     EXPECT_EQ(ReadAll(folder + "Mask.txt"), "*.*\r\n");
     EXPECT_EQ(ReadAll(folder + "dir.txt"), "");
     EXPECT_THAT(FilesIn(folder), ElementsAre("Mask.txt", "dir.txt"));
@@ -180,7 +180,7 @@ TEST(SettingsFiles, OptionsAreKeptBesideTheOthersUnderTheSameRules) {
     const std::string folder = tree.Root() + "/";
     SettingsFiles first(folder);
     EXPECT_EQ(first.LoadOptions(), std::nullopt);
-    first.Save({}, kStartMaskText, {true, "30"});
+    first.Save({}, "*.*\r\n", {true, "30"});
     EXPECT_EQ(SettingsFiles(folder).LoadOptions(), (WindowOptions{true, "30"}));
 
     // One that could not be read at start-up is not overwritten at the end:
@@ -189,7 +189,7 @@ TEST(SettingsFiles, OptionsAreKeptBesideTheOthersUnderTheSameRules) {
     ASSERT_EQ(symlink("Options.txt", (folder + "Options.txt").c_str()), 0);
     SettingsFiles second(folder);
     EXPECT_THROW(second.LoadOptions(), TextFileError);
-    second.Save({}, kStartMaskText, {false, "5"});
+    second.Save({}, "*.*\r\n", {false, "5"});
     struct stat st {};
     ASSERT_EQ(lstat((folder + "Options.txt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -234,7 +234,7 @@ TEST(SettingsFiles, AFileThatCouldNotBeReadIsNotOverwritten) {
     EXPECT_EQ(MessageOf([&] { settings.LoadFolders(); }),
               "Cannot open file \"" + folder + "dir.txt\". Too many levels of symbolic links");
     // Start-up skipped Mask.txt after the failure: it was never read either.
-    settings.Save({"/new"}, kStartMaskText);
+    settings.Save({"/new"}, "*.*\r\n");
     EXPECT_EQ(ReadAll(folder + "Mask.txt"), "*.keep\r\n");
     struct stat st {};
     ASSERT_EQ(lstat((folder + "dir.txt").c_str(), &st), 0);

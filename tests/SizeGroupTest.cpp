@@ -1,6 +1,6 @@
 #include "SearchPass.h"
+#include "SortedTextList.h"
 #include "TempTree.h"
-#include "TextList.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 using namespace dupsweep;
 using dupsweep::test::ReadAll;
+using dupsweep::test::SortUnique;
 using dupsweep::test::TempTree;
 
 namespace {

@@ -42,12 +42,4 @@ std::string AppTitle(std::string_view executablePath) {
     return LowerAfterFirst(name);
 }
 
-std::string ErrorBoxText(std::string message) {
-    // The last byte decides: in UTF-8 every byte of a character beyond ASCII
-    // is above ".", as that character itself is.
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        message += '.';
-    return message;
-}
-
 } // namespace dupsweep

@@ -11,8 +11,4 @@ namespace dupsweep {
 // kept as they are.
 std::string AppTitle(std::string_view executablePath);
 
-// The text of the standard error box for a failure's message: a full stop is
-// appended when the last character sorts after ".".
-std::string ErrorBoxText(std::string message);
-
 } // namespace dupsweep

@@ -1,6 +1,6 @@
 #include "CaseBlindSort.h"
 
-#include "TextList.h"
+#include "CaseBlindOrder.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -9,9 +9,9 @@
 
 namespace dupsweep {
 
-// The positions of `texts` in case-blind order, keeping only the first of each
-// run of byte-identical texts: the order SortUnique gives, for callers that
-// carry more than the text along.
+// The positions of `texts` in case-blind order (CaseBlindOrder), keeping only
+// the first of each run of byte-identical texts: what inserting them one by one
+// into a sorted list without repeats gives.
 std::vector<std::size_t> CaseBlindUniqueOrder(const std::vector<std::string>& texts);
 // The same for `count` texts handed out one at a time by `textAt`. A stop
 // asked for ends it early with an order that must not be used.

@@ -1,7 +1,5 @@
 #include "FastCRC32.h"
 
-#include "CRC32.h"
-
 #include <array>
 #include <cstring>
 

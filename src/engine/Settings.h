@@ -7,9 +7,6 @@
 
 namespace dupsweep {
 
-// The text the mask box starts with: one mask and an empty last line.
-inline constexpr std::string_view kStartMaskText = "*.*\r\n";
-
 // The lines of a text: the text ends at its first NUL; a line ends at CR LF,
 // CR alone or LF alone; a break at the very end starts no further line; empty
 // lines are kept. This reads "dir.txt" and turns the mask box's text into masks.

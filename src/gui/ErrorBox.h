@@ -1,24 +1,18 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
 #include <functional>
 #include <string>
 
 namespace dupsweep::gui {
 
-// Shows the standard error box; replaceable so tests see what would be shown
-// without a modal box.
-using ErrorBoxFn = std::function<void(const QString& caption, const QString& text)>;
+// The text of the standard error box for a failure's message: a full stop is
+// appended when the last character sorts after ".".
+std::string ErrorBoxText(std::string message);
 
-// Installs `box` and returns the one it replaces.
-ErrorBoxFn ReplaceErrorBox(ErrorBoxFn box);
-
-// The application title from the running executable's name.
-QString ApplicationTitle();
-
-// The failure's message, with the application title as caption.
+// The failure's message in the standard error box (a box of the kind Error,
+// MessageBox.h), with the application title as caption.
 void ShowErrorBox(const std::string& message);
 
 // Runs an event handler; a failure that leaves it ends up in the error box and

@@ -1,9 +1,9 @@
 #include "GetNameDir.h"
 
+#include "CaseBlindOrder.h"
 #include "ErrorBox.h"
 #include "FormLook.h"
 #include "PathText.h"
-#include "TextList.h"
 #include "platform/FileSystem.h"
 #include "ui_GetNameDir.h"
 
@@ -17,8 +17,7 @@ namespace dupsweep::gui {
 
 namespace {
 
-constexpr int PathRole = Qt::UserRole;
-constexpr int DepthRole = Qt::UserRole + 1;
+constexpr int DepthRole = Qt::UserRole + 1; // above the path bytes (SetPathOf)
 constexpr int IndentPx = 10;
 
 // Draws each folder entry indented by its depth below the root.
@@ -75,7 +74,7 @@ QListWidgetItem* AddEntry(QListWidget& list, const QIcon& icon, int depth, const
                           const std::string& path) {
     auto* item = new QListWidgetItem(icon, DisplayText(name), &list);
     item->setData(DepthRole, depth);
-    item->setData(PathRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    SetPathOf(*item, path);
     return item;
 }
 
@@ -157,22 +156,19 @@ void TFormDir::FillVolumes() {
         QString text = DisplayText(volume.mountPoint);
         if (!volume.label.empty())
             text += QStringLiteral(" [") + DisplayText(volume.label) + QLatin1Char(']');
-        combo->addItem(
-            icon, text,
-            QByteArray(volume.mountPoint.data(), static_cast<qsizetype>(volume.mountPoint.size())));
+        combo->addItem(icon, text, PathData(volume.mountPoint));
     }
 }
 
 void TFormDir::VolumeChosen(int index) {
-    const std::string mountPoint =
-        m_ui->DriveComboBoxMy->itemData(index).toByteArray().toStdString();
+    const std::string mountPoint = PathFromData(m_ui->DriveComboBoxMy->itemData(index));
     RunHandler([&] { EnterFolder(mountPoint); });
 }
 
 void TFormDir::EntryOpened(const QListWidgetItem* item) {
     if (!item)
         return;
-    const std::string folder = item->data(PathRole).toByteArray().toStdString();
+    const std::string folder = PathOf(*item);
     RunHandler([&] { EnterFolder(folder); });
 }
 
@@ -218,7 +214,7 @@ void TFormDir::SelectVolumeOf(const std::string& folder) {
     int best = -1;
     std::size_t bestLength = 0;
     for (int i = 0; i < combo->count(); ++i) {
-        const std::string mountPoint = combo->itemData(i).toByteArray().toStdString();
+        const std::string mountPoint = PathFromData(combo->itemData(i));
         const bool contains = folder == mountPoint || folder.starts_with(WithSeparator(mountPoint));
         if (contains && mountPoint.size() >= bestLength) {
             best = i;

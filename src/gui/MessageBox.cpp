@@ -1,24 +1,25 @@
 #include "MessageBox.h"
 
-#include "ErrorBox.h"
+#include "AppTitle.h"
 #include "PathText.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 
 namespace dupsweep::gui {
 
 namespace {
 
-void ShowModalMessageBox(const QString& caption, const QString& text) {
-    // Over the window it answers, centred on it, as the error box is.
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+void ShowModalBox(BoxKind kind, const QString& caption, const QString& text) {
+    // Over the window it answers, centred on it.
+    const auto icon = kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
 MessageBoxFn& CurrentMessageBox() {
-    static MessageBoxFn box = ShowModalMessageBox;
+    static MessageBoxFn box = ShowModalBox;
     return box;
 }
 
@@ -28,10 +29,19 @@ MessageBoxFn ReplaceMessageBox(MessageBoxFn box) {
     return std::exchange(CurrentMessageBox(), std::move(box));
 }
 
+QString ApplicationTitle() {
+    const QByteArray path = QFile::encodeName(QCoreApplication::applicationFilePath());
+    return DisplayText(AppTitle(path.toStdString()));
+}
+
+void ShowBox(BoxKind kind, const QString& text) {
+    CurrentMessageBox()(kind, ApplicationTitle(), text);
+}
+
 void ShowMessage(const std::string& text) {
     QString shown = DisplayText(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    CurrentMessageBox()(ApplicationTitle(), shown);
+    ShowBox(BoxKind::Message, shown);
 }
 
 } // namespace dupsweep::gui

@@ -16,15 +16,27 @@ QString DisplayText(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+QVariant PathData(const std::string& path) {
+    return QByteArray(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+std::string PathFromData(const QVariant& data) {
+    return data.toByteArray().toStdString();
+}
+
 void AddPathItem(QListWidget& list, const std::string& path) {
     auto* item = new QListWidgetItem(DisplayText(path), &list);
-    item->setData(PathRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+    SetPathOf(*item, path);
+}
+
+void SetPathOf(QListWidgetItem& item, const std::string& path) {
+    item.setData(PathRole, PathData(path));
 }
 
 std::string PathOf(const QListWidgetItem& item) {
     const QVariant bytes = item.data(PathRole);
     if (bytes.isValid())
-        return bytes.toByteArray().toStdString();
+        return PathFromData(bytes);
     return item.text().toStdString();
 }
 

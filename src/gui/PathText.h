@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <string>
 #include <string_view>
@@ -17,9 +18,18 @@ namespace dupsweep::gui {
 // bytes, so that a name that is not valid UTF-8 is still used exactly.
 QString DisplayText(const std::string& bytes);
 
+// A path's bytes as the data of an entry (of a list or a choice box), and back.
+QVariant PathData(const std::string& path);
+std::string PathFromData(const QVariant& data);
+
+// An entry showing the path, keeping its bytes.
 void AddPathItem(QListWidget& list, const std::string& path);
 
-// The bytes an entry stands for: those it was added with, else its text.
+// Keeps the bytes an entry stands for, whatever text it shows. They take the
+// first user role (Qt::UserRole); other data of an entry goes above it.
+void SetPathOf(QListWidgetItem& item, const std::string& path);
+
+// The bytes an entry stands for: those it was given, else its text.
 std::string PathOf(const QListWidgetItem& item);
 
 // The bytes of every entry, in list order.

@@ -26,6 +26,7 @@ using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::ReadAll;
 using dupsweep::test::TempTree;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -88,6 +89,7 @@ TEST(Statistics, CountsTheEntriesAndSumsTheSizesOfTheFilesStillThere) {
     w.Click("ButtonDuStat");
 
     ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Message));
     EXPECT_EQ(boxes.Boxes()[0].text, "All Dubl-0\nAll size dubl files-0 byte");
     EXPECT_EQ(boxes.Boxes()[1].text, "All Dubl-2\nAll size dubl files-1 234 byte");
     EXPECT_EQ(boxes.Boxes()[2].text, "All Dubl-2\nAll size dubl files- 234 byte");
@@ -191,6 +193,7 @@ TEST(StartOne, FailuresShowAsACountThatListsThem) {
     EXPECT_THAT(boxes.Boxes(), IsEmpty()); // nothing pops up by itself
     failures.click();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Message));
     EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
               "cannot read folder " + f.tree.Path("missing") + ": No such file or directory");
 
@@ -230,6 +233,7 @@ TEST(DeleteOne, DeletesTheSelectedFileUnderTheSameChecksOrKeepsItsEntryAndSaysWh
         // Entries and records stay in step, so Del All later acts on the right files.
         EXPECT_EQ(w.form.ListedPass().Paths(), Paths(w.duplicates)) << c.name;
         ASSERT_EQ(boxes.Boxes().size(), c.boxes) << c.name;
+        EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Message)) << c.name;
         if (c.boxes > 0) {
             EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
                       "Not deleted: " + f.a2 + "\nchanged since the search");
@@ -248,6 +252,7 @@ TEST(DoubleClick, AFileNoProgramOpensIsSaidSo) {
     w.Select(0);
     w.DoubleClickBelowTheEntries();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Message));
     EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
               "Cannot open " + f.a2 + ": no program is set to open it.");
 }

@@ -18,9 +18,10 @@
 using namespace dupsweep;
 using namespace dupsweep::gui;
 using dupsweep::test::Child;
-using dupsweep::test::ErrorBoxCatcher;
+using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::TempTree;
+using ::testing::Each;
 using ::testing::ElementsAre;
 
 namespace {
@@ -139,7 +140,7 @@ TEST_F(FolderChooser, TheRootAndALongPathAreAppendedWhole) {
 }
 
 TEST_F(FolderChooser, AVolumeThatCannotBeEnteredIsReportedAndNothingMoves) {
-    ErrorBoxCatcher boxes;
+    MessageBoxCatcher boxes;
     auto* drives = Child<QComboBox>(*chooser, "DriveComboBoxMy");
     EXPECT_EQ(drives->itemText(0), "/ [/dev/root]");
     EXPECT_EQ(drives->itemText(1).toStdString(), start + "/gone");
@@ -151,6 +152,7 @@ TEST_F(FolderChooser, AVolumeThatCannotBeEnteredIsReportedAndNothingMoves) {
     emit drives->activated(1);
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Error));
     EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
               "Cannot open folder " + start + "/gone: No such file or directory.");
     EXPECT_EQ(chooser->OpenFolder(), start);

@@ -2,26 +2,27 @@
 
 #include "PathText.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace dupsweep::test {
 
-ErrorBoxCatcher::ErrorBoxCatcher()
-    : m_previous(gui::ReplaceErrorBox([this](const QString& caption, const QString& text) {
-          m_boxes.push_back({caption, text});
-      })) {}
-
-ErrorBoxCatcher::~ErrorBoxCatcher() {
-    gui::ReplaceErrorBox(std::move(m_previous));
-}
-
 MessageBoxCatcher::MessageBoxCatcher()
-    : m_previous(gui::ReplaceMessageBox([this](const QString& caption, const QString& text) {
-          m_boxes.push_back({caption, text});
-      })) {}
+    : m_previous(gui::ReplaceMessageBox(
+          [this](gui::BoxKind kind, const QString& caption, const QString& text) {
+              m_boxes.push_back({kind, caption, text});
+          })) {}
 
 MessageBoxCatcher::~MessageBoxCatcher() {
     gui::ReplaceMessageBox(std::move(m_previous));
+}
+
+std::vector<gui::BoxKind> MessageBoxCatcher::Kinds() const {
+    std::vector<gui::BoxKind> kinds;
+    std::transform(m_boxes.begin(), m_boxes.end(), std::back_inserter(kinds),
+                   [](const Shown& box) { return box.kind; });
+    return kinds;
 }
 
 void DrivenTimer::SwitchOn() {

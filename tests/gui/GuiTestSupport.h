@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ErrorBox.h"
 #include "MessageBox.h"
 #include "PeriodicTimer.h"
 
@@ -13,31 +12,25 @@
 
 namespace dupsweep::test {
 
-// Catches what the standard error box would show while it lives.
-class ErrorBoxCatcher {
+// Catches every box that would be shown while it lives, in the order shown.
+class MessageBoxCatcher {
   public:
     struct Shown {
+        gui::BoxKind kind;
         QString caption;
         QString text;
     };
-    ErrorBoxCatcher();
-    ~ErrorBoxCatcher();
+    MessageBoxCatcher();
+    ~MessageBoxCatcher();
+    MessageBoxCatcher(const MessageBoxCatcher&) = delete;
+    MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
+
     const std::vector<Shown>& Boxes() const { return m_boxes; }
+    // The kind of each box, in the same order.
+    std::vector<gui::BoxKind> Kinds() const;
 
   private:
     std::vector<Shown> m_boxes;
-    gui::ErrorBoxFn m_previous;
-};
-
-// Catches the plain message boxes shown while it lives.
-class MessageBoxCatcher {
-  public:
-    MessageBoxCatcher();
-    ~MessageBoxCatcher();
-    const std::vector<ErrorBoxCatcher::Shown>& Boxes() const { return m_boxes; }
-
-  private:
-    std::vector<ErrorBoxCatcher::Shown> m_boxes;
     gui::MessageBoxFn m_previous;
 };
 

@@ -23,9 +23,10 @@
 using namespace dupsweep;
 using namespace dupsweep::gui;
 using dupsweep::test::Child;
-using dupsweep::test::ErrorBoxCatcher;
+using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::TempTree;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -133,7 +134,7 @@ TEST(FolderRemoval, DelRemovesTheSelectedEntryOnlyAndDirDelAllEmptiesTheList) {
 }
 
 TEST(ErrorBox, AFailureLeavingAHandlerIsShownAndTheWindowGoesOn) {
-    ErrorBoxCatcher boxes;
+    MessageBoxCatcher boxes;
     Window w;
     TFormDir chooser;
     w.form.AttachFolderChooser(&chooser);
@@ -142,6 +143,7 @@ TEST(ErrorBox, AFailureLeavingAHandlerIsShownAndTheWindowGoesOn) {
     Child<QPushButton>(w.form, "ButtonDAdd")->click();
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Error));
     EXPECT_EQ(boxes.Boxes()[0].text, "Chooser broke.");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Mainwindowtest"); // from this program's name
     EXPECT_EQ(w.folders.count(), 0);

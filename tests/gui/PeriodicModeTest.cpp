@@ -19,9 +19,10 @@ using namespace dupsweep;
 using namespace dupsweep::gui;
 using dupsweep::test::Child;
 using dupsweep::test::DrivenTimer;
-using dupsweep::test::ErrorBoxCatcher;
+using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::TempTree;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -157,10 +158,11 @@ TEST(PeriodicMode, InvalidMinutesAreRefusedAndNothingStarts) {
         {"-1", "'-1' minutes is too short a time: the least is 1 minute."},
     };
     for (const auto& c : cases) {
-        ErrorBoxCatcher boxes;
+        MessageBoxCatcher boxes;
         Window w;
         w.Start(c.minutes);
         ASSERT_EQ(boxes.Boxes().size(), 1u) << c.minutes;
+        EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Error)) << c.minutes;
         EXPECT_EQ(boxes.Boxes()[0].text.toStdString(), c.message);
         EXPECT_FALSE(w.timer.IsOn()) << c.minutes;
         EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled) << c.minutes;
@@ -233,7 +235,7 @@ TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
 
 TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
     Fixture f;
-    ErrorBoxCatcher boxes;
+    MessageBoxCatcher boxes;
     Window w(f.tree.Root());
     w.Start("1");
     w.Ticks(59);
@@ -243,6 +245,7 @@ TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
 
     EXPECT_FALSE(std::filesystem::exists(f.copy)); // the pass and deletion ran first
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Error));
     EXPECT_EQ(boxes.Boxes()[0].text, "'abc' is not a valid integer value.");
     EXPECT_FALSE(w.timer.IsOn());
     EXPECT_EQ(w.panel0.text(), "halted");
@@ -257,11 +260,12 @@ TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
 }
 
 TEST(PeriodicMode, NoTimerToBeHadIsReportedAndTheButtonsStayEnabled) {
-    ErrorBoxCatcher boxes;
+    MessageBoxCatcher boxes;
     Window w;
     w.timer.Refuse();
     w.Start("5");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Error));
     EXPECT_EQ(boxes.Boxes()[0].text, "Not enough timers available.");
     EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
 }

@@ -26,10 +26,11 @@
 using namespace dupsweep;
 using namespace dupsweep::gui;
 using dupsweep::test::Child;
-using dupsweep::test::ErrorBoxCatcher;
+using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::ReadAll;
 using dupsweep::test::TempTree;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Lines = std::vector<std::string>;
@@ -121,10 +122,11 @@ TEST(SettingsFiles, AFileThatCouldNotBeReadIsShownAndKept) {
     // A link to itself exists but cannot be opened, even for root.
     ASSERT_EQ(symlink("dir.txt", s.dirTxt.c_str()), 0);
     s.tree.Write("Mask.txt", "*.keep\r\n");
-    ErrorBoxCatcher boxes;
+    MessageBoxCatcher boxes;
 
     Window w(s.path);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Error));
     EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
               "Cannot open file \"" + s.dirTxt + "\". Too many levels of symbolic links.");
     EXPECT_EQ(w.masks.toPlainText(), "*.*\n"); // Mask.txt not read after the failure
@@ -139,13 +141,14 @@ TEST(SettingsFiles, AFileThatCouldNotBeReadIsShownAndKept) {
 TEST(SettingsFiles, AFailedWriteIsShownAndTheOtherFileIsNotWritten) {
     TempSettings s;
     s.tree.MakeDir("Mask.txt/in-the-way");
-    ErrorBoxCatcher boxes;
+    MessageBoxCatcher boxes;
     Window w(s.path);
     AddPathItem(w.folders, "/a");
 
     w.form.Shutdown();
 
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Error));
     EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
               "Cannot create file \"" + s.maskTxt + "\". Is a directory.");
     EXPECT_FALSE(std::filesystem::exists(s.dirTxt));
@@ -156,7 +159,7 @@ TEST(SettingsFiles, AFailedWriteIsShownAndTheOtherFileIsNotWritten) {
 TEST(SettingsFiles, AFailedWriteAtASignalsEndGoesToStderrNotToABox) {
     TempSettings s;
     s.tree.MakeDir("Mask.txt/in-the-way");
-    ErrorBoxCatcher boxes;
+    MessageBoxCatcher boxes;
     ::testing::internal::CaptureStderr();
     const int status = RunApplication(
         s.path, [&](TFormPD&, TFormDir&) { QTimer::singleShot(0, [] { std::raise(SIGTERM); }); });
@@ -169,7 +172,7 @@ TEST(SettingsFiles, AFailedWriteAtASignalsEndGoesToStderrNotToABox) {
 TEST(SettingsFiles, ARestartOfTheProgramKeepsTheFoldersMasksSubfoldersAndMinutes) {
     TempSettings s;
     const Lines folders{"/data/a", "/", "/d\xff"};
-    ErrorBoxCatcher boxes;
+    MessageBoxCatcher boxes;
     RunApplication(s.path, [&](TFormPD& form, TFormDir&) {
         for (const std::string& folder : folders)
             AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), folder);
@@ -262,7 +265,7 @@ TEST(MaskFiles, LoadReplacesTheBoxByTheMaskRuleAndAFailureLeavesIt) {
     TempTree tree;
     const std::string lfOnly = tree.Write("lf.mask", std::string("*.a\n*.b\n\0*.c", 11));
     const std::string missing = tree.Path("missing.mask");
-    ErrorBoxCatcher boxes;
+    MessageBoxCatcher boxes;
     Window w;
     std::optional<QString> choice;
     w.form.SetFileDialogRun([&](QFileDialog&) { return choice; });
@@ -274,6 +277,7 @@ TEST(MaskFiles, LoadReplacesTheBoxByTheMaskRuleAndAFailureLeavesIt) {
     choice = QString::fromStdString(missing);
     w.Click("ButtonMLoad");
     ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Error));
     EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
               "Cannot open file \"" + missing + "\". No such file or directory.");
     EXPECT_EQ(w.masks.toPlainText(), "*.a\n*.b\n");

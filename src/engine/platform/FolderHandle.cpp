@@ -1,5 +1,6 @@
 #include "platform/FolderHandle.h"
 
+#include "platform/OwnedFd.h"
 #include "platform/PosixStat.h"
 #include "platform/TextFile.h"
 #include "platform/Wildcard.h"
@@ -18,14 +19,13 @@ namespace {
 // Opened for reading where that is allowed, so that the folder can be listed
 // through the same handle; a folder that may be passed through but not read
 // is held all the same, and says so when it is listed.
-int OpenFolderAt(int at, const char* name, int extraFlags, bool& listable) {
-    constexpr int kFlags = O_DIRECTORY | O_CLOEXEC;
+OwnedFd OpenFolderAt(int at, const char* name, int extraFlags, bool& listable) {
     listable = true;
-    const int fd = openat(at, name, O_RDONLY | kFlags | extraFlags);
-    if (fd >= 0 || errno != EACCES)
+    OwnedFd fd = OpenFd(at, name, O_RDONLY | O_DIRECTORY | extraFlags);
+    if (fd.IsOpen() || errno != EACCES)
         return fd;
     listable = false;
-    return openat(at, name, O_PATH | kFlags | extraFlags);
+    return OpenFd(at, name, O_PATH | O_DIRECTORY | extraFlags);
 }
 
 SystemError RefusedName(std::string_view name) {
@@ -73,34 +73,15 @@ bool IsPlainName(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
-FolderHandle::FolderHandle(FolderHandle&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_listable(other.m_listable), m_id(other.m_id) {}
-
-FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
-    if (this != &other) {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = std::exchange(other.m_fd, -1);
-        m_listable = other.m_listable;
-        m_id = other.m_id;
-    }
-    return *this;
-}
-
-FolderHandle::~FolderHandle() {
-    if (m_fd >= 0)
-        close(m_fd);
-}
-
 FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error) {
     if (text.empty()) {
         error = {SystemError::Kind::NotAllowed, "an empty folder text names no folder"};
         return {};
     }
     bool listable = true;
-    const int fd = OpenFolderAt(AT_FDCWD, text.c_str(), 0, listable);
-    error = fd >= 0 ? SystemError{} : SystemErrorOf(errno);
-    return FolderHandle(fd, listable);
+    OwnedFd fd = OpenFolderAt(AT_FDCWD, text.c_str(), 0, listable);
+    error = fd.IsOpen() ? SystemError{} : SystemErrorOf(errno);
+    return FolderHandle(std::move(fd), listable);
 }
 
 FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& error) const {
@@ -109,15 +90,15 @@ FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& err
         return {};
     }
     bool listable = true;
-    const int fd = OpenFolderAt(m_fd, std::string(name).c_str(), O_NOFOLLOW, listable);
-    error = fd >= 0 ? SystemError{} : SystemErrorOf(errno);
-    return FolderHandle(fd, listable);
+    OwnedFd fd = OpenFolderAt(m_fd.Get(), std::string(name).c_str(), O_NOFOLLOW, listable);
+    error = fd.IsOpen() ? SystemError{} : SystemErrorOf(errno);
+    return FolderHandle(std::move(fd), listable);
 }
 
 FolderId FolderHandle::Id() const {
-    if (!m_id.Known() && m_fd >= 0) {
+    if (!m_id.Known() && m_fd.IsOpen()) {
         struct stat st {};
-        if (fstat(m_fd, &st) == 0)
+        if (fstat(m_fd.Get(), &st) == 0)
             m_id = FolderIdOfStat(st);
     }
     return m_id;
@@ -136,7 +117,7 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
         error = SystemErrorOf(EACCES);
         return entries;
     }
-    if (lseek(m_fd, 0, SEEK_SET) != 0) {
+    if (lseek(m_fd.Get(), 0, SEEK_SET) != 0) {
         error = SystemErrorOf(errno);
         return entries;
     }
@@ -144,7 +125,7 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
     std::size_t looked = 0;
     // The listing is read whole before the caller acts on it.
     for (;;) {
-        const ssize_t got = getdents64(m_fd, space.data(), space.size());
+        const ssize_t got = getdents64(m_fd.Get(), space.data(), space.size());
         if (got < 0) {
             error = SystemErrorOf(errno);
             return {};
@@ -169,7 +150,7 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
                 continue;
             struct stat st {};
             if (type == DT_REG || type == DT_UNKNOWN) {
-                if (fstatat(m_fd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (fstatat(m_fd.Get(), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                     // One gone since the listing is no loss; one that cannot
                     // be looked at is.
                     if (errno != ENOENT && !error)
@@ -197,7 +178,7 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
         return std::nullopt;
     }
     struct stat st {};
-    if (fstatat(m_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(m_fd.Get(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (error)
             *error = SystemErrorOf(errno);
         return std::nullopt;
@@ -220,7 +201,7 @@ FolderHandle::Removal FolderHandle::RemoveFileIfUnchanged(std::string_view name,
     }
     const std::string plain(name);
     struct stat st {};
-    if (fstatat(m_fd, plain.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(m_fd.Get(), plain.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         error = SystemErrorOf(errno);
         return Removal::Changed;
     }
@@ -232,7 +213,7 @@ FolderHandle::Removal FolderHandle::RemoveFileIfUnchanged(std::string_view name,
         return Removal::Changed;
     if ((st.st_mode & 0222) == 0)
         return Removal::ReadOnly;
-    if (unlinkat(m_fd, plain.c_str(), 0) != 0) {
+    if (unlinkat(m_fd.Get(), plain.c_str(), 0) != 0) {
         error = SystemErrorOf(errno);
         return Removal::Failed;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "platform/OwnedFd.h"
 #include "platform/StopCheck.h"
 #include "platform/SystemError.h"
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dupsweep {
@@ -38,11 +40,10 @@ struct Wanted {
 class FolderHandle {
   public:
     FolderHandle() = default;
-    FolderHandle(FolderHandle&& other) noexcept;
-    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(FolderHandle&& other) noexcept = default;
+    FolderHandle& operator=(FolderHandle&& other) noexcept = default;
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;
-    ~FolderHandle();
 
     // A folder given by the user, resolved as written: a link there is the
     // user's choice. An empty text is refused; it never means the root.
@@ -52,7 +53,7 @@ class FolderHandle {
     // no folder, is refused.
     FolderHandle OpenSubfolder(std::string_view name, SystemError& error) const;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd.IsOpen(); }
 
     // Which folder this is; unknown when the system does not tell.
     FolderId Id() const;
@@ -79,9 +80,9 @@ class FolderHandle {
 
   private:
     friend class ReadOnlyFile;
-    FolderHandle(int fd, bool listable) : m_fd(fd), m_listable(listable) {}
+    FolderHandle(OwnedFd fd, bool listable) : m_fd(std::move(fd)), m_listable(listable) {}
 
-    int m_fd = -1;
+    OwnedFd m_fd;
     bool m_listable = true; // opened for reading, not only for passing through
     mutable FolderId m_id;
 };

@@ -9,56 +9,50 @@
 
 namespace dupsweep {
 
-ReadOnlyFile::~ReadOnlyFile() {
-    if (m_fd >= 0)
-        close(m_fd);
-}
+ReadOnlyFile::~ReadOnlyFile() = default;
 
 namespace {
 
-constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
 
 } // namespace
 
 bool ReadOnlyFile::Open(const std::string& path) {
-    return Adopt(open(path.c_str(), kOpenFlags));
+    return Adopt(OpenFd(AT_FDCWD, path.c_str(), kOpenFlags));
 }
 
 bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
     if (!IsPlainName(name)) {
-        Adopt(-1);
+        Adopt(OwnedFd());
         m_error = {SystemError::Kind::NotAllowed, "not a name in a folder"};
         return false;
     }
-    return Adopt(openat(folder.m_fd, std::string(name).c_str(), kOpenFlags));
+    return Adopt(OpenFd(folder.m_fd.Get(), std::string(name).c_str(), kOpenFlags));
 }
 
 FileLocation GivenFile(const std::string& path) {
     return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
 }
 
-bool ReadOnlyFile::Adopt(int fd) {
+bool ReadOnlyFile::Adopt(OwnedFd fd) {
     const int openError = errno;
-    if (m_fd >= 0)
-        close(std::exchange(m_fd, -1));
+    m_fd.Close();
     m_offset = 0;
     m_error = {};
-    if (fd < 0) {
+    if (!fd.IsOpen()) {
         m_error = SystemErrorOf(openError);
         return false;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
+    if (fstat(fd.Get(), &st) != 0) {
         m_error = SystemErrorOf(errno);
-        close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
         m_error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
-        close(fd);
         return false;
     }
-    m_fd = fd;
+    m_fd = std::move(fd);
     m_stamp = StampOfStat(st);
     return true;
 }
@@ -80,7 +74,7 @@ long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = read(m_fd, out + done, count - done);
+        const ssize_t got = read(m_fd.Get(), out + done, count - done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -95,8 +89,8 @@ long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
 }
 
 void ReadOnlyFile::AdviseSequential() {
-    if (m_fd >= 0)
-        posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (m_fd.IsOpen())
+        posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 } // namespace dupsweep

@@ -2,6 +2,7 @@
 
 #include "platform/FileStamp.h"
 #include "platform/FolderHandle.h"
+#include "platform/OwnedFd.h"
 #include "platform/StopCheck.h"
 #include "platform/SystemError.h"
 
@@ -56,10 +57,10 @@ class ReadOnlyFile {
     void SetReadFault(ReadFault fault) { m_fault = std::move(fault); }
 
   private:
-    bool Adopt(int fd);
+    bool Adopt(OwnedFd fd);
     long long Fail(SystemError error);
 
-    int m_fd = -1;
+    OwnedFd m_fd;
     FileStamp m_stamp;
     std::uint64_t m_offset = 0;
     SystemError m_error;

@@ -1,5 +1,7 @@
 #include "platform/TerminationSignals.h"
 
+#include "platform/OwnedFd.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -30,7 +32,7 @@ extern "C" void OnTerminationSignal(int signal) {
 
 int InstallPipe() {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (!OpenPipe(fds, O_NONBLOCK))
         throw std::runtime_error(std::string("Cannot create the signal pipe: ") +
                                  std::strerror(errno));
     g_writeFd = fds[1];

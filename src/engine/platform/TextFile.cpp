@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/FileSystem.h"
+#include "platform/OwnedFd.h"
 #include "platform/PosixStat.h"
 
 #include <atomic>
@@ -31,22 +32,6 @@ namespace {
 [[noreturn]] void ThrowWriteError() {
     throw TextFileError("Stream write error");
 }
-
-class FdCloser {
-  public:
-    explicit FdCloser(int fd) : m_fd(fd) {}
-    ~FdCloser() {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-    int Get() const { return m_fd; }
-    int Release() { return std::exchange(m_fd, -1); }
-
-  private:
-    int m_fd;
-};
 
 // A link is followed, so that replacing a linked settings file changes the
 // file it points to, not the link.
@@ -85,15 +70,15 @@ bool ProcessRuns(pid_t pid) {
 
 // A new, empty file beside `target`, with the permissions the target has, or
 // those a new file gets.
-int CreateSibling(const std::string& target, std::string& siblingPath) {
+OwnedFd CreateSibling(const std::string& target, std::string& siblingPath) {
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderPart(target);
     const std::string name = target.substr(folder.size());
     for (int attempt = 0;; ++attempt) {
         siblingPath = folder + SiblingPrefix(name) + std::to_string(getpid()) + "-" +
                       std::to_string(counter++);
-        const int fd = open(siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST || attempt == 100)
+        OwnedFd fd = OpenFd(AT_FDCWD, siblingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd.IsOpen() || errno != EEXIST || attempt == 100)
             return fd;
     }
 }
@@ -110,11 +95,10 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
+    const OwnedFd fd =
+        OpenFd(AT_FDCWD, folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd.IsOpen())
+        fsync(fd.Get());
 }
 
 } // namespace
@@ -135,8 +119,8 @@ bool TextFileExists(const std::string& path) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    FdCloser fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.Get() < 0)
+    const OwnedFd fd = OpenFd(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (!fd.IsOpen())
         ThrowCannotOpen(path, errno);
     struct stat st {};
     if (fstat(fd.Get(), &st) != 0)
@@ -160,15 +144,15 @@ std::string ReadWholeFile(const std::string& path) {
 void ReplaceFileContent(const std::string& path, std::string_view bytes) {
     const std::string target = ResolvedTarget(path);
     std::string siblingPath;
-    FdCloser fd(CreateSibling(target, siblingPath));
-    if (fd.Get() < 0)
+    OwnedFd fd = CreateSibling(target, siblingPath);
+    if (!fd.IsOpen())
         ThrowCannotCreate(path, errno);
     try {
         struct stat old {};
         if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
             fchmod(fd.Get(), old.st_mode & 07777);
         WriteAll(fd.Get(), bytes);
-        if (fsync(fd.Get()) != 0 || close(fd.Release()) != 0)
+        if (fsync(fd.Get()) != 0 || !fd.Close())
             ThrowWriteError();
         if (rename(siblingPath.c_str(), target.c_str()) != 0)
             ThrowCannotCreate(path, errno);
@@ -181,23 +165,22 @@ void ReplaceFileContent(const std::string& path, std::string_view bytes) {
 
 void AppendToFile(const std::string& path, std::string_view bytes, std::uint64_t rotateAt) {
     const auto openForAppend = [&] {
-        const int fd =
-            open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd < 0)
+        OwnedFd fd =
+            OpenFd(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0644);
+        if (!fd.IsOpen())
             ThrowCannotCreate(path, errno);
         return fd;
     };
-    int fd = openForAppend();
+    OwnedFd file = openForAppend();
     struct stat st {};
-    if (fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= rotateAt) {
-        close(fd);
+    if (fstat(file.Get(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= rotateAt) {
+        file.Close();
         if (rename(path.c_str(), (path + ".1").c_str()) != 0)
             ThrowCannotCreate(path + ".1", errno);
-        fd = openForAppend();
+        file = openForAppend();
     }
-    FdCloser file(fd);
     WriteAll(file.Get(), bytes);
-    if (close(file.Release()) != 0)
+    if (!file.Close())
         ThrowWriteError();
 }
 

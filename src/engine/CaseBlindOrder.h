@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace dupsweep {
 
@@ -34,26 +33,6 @@ class CaseBlindOrder {
     std::string CollationKeyOf(const std::u16string& utf16) const;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
-};
-
-// Sorts the texts in case-blind order and keeps only one of each run of
-// byte-identical texts: what inserting them one by one into a sorted list gives.
-void SortUnique(std::vector<std::string>& texts);
-
-// A sorted list of texts without repeats: adding a byte-identical copy of a
-// text already present leaves the list as it was; the same text in other
-// letter case is added.
-class SortedTextList {
-  public:
-    // True when the text was added.
-    bool Add(std::string text);
-    bool Contains(std::string_view text) const;
-    const std::vector<std::string>& Items() const { return m_items; }
-    std::size_t Count() const { return m_items.size(); }
-
-  private:
-    std::vector<std::string> m_items;
-    std::vector<std::string> m_keys;
 };
 
 } // namespace dupsweep

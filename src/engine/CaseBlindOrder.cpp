@@ -1,6 +1,4 @@
-#include "TextList.h"
-
-#include "CaseBlindSort.h"
+#include "CaseBlindOrder.h"
 
 #include "platform/TextDecode.h"
 
@@ -109,31 +107,6 @@ std::string CaseBlindOrder::SortKey(std::string_view text) const {
 
 int CaseBlindOrder::Compare(std::string_view a, std::string_view b) const {
     return SortKey(a).compare(SortKey(b));
-}
-
-void SortUnique(std::vector<std::string>& texts) {
-    std::vector<std::string> result;
-    const std::vector<std::size_t> order = CaseBlindUniqueOrder(texts);
-    result.reserve(order.size());
-    for (std::size_t i : order)
-        result.push_back(std::move(texts[i]));
-    texts = std::move(result);
-}
-
-bool SortedTextList::Add(std::string text) {
-    std::string key = CaseBlindOrder::Instance().SortKey(text);
-    const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);
-    if (at != m_keys.end() && *at == key)
-        return false;
-    const auto pos = at - m_keys.begin();
-    m_keys.insert(at, std::move(key));
-    m_items.insert(m_items.begin() + pos, std::move(text));
-    return true;
-}
-
-bool SortedTextList::Contains(std::string_view text) const {
-    return std::binary_search(m_keys.begin(), m_keys.end(),
-                              CaseBlindOrder::Instance().SortKey(text));
 }
 
 } // namespace dupsweep
