@@ -34,7 +34,8 @@ class ContentPhase {
                   return JudgeHere(files, size);
               },
               result),
-          m_aheadJob(m_verdicts.GroupCount(), kNotAhead) {}
+          m_aheadJob(m_verdicts.GroupCount(), kNotAhead), m_openAhead(OpenAhead(GroupOpenFiles())) {
+    }
 
     ~ContentPhase() {
         m_readAheadOwner.reset(); // its workers write to the members below
@@ -88,6 +89,9 @@ class ContentPhase {
     // Turns looked up but not yet decided: room for the lookups to run well
     // ahead of the workers where new groups come up thick and fast.
     static constexpr std::size_t kTurnsAhead = 1 << 20;
+    // Files opened ahead of the one whose first block a group reads: enough
+    // for a disk to serve many reads together.
+    static constexpr std::size_t kMaxOpenAhead = 32;
     // How often the host hears from a pass that waits for the workers.
     static constexpr std::chrono::milliseconds kWaitingInterval{20};
 
@@ -168,7 +172,9 @@ class ContentPhase {
     // A group judged on this thread, when its first found candidate is decided.
     std::vector<GroupVerdict> JudgeHere(const std::vector<FileLocation>& files,
                                         std::uint64_t size) {
-        std::vector<GroupVerdict> verdicts = JudgeSizeGroup(files, size, m_host.StopRequested);
+        // Where nothing else holds a descriptor, none is held ahead either.
+        std::vector<GroupVerdict> verdicts =
+            JudgeSizeGroup(files, size, m_host.StopRequested, m_lastResort ? 0 : m_openAhead);
         ThrowOnShortage();
         return verdicts;
     }
@@ -268,8 +274,8 @@ class ContentPhase {
         const StopCheck stopped = [&] {
             return stop.stop_requested() || StopAsked(m_host.StopRequested);
         };
-        std::vector<GroupVerdict> verdicts =
-            JudgeSizeGroup(m_verdicts.GroupFiles(group), m_verdicts.GroupSize(group), stopped);
+        std::vector<GroupVerdict> verdicts = JudgeSizeGroup(
+            m_verdicts.GroupFiles(group), m_verdicts.GroupSize(group), stopped, m_openAhead);
         if (stopped())
             return;
         if (t_descriptorsRanOut)
@@ -321,6 +327,12 @@ class ContentPhase {
         return limit > kOtherOpenFiles ? (limit - kOtherOpenFiles) / kGroupJudges : 0;
     }
 
+    // How many files a group opens ahead of the one it reads: from the room
+    // a group has, as far as it leaves some for the files a group keeps open.
+    static std::size_t OpenAhead(std::size_t groupOpenFiles) {
+        return std::min(kMaxOpenAhead, groupOpenFiles / 4);
+    }
+
     // A worker's group that ran short of descriptors.
     struct DescriptorsRanOut {};
     // Set on a thread whose open or read failed for want of descriptors.
@@ -338,10 +350,11 @@ class ContentPhase {
     std::chrono::steady_clock::time_point m_lastHeard; // the host's last progress or call
     FolderHandles m_folderHandles;                     // for the files the groups read
     ContentVerdicts m_verdicts;
-    std::vector<std::uint32_t> m_aheadJob;            // by group: its place in the read-ahead order
-    std::vector<std::uint32_t> m_aheadOrder;          // groups, in the order the workers take them
-    GroupReadAhead* m_readAhead = nullptr;            // while groups are judged ahead
-    std::deque<Turn> m_turns;                         // looked up, in list order, not yet decided
+    std::vector<std::uint32_t> m_aheadJob;   // by group: its place in the read-ahead order
+    std::vector<std::uint32_t> m_aheadOrder; // groups, in the order the workers take them
+    std::size_t m_openAhead;                 // files a group opens ahead of the one it reads
+    GroupReadAhead* m_readAhead = nullptr;   // while groups are judged ahead
+    std::deque<Turn> m_turns;                // looked up, in list order, not yet decided
     std::unique_ptr<GroupReadAhead> m_readAheadOwner; // last: its workers stop before the rest goes
 };
 

@@ -40,13 +40,27 @@ struct Member {
 
 // Opens every member and reads its first block into `probes`. Members that
 // cannot be opened or read, or whose size is no longer the group's, are passed
-// over. Files read whole by the probe are closed at once.
+// over. Files read whole by the probe are closed at once. Members are opened
+// a window ahead of the one read, and the system is asked for their first
+// blocks at once: on a cold disk the reads then wait together, not in turn.
 void ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std::size_t probeLength,
                 unsigned char* probes, std::vector<Member>& members,
-                std::vector<GroupVerdict>& verdicts, const StopCheck& stop) {
+                std::vector<GroupVerdict>& verdicts, const StopCheck& stop, std::size_t openAhead) {
+    std::vector<std::unique_ptr<ReadOnlyFile>> ahead(files.size());
+    std::size_t opened = 0; // members before this one were opened
+    const auto OpenAhead = [&](std::size_t upTo) {
+        for (; opened < std::min(upTo, files.size()); ++opened) {
+            auto file = std::make_unique<ReadOnlyFile>();
+            if (!files[opened].open(*file) || file->Stamp().size != size)
+                continue;
+            file->AdviseWillNeed(probeLength);
+            ahead[opened] = std::move(file);
+        }
+    };
     for (std::size_t m = 0; m < files.size() && !StopAsked(stop); ++m) {
-        auto file = std::make_unique<ReadOnlyFile>();
-        if (!files[m].open(*file) || file->Stamp().size != size)
+        OpenAhead(m + 1 + openAhead);
+        std::unique_ptr<ReadOnlyFile> file = std::move(ahead[m]);
+        if (!file)
             continue;
         unsigned char* probe = probes + m * probeLength;
         if (file->Read(probe, probeLength) != static_cast<long long>(probeLength))
@@ -209,12 +223,12 @@ Match MatchRetained(const FileLocation& file, const FileStamp& opened,
 }
 
 std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files, std::uint64_t size,
-                                         const StopCheck& stop) {
+                                         const StopCheck& stop, std::size_t openAhead) {
     std::vector<GroupVerdict> verdicts(files.size());
     const auto probeLength = size <= kWholeReadSize ? static_cast<std::size_t>(size) : kProbeSize;
     unsigned char* probes = ProbeSpace(files.size() * probeLength);
     std::vector<Member> members(files.size());
-    ReadProbes(files, size, probeLength, probes, members, verdicts, stop);
+    ReadProbes(files, size, probeLength, probes, members, verdicts, stop, openAhead);
 
     for (std::vector<std::uint32_t>& cls : ProbeClasses(members, probeLength)) {
         // A later path to the retained file itself is passed over, never listed.

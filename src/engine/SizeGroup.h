@@ -58,10 +58,14 @@ bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles)
 // the same outcome as checksumming them one by one in list order. A stop
 // request ends it early, with verdicts that must not be used. A file that
 // cannot be opened or read is passed over; any other failure leaves the call.
+// Up to `openAhead` members are opened ahead of the one whose first block is
+// read, and the system is asked for their first blocks at once, so that a
+// cold disk has many reads to serve together; they hold that many more
+// descriptors.
 //
 // Threads: it may run on several threads at once, each on its own group;
 // the files' openers and `stop` are called on the thread that runs it.
 std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files, std::uint64_t size,
-                                         const StopCheck& stop = {});
+                                         const StopCheck& stop = {}, std::size_t openAhead = 0);
 
 } // namespace dupsweep

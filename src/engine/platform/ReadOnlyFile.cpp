@@ -88,6 +88,11 @@ long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
     return static_cast<long long>(done);
 }
 
+void ReadOnlyFile::AdviseWillNeed(std::size_t bytes) {
+    if (m_fd.IsOpen() && bytes > 0)
+        posix_fadvise(m_fd.Get(), 0, static_cast<off_t>(bytes), POSIX_FADV_WILLNEED);
+}
+
 void ReadOnlyFile::AdviseSequential() {
     if (m_fd.IsOpen())
         posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);

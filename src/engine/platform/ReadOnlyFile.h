@@ -38,6 +38,8 @@ class ReadOnlyFile {
     long long Read(void* buffer, std::size_t count);
     // Tells the system we read the file once from start to end.
     void AdviseSequential();
+    // Asks the system to start reading the first `bytes` now, without waiting.
+    void AdviseWillNeed(std::size_t bytes);
 
     // Why the last Open or Read failed.
     const SystemError& Error() const { return m_error; }
