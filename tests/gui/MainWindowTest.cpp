@@ -25,7 +25,6 @@ using namespace dupsweep;
 using namespace dupsweep::gui;
 using dupsweep::test::Child;
 using dupsweep::test::ErrorBoxCatcher;
-using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::TempTree;
 using ::testing::ElementsAre;
@@ -284,7 +283,7 @@ TEST(About, TheStatusBarMenuShowsTheVersionAndTheLicence) {
     ASSERT_EQ(bar.actions().size(), 1);
     QAction& about = *bar.actions().front();
     EXPECT_EQ(about.text(), "About dupsweep");
-    MessageBoxCatcher boxes;
+    test::MessageBoxCatcher boxes;
     about.trigger();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const QString text = boxes.Boxes()[0].text;
