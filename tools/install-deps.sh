@@ -10,6 +10,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   clang libclang-rt-14-dev
+  nlohmann-json3-dev scdoc gzip
+  dpkg-dev file lintian
+  appstream desktop-file-utils systemd man-db
+  bash-completion zsh fish
   "$@"
 )
 

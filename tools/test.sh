@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, checks
-# the formatting and runs every test; then runs them all again under the
-# sanitizers, with the fuzz targets' corpora.
+# the formatting, runs every test and checks the Debian package made from
+# that build; then runs the tests again under the sanitizers, with the fuzz
+# targets' corpora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,11 @@ cmake --preset ci
 cmake --build --preset ci
 tools/check-format.sh
 QT_QPA_PLATFORM=offscreen ctest --preset ci --parallel 2
+
+# The Debian package, made from the same build, and lintian's word on it.
+rm -f build/ci/dupsweep_*.deb
+cmake --build --preset ci --target package
+lintian --fail-on error,warning build/ci/dupsweep_*_amd64.deb
 
 # The whole suite again under the address and undefined-behaviour sanitizers,
 # built with clang, where the fuzz targets also replay their corpora.

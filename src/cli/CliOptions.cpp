@@ -15,7 +15,8 @@ constexpr const char* kDescription =
 
 void AddSearchOptions(CLI::App& sub, CliOptions& o) {
     sub.add_option("FOLDER", o.folders, "a folder to search, used as given")->type_name("FOLDER");
-    sub.add_flag("-r,--subdirs", o.subdirs, "include subfolders at any depth");
+    sub.add_flag("-r,--subdirs,!--no-subdirs", o.subdirs,
+                 "include subfolders at any depth (--no-subdirs: only the folders given)");
     sub.add_option("-m,--mask", o.masks,
                    "a file mask; repeatable, used in the order given; default *.*")
         ->type_name("MASK")
@@ -23,6 +24,9 @@ void AddSearchOptions(CLI::App& sub, CliOptions& o) {
     sub.add_option("--masks-file", o.masksFile, "masks from FILE (read like Mask.txt)")
         ->type_name("FILE");
     sub.add_option("--folders-file", o.foldersFile, "folders from FILE (read like dir.txt)")
+        ->type_name("FILE");
+    sub.add_option("--options-file", o.optionsFile,
+                   "subdirs and minutes from FILE (read like Options.txt); options given win")
         ->type_name("FILE");
     sub.add_flag("-0,--null", o.nullTerminated, "end each printed path with NUL, not newline");
     sub.add_flag("--progress", o.everyProgressLine,
@@ -39,7 +43,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
                "3 the pass finished, but some folders or files could not be read\n"
                "(each is named on stderr: \"cannot read folder P: reason\").\n"
                "Give FOLDER arguments or --folders-file; stdout carries the paths,\n"
-               "stderr the progress and, last, the summary line of each pass.");
+               "stderr the progress and, last, the summary line of each pass.\n"
+               "More in dupsweep-cli(1).");
 
     CLI::App* find = app.add_subcommand("find", "one pass; print the listed duplicates");
     CLI::App* del = app.add_subcommand("delete", "one pass, then delete every listed duplicate");
@@ -48,7 +53,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
                                     "SIGINT, SIGTERM or SIGHUP");
     for (CLI::App* sub : {find, del, watch})
         AddSearchOptions(*sub, o);
-    watch->add_option("--minutes", o.minutes, "minutes between passes")->type_name("N")->required();
+    find->add_flag("--json", o.json,
+                   "print one JSON document instead of the list (see the manual)");
+    // delete and watch know the option only to refuse it in plain words:
+    // their output is a stream of deletions, never one document.
+    for (CLI::App* sub : {del, watch})
+        sub->add_flag("--json", o.json)->group("");
+    // Required unless an options file holds the minutes: checked after parsing.
+    watch->add_option("--minutes", o.minutes, "minutes between passes")->type_name("N");
     // Not shown in the help: lets the tests run whole cycles without waiting minutes.
     watch->add_option("--minute-ms", o.minuteMs)->check(CLI::Range(1LL, 60'000LL))->group("");
 
@@ -65,8 +77,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
         return ExitUsage;
     }
     for (CLI::App* sub : {find, del, watch}) {
-        if (sub->parsed())
-            o.command = sub->get_name();
+        if (!sub->parsed())
+            continue;
+        o.command = sub->get_name();
+        o.subdirsGiven = sub->get_option("--subdirs")->count() > 0;
+        if (sub == watch)
+            o.minutesGiven = sub->get_option("--minutes")->count() > 0;
     }
     return std::nullopt;
 }

@@ -12,10 +12,14 @@ struct CliOptions {
     std::vector<std::string> masks;
     std::string masksFile;
     std::string foldersFile;
+    std::string optionsFile; // the window's Options.txt: subdirs, minutes
     std::string minutes;
+    bool minutesGiven = false;
     // The length of a minute in milliseconds; shorter only in tests of watch.
     long long minuteMs = 60'000;
     bool subdirs = false;
+    bool subdirsGiven = false; // -r or --no-subdirs, which win over an options file
+    bool json = false;
     bool nullTerminated = false;
     bool everyProgressLine = false;
 };

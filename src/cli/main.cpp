@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 #include "IntText.h"
+#include "JsonReport.h"
 #include "ListActions.h"
 #include "ProgressPrinter.h"
 #include "SearchPass.h"
@@ -9,6 +10,7 @@
 #include "platform/Environment.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TextFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,9 +33,17 @@ int Usage(const char* message) {
     return ExitUsage;
 }
 
+// The window's switches from --options-file, read once; none without one.
+WindowOptions OptionsFrom(const CliOptions& o) {
+    if (o.optionsFile.empty())
+        return {};
+    return ReadOptions(ReadWholeFile(o.optionsFile));
+}
+
 // Folders and masks in the order the options promise: arguments first, then
-// the files; *.* only when no mask was given in any way.
-SearchInputs InputsFrom(const CliOptions& o) {
+// the files; *.* only when no mask was given in any way. -r or --no-subdirs
+// win over the options file.
+SearchInputs InputsFrom(const CliOptions& o, const WindowOptions& saved) {
     // An empty FOLDER is most often a script's unset variable: refused before
     // anything is searched rather than guessed at.
     if (std::any_of(o.folders.begin(), o.folders.end(),
@@ -54,7 +64,7 @@ SearchInputs InputsFrom(const CliOptions& o) {
     } else if (o.masks.empty()) {
         inputs.masks = {"*.*"};
     }
-    inputs.subfolders = o.subdirs;
+    inputs.subfolders = o.subdirsGiven ? o.subdirs : saved.subdirs.value_or(false);
     return inputs;
 }
 
@@ -108,18 +118,41 @@ DeletionReport ReportDeletions(const CliOptions& o) {
     };
 }
 
-SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs) {
+SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs,
+                     std::vector<ReadFailure>& failures) {
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
     PassHost host;
     host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
     host.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
-    host.ReportFailure = ReportFailures(printer);
+    host.ReportFailure = [&, toStderr = ReportFailures(printer)](const ReadFailure& failure) {
+        toStderr(failure);
+        failures.push_back(failure);
+    };
     SearchResult result = RunSearchPass(inputs, host);
     printer.Finish();
     return result;
 }
 
+SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs) {
+    std::vector<ReadFailure> named; // on stderr already
+    return RunPass(o, inputs, named);
+}
+
+// The document goes out whole once the pass is done: a pass that fails
+// prints none of it.
+int RunFindJson(const CliOptions& o, const SearchInputs& inputs) {
+    std::vector<ReadFailure> failures;
+    const SearchResult result = RunPass(o, inputs, failures);
+    const std::string document = FindReportJson(result, failures);
+    std::fwrite(document.data(), 1, document.size(), stdout);
+    std::fflush(stdout);
+    PrintSummary(result);
+    return PassStatus(result);
+}
+
 int RunFind(const CliOptions& o, const SearchInputs& inputs) {
+    if (o.json)
+        return RunFindJson(o, inputs);
     const SearchResult result = RunPass(o, inputs);
     for (const auto& listed : result.duplicates)
         PrintPath(listed.path, o.nullTerminated);
@@ -136,15 +169,27 @@ int RunDelete(const CliOptions& o, const SearchInputs& inputs) {
     return status;
 }
 
-std::chrono::milliseconds WatchInterval(const CliOptions& o) {
+// --minutes, or else the minutes of the options file, as the window would
+// take them from its box.
+std::chrono::milliseconds WatchInterval(const CliOptions& o, const WindowOptions& saved) {
+    std::string minutes = o.minutes;
+    std::string from = "--minutes";
+    if (!o.minutesGiven) {
+        if (!saved.minutes)
+            throw UsageError(o.optionsFile.empty()
+                                 ? "watch needs --minutes N"
+                                 : "watch needs --minutes N: " + o.optionsFile + " has no minutes");
+        minutes = *saved.minutes;
+        from = "minutes in " + o.optionsFile;
+    }
     std::int32_t ticks = 0;
     try {
-        ticks = CountdownTicks(o.minutes);
+        ticks = CountdownTicks(minutes);
     } catch (const ConvertError& e) {
-        throw UsageError(std::string("--minutes: ") + e.what());
+        throw UsageError(from + ": " + e.what());
     }
     if (ticks <= 0)
-        throw UsageError("--minutes must be at least 1: with fewer no pass would ever run");
+        throw UsageError(from + " must be at least 1: with fewer no pass would ever run");
     return std::chrono::milliseconds(ticks / 60 * o.minuteMs);
 }
 
@@ -171,11 +216,17 @@ int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
 }
 
 int Run(const CliOptions& o) {
+    if (o.json && o.command != "find")
+        throw UsageError("--json is for find only: " + o.command +
+                         " reports each file as it deletes it, never as one document");
+    if (o.json && o.nullTerminated)
+        throw UsageError("--json and -0 do not go together: the document ends its own strings");
+    const WindowOptions saved = OptionsFrom(o);
     if (o.command == "watch") {
-        const auto interval = WatchInterval(o);
-        return RunWatchCommand(o, InputsFrom(o), interval);
+        const auto interval = WatchInterval(o, saved);
+        return RunWatchCommand(o, InputsFrom(o, saved), interval);
     }
-    const SearchInputs inputs = InputsFrom(o);
+    const SearchInputs inputs = InputsFrom(o, saved);
     if (o.command == "delete")
         return RunDelete(o, inputs);
     return RunFind(o, inputs);

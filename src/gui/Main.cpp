@@ -13,6 +13,7 @@
 #include "platform/TerminationSignals.h"
 #include "ui_Main.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -258,6 +259,24 @@ void TFormPD::ShowFailureCount() {
 }
 
 // The first of them, lest the box outgrow the screen, and how many more.
+namespace {
+
+// What the status bar's context menu shows: the version the build was made
+// from and the licence.
+std::string AboutText() {
+    return "dupsweep " DUPSWEEP_VERSION "\r\n"
+           "Finds files with identical content in folders and removes the surplus "
+           "copies.\r\n\r\n"
+           "Licence: GPL-3.0-or-later (GNU General Public License, version 3 or any "
+           "later version). There is no warranty.";
+}
+
+} // namespace
+
+void TFormPD::ShowAbout() {
+    ShowMessage(AboutText());
+}
+
 void TFormPD::ListFailures() {
     constexpr std::size_t kShown = 40;
     std::string text;
@@ -525,6 +544,12 @@ void TFormPD::SetUpStatusBar() {
     m_failuresButton->hide();
     bar->addPermanentWidget(m_failuresButton);
     ConnectHandler(m_failuresButton, &QToolButton::clicked, this, &TFormPD::ListFailures);
+    // The version and the licence: right-click the status bar.
+    auto* about = new QAction(QStringLiteral("About dupsweep"), bar);
+    about->setObjectName(QStringLiteral("ActionAbout"));
+    bar->addAction(about);
+    bar->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ConnectHandler(about, &QAction::triggered, this, &TFormPD::ShowAbout);
 }
 
 void TFormPD::KeepExitAtRightEdge() {

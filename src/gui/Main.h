@@ -107,6 +107,7 @@ class TFormPD : public QWidget {
     void ShowKeptReason(int row);
     void ShowFailureCount();
     void ListFailures();
+    void ShowAbout();
     bool Busy() const { return m_passRunning || m_deleting; }
     void EnableModeButtons(bool enabled);
     std::string MinutesText() const;

@@ -3,6 +3,8 @@
 #include "ErrorBox.h"
 #include "GetNameDir.h"
 #include "Main.h"
+#include "Settings.h"
+#include "platform/Environment.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -56,6 +58,10 @@ int RunApplication(const StartedFn& started) {
 
 int RunApplication(const std::string& settingsFolder, const StartedFn& started) {
     return Run(settingsFolder, started);
+}
+
+std::string ConfigHomeSettingsFolder() {
+    return SettingsFolderFor({}, EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME"));
 }
 
 } // namespace dupsweep::gui

@@ -23,4 +23,8 @@ int RunApplication(const StartedFn& started = {});
 // The same, with the folder list and the masks kept in `settingsFolder`.
 int RunApplication(const std::string& settingsFolder, const StartedFn& started = {});
 
+// The settings folder of an installed window: $XDG_CONFIG_HOME/dupsweep, or
+// ~/.config/dupsweep without it, never the executable's folder.
+std::string ConfigHomeSettingsFolder();
+
 } // namespace dupsweep::gui

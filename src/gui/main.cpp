@@ -10,5 +10,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setWindowIcon(dupsweep::gui::AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("dupsweep"));
+    // An installed window never writes beside itself: root running it would
+    // write into the programs' folder. A build run from its build tree or a
+    // portable copy keeps the executable's-folder rule.
+#ifdef DUPSWEEP_CONFIG_HOME_ONLY
+    return dupsweep::gui::RunApplication(dupsweep::gui::ConfigHomeSettingsFolder());
+#else
     return dupsweep::gui::RunApplication(dupsweep::SettingsFolder());
+#endif
 }

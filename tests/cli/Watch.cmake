@@ -1,11 +1,16 @@
-# watch cleans a folder cycle after cycle and ends cleanly on SIGTERM or SIGHUP.
+# watch cleans a folder cycle after cycle and ends cleanly on SIGTERM, SIGHUP
+# or SIGINT; the last time with its minutes from the window's Options.txt, as
+# the user service runs it.
 # Called by CTest with -DCLI=<path of dupsweep-cli>.
-foreach(signal TERM HUP)
+set(options "${CMAKE_CURRENT_BINARY_DIR}/cli-watch-Options.txt")
+file(WRITE "${options}" "subdirs=0\r\nminutes=1\r\n")
+foreach(run "TERM" "HUP" "INT;--options-file;${options}")
   execute_process(
     COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/support/WatchCycle.sh" "${CLI}"
-            "${CMAKE_CURRENT_BINARY_DIR}/cli-watch-fixture" ${signal}
+            "${CMAKE_CURRENT_BINARY_DIR}/cli-watch-fixture" ${run}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "watch cycle ending on SIG${signal} failed (${status}):\n${out}${err}")
+    message(FATAL_ERROR "watch cycle [${run}] failed (${status}):\n${out}${err}")
   endif()
 endforeach()
+file(REMOVE "${options}")

@@ -6,6 +6,7 @@
 #include "StatusPanel.h"
 #include "TempTree.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -273,4 +274,21 @@ TEST(Layout, StatusPanelsNeverOverlap) {
         EXPECT_EQ(countdown.width(), 70) << width;
     }
     EXPECT_EQ(w.panel1.toolTip(), summary);
+}
+
+// The status bar's context menu tells the version the build was made from
+// and the licence.
+TEST(About, TheStatusBarMenuShowsTheVersionAndTheLicence) {
+    Window w;
+    auto& bar = *Child<QStatusBar>(w.form, "StatusBar");
+    ASSERT_EQ(bar.contextMenuPolicy(), Qt::ActionsContextMenu);
+    ASSERT_EQ(bar.actions().size(), 1);
+    QAction& about = *bar.actions().front();
+    EXPECT_EQ(about.text(), "About dupsweep");
+    test::MessageBoxCatcher boxes;
+    about.trigger();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const QString text = boxes.Boxes()[0].text;
+    EXPECT_TRUE(text.startsWith("dupsweep " DUPSWEEP_VERSION "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("GPL-3.0-or-later")) << text.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 #include "Main.h"
 #include "PathText.h"
+#include "Settings.h"
 #include "Startup.h"
 #include "TempTree.h"
 #include "TextFileDialog.h"
@@ -15,9 +16,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -285,4 +288,37 @@ TEST(MaskFiles, LoadReplacesTheBoxByTheMaskRuleAndAFailureLeavesIt) {
     choice = std::nullopt;
     w.Click("ButtonMLoad");
     EXPECT_EQ(w.masks.toPlainText(), "*.a\n*.b\n");
+}
+
+// An installed window keeps its settings in the configuration folder even
+// where the build-tree rule would take the executable's writable folder, as
+// this test's own folder is.
+TEST(InstalledSettings, LiveInTheConfigurationFolderOnly) {
+    TempTree home;
+    ASSERT_NE(SettingsFolder(), home.Root() + "/.config/dupsweep/"); // the build-tree rule
+    const struct {
+        const char* xdgConfigHome; // nullptr: unset
+        std::string expected;
+    } cases[] = {{"/cfg", "/cfg/dupsweep/"},
+                 {nullptr, home.Root() + "/.config/dupsweep/"},
+                 {"relative", home.Root() + "/.config/dupsweep/"}};
+    const char* savedHome = std::getenv("HOME");
+    const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string homeBefore = savedHome ? savedHome : "";
+    const std::optional<std::string> xdgBefore =
+        savedXdg ? std::optional<std::string>(savedXdg) : std::nullopt;
+    setenv("HOME", home.Root().c_str(), 1);
+    for (const auto& c : cases) {
+        if (c.xdgConfigHome)
+            setenv("XDG_CONFIG_HOME", c.xdgConfigHome, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(ConfigHomeSettingsFolder(), c.expected)
+            << (c.xdgConfigHome ? c.xdgConfigHome : "");
+    }
+    setenv("HOME", homeBefore.c_str(), 1);
+    if (xdgBefore)
+        setenv("XDG_CONFIG_HOME", xdgBefore->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }

@@ -2,17 +2,21 @@
 # Runs watch with a very short minute on a folder that keeps receiving copies:
 # every cycle must remove the copy that arrived and keep the original, and
 # the stop signal (TERM, HUP or INT) must end it cleanly. Waits on the deleted
-# paths watch prints, never on the clock.
+# paths watch prints, never on the clock. Any further arguments say how
+# watch learns its minutes (by default --minutes 1).
 set -euo pipefail
 cli=$1
 root=$2
 signal=$3
+shift 3
+minutes=("$@")
+[ ${#minutes[@]} -gt 0 ] || minutes=(--minutes 1)
 
 rm -rf "$root"
 mkdir -p "$root/watched"
 printf 'content' >"$root/watched/a-original"
 mkfifo "$root/deleted"
-"$cli" watch --minutes 1 --minute-ms 20 "$root/watched" >"$root/deleted" 2>"$root/stderr" &
+"$cli" watch "${minutes[@]}" --minute-ms 20 "$root/watched" >"$root/deleted" 2>"$root/stderr" &
 pid=$!
 exec 3<"$root/deleted"
 

@@ -1,0 +1,56 @@
+# bash completion for dupsweep-cli                       -*- shell-script -*-
+# SPDX-License-Identifier: GPL-3.0-or-later
+
+_dupsweep_cli() {
+    local cur prev words cword
+    _init_completion || return
+
+    # Before the command only --help and --version may come, so the first
+    # word that is no option is the command.
+    local i command=
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            find | delete | watch)
+                command=${words[i]}
+                break
+                ;;
+        esac
+    done
+
+    case $prev in
+        --masks-file | --folders-file | --options-file)
+            _filedir
+            return
+            ;;
+        -m | --mask | --minutes)
+            # A mask or a number: nothing to offer.
+            return
+            ;;
+    esac
+
+    if [[ -z $command ]]; then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W '-h --help --version' -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W 'find delete watch' -- "$cur"))
+        fi
+        return
+    fi
+
+    if [[ $cur == -* ]]; then
+        local options='-r --subdirs --no-subdirs -m --mask --masks-file
+            --folders-file --options-file -0 --null --progress -h --help'
+        case $command in
+            find) options+=' --json' ;;
+            watch) options+=' --minutes' ;;
+        esac
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+
+    # FOLDER arguments.
+    _filedir -d
+} &&
+    complete -F _dupsweep_cli dupsweep-cli
+
+# ex: filetype=sh

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "JsonReport.h"
+
+#include "TerminalText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <unordered_map>
+
+namespace dupsweep::cli {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// The groups in the order of their first listed file; within a group the
+// listed files keep list order. A group is its kept file: a key whose
+// candidates differ in content has one kept file, and one group, per content.
+ordered_json Groups(const std::vector<ListedDuplicate>& listed) {
+    ordered_json groups = ordered_json::array();
+    std::unordered_map<std::string, std::size_t> groupOfKept;
+    for (const ListedDuplicate& file : listed) {
+        auto [at, added] = groupOfKept.try_emplace(file.retainedPath, groups.size());
+        if (added) {
+            groups.push_back({{"size", file.retainedStamp.size},
+                              {"kept", EscapeForTerminal(file.retainedPath)},
+                              {"listed", ordered_json::array()}});
+        }
+        groups[at->second]["listed"].push_back(EscapeForTerminal(file.path));
+    }
+    return groups;
+}
+
+ordered_json Failures(const std::vector<ReadFailure>& failures) {
+    ordered_json list = ordered_json::array();
+    for (const ReadFailure& failure : failures) {
+        list.push_back({{"type", failure.what == ReadFailure::What::Folder ? "folder" : "file"},
+                        {"path", EscapeForTerminal(failure.path)},
+                        {"reason", EscapeForTerminal(failure.reason)}});
+    }
+    return list;
+}
+
+} // namespace
+
+std::string FindReportJson(const SearchResult& result, const std::vector<ReadFailure>& failures) {
+    const SearchTotals& totals = result.totals;
+    ordered_json document = {{"summary",
+                              {{"scanned_files", totals.scannedCount},
+                               {"scanned_bytes", totals.scannedSize},
+                               {"tested_files", totals.candidateCount},
+                               {"listed_files", totals.duplicateCount},
+                               {"listed_bytes", totals.duplicateSize},
+                               {"unreadable", failures.size()},
+                               {"text", EscapeForTerminal(result.summary)}}},
+                             {"groups", Groups(result.duplicates)},
+                             {"unreadable", Failures(failures)}};
+    return document.dump(2) + "\n";
+}
+
+} // namespace dupsweep::cli
