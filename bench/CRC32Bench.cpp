@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of the checksum: the register update over a block in memory, and
 // the whole-file checksum of a file whose pages are already cached.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dupsweep-crcfile FILE: prints the CRC-32 of the file as the search pass
 // computes it, so that scripts can time it against other readers.
 

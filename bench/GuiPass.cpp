@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dupsweep-bench-gui: times Start One through the real window.
 //
 //   dupsweep-bench-gui [--runs 5] [--delete-all] FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compares a pass through the window with dupsweep-cli find on the same tree:
 # medians of RUNS passes each. Needs a build with -DDUPSWEEP_BENCH=ON.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dupsweep-maketree: writes a deterministic tree of files for the benchmarks.
 //
 //   dupsweep-maketree --files N [--bytes TOTAL] [--copies 0.15] [--same-size 0.10]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times dupsweep-cli against other duplicate finders on one tree, and checks
 # that they find the same duplicate groups.
 #

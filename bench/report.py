@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the table of bench/compare.sh: median wall time, ours divided by each
 tool's time and memory, peak memory, and whether the duplicate groups agree.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Seconds from a signal to the exit of `dupsweep-cli watch`, sent DELAY seconds
 # into its first pass over FOLDER; with --cold the page cache is dropped first
 # (root only). Prints one figure per run; the medians go into bench/README.md.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: cmake --build --preset release --target package makes
 # dupsweep_<version>_amd64.deb in the build folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FastCRC32.h"
 #include "CRC32.h"
 

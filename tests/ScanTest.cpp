@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Scan.h"
 #include "FakeFileSystem.h"
 #include "TempTree.h"

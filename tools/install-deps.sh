@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building and testing dupsweep need,
 # only those that are missing. Run as root (or with sudo available).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds dupsweep and starts its window. Folders
 # given on the command line are searched (subfolders included) by the
 # command-line front end instead, which also serves machines without a display.

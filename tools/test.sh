@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything with warnings as errors, checks
 # the formatting, runs every test and checks the Debian package made from
 # that build; then runs the tests again under the sanitizers, with the fuzz

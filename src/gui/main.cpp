@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FormLook.h"
 #include "Settings.h"
 #include "Startup.h"

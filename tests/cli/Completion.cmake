@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The shell completions offer every option the help shows, and complete as a
 # user types: bash and fish are asked for real, zsh is checked for syntax.
 # Called by CTest with -DCLI=<dupsweep-cli> -DSOURCE_DIR=<sources>.

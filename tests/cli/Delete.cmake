@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # delete, the folder and mask files, and what watch refuses before it starts.
 # Called by CTest with -DCLI=<path of dupsweep-cli>.
 include(${CMAKE_CURRENT_LIST_DIR}/support/Expect.cmake)

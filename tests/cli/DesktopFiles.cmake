@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry, the AppStream file and the user service pass the
 # checks of their own tools.
 # Called by CTest with -DCLI=<dupsweep-cli> -DSOURCE_DIR=<sources>

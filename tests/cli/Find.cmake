@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs dupsweep-cli as a user would and checks its output and exit status.
 # Called by CTest with -DCLI=<path of dupsweep-cli>.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages name every option the help shows, and man renders them
 # without a warning.
 # Called by CTest with -DCLI=<dupsweep-cli> -DSOURCE_DIR=<sources> -DBINARY_DIR=<build>.

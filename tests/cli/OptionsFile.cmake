@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # --options-file reads the window's Options.txt: the options given on the
 # command line win over it; and --json is refused where it has no meaning.
 # Called by CTest with -DCLI=<path of dupsweep-cli>.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Folders and files that cannot be read are named with the reason, the rest
 # is searched, and the exit status is 3. Permissions bind only an ordinary
 # user: as root the program runs as nobody.

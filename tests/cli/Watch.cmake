@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # watch cleans a folder cycle after cycle and ends cleanly on SIGTERM, SIGHUP
 # or SIGINT; the last time with its minutes from the window's Options.txt, as
 # the user service runs it.

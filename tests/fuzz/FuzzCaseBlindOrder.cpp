@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The case-blind order: a total order consistent with byte equality (ties
 // between texts that differ only in case go by bytes), the same as the order
 // of its sort keys, and the unique order of a list agrees with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mask matcher against a slow, plain one: every way of matching tried.
 #include "FuzzSupport.h"
 #include "platform/TextDecode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-number and minutes parsers against plain references: blanks,
 // a sign, decimal digits in the signed range or up to 32 bits of hexadecimal
 // ones after "$", "x" or "0x"; minutes whose seconds fit 32 bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings text reader: the mask box's text has no lone CR or LF left and
 // reading it again changes nothing; a line list written and read back is the
 // same list.

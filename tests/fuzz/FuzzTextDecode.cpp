@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text decoding: two different byte strings never decode to the same text,
 // valid UTF-8 decodes to its code points, and case folding is idempotent.
 #include "FuzzSupport.h"

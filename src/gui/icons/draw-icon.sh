@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's icon: two copies of one page, the front one struck out.
 # Renders once at 512 px and scales down to the eight sizes the program ships,
 # 32 bits per pixel, as PNGs and as one multi-size .ico. Needs ImageMagick.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks shared by the command-line test scripts.
 
 # Runs a command; fails unless it ends with the expected status. Leaves its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs watch with a very short minute on a folder that keeps receiving copies:
 # every cycle must remove the copy that arrived and keep the original, and
 # the stop signal (TERM, HUP or INT) must end it cleanly. Waits on the deleted
