@@ -230,3 +230,26 @@ TEST(FolderHandles, TheOpenFileLimitIsRaisedByTheProgramNotByTheHandles) {
     EXPECT_EQ(during.rlim_cur, 256u);
     EXPECT_GE(raised.rlim_cur, 8192u);
 }
+
+// A read that may not wait for the disk reads only what is in memory, and
+// one that cannot leaves the file where it was for the ordinary read.
+TEST(ReadOnlyFile, ReadIfCachedNeverWaitsAndKeepsThePlace) {
+    TempTree tree;
+    const std::string path = tree.Write("f", "abcdef");
+    char got[7] = {};
+    {
+        ReadOnlyFile file;
+        ASSERT_TRUE(file.Open(path));
+        if (!test::EvictFromMemory(path))
+            GTEST_SKIP() << "this file system keeps the file in memory";
+        EXPECT_EQ(file.ReadIfCached(got, 2), -1);
+        EXPECT_FALSE(file.Error()) << "not a failure";
+        ASSERT_EQ(file.Read(got, 6), 6);
+        EXPECT_EQ(std::string(got, 6), "abcdef");
+    }
+    ReadOnlyFile file; // now in memory
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_EQ(file.ReadIfCached(got, 2), 2);
+    ASSERT_EQ(file.Read(got + 2, 4), 4);
+    EXPECT_EQ(std::string(got, 6), "abcdef");
+}

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 using namespace dupsweep;
+using dupsweep::test::EvictFromMemory;
 using dupsweep::test::ReadAll;
 using dupsweep::test::SortUnique;
 using dupsweep::test::TempTree;
@@ -64,12 +65,10 @@ std::string LastByteChanged(std::string s) {
     return s;
 }
 
-} // namespace
-
-// Files that share a size are judged together: by their first block, side by
-// side for a few, by checksum for more. Each way must give the plain rule's list.
-TEST(SizeGroups, ListEqualsThePlainRule) {
-    TempTree tree;
+// Files that share a size in each way they can be judged together: by their
+// first block, side by side for a few, by checksum for more; with second
+// names for retained and listed files.
+void WriteMixedSizes(TempTree& tree) {
     struct File {
         const char* name;
         std::string content;
@@ -115,9 +114,30 @@ TEST(SizeGroups, ListEqualsThePlainRule) {
     ASSERT_EQ(link(tree.Path("mid-3").c_str(), tree.Path("mid-link").c_str()), 0);
     ASSERT_EQ(link(tree.Path("big-c").c_str(), tree.Path("big-c-link").c_str()), 0);
     ASSERT_EQ(link(tree.Path("wide-1").c_str(), tree.Path("wide-link").c_str()), 0);
+}
 
+} // namespace
+
+// Each way of judging a group must give the plain rule's list.
+TEST(SizeGroups, ListEqualsThePlainRule) {
+    TempTree tree;
+    WriteMixedSizes(tree);
     const auto expected = ExpectedList(tree);
     EXPECT_EQ(expected.size(), 16u); // the fixture does hold what it should
+    EXPECT_EQ(ActualList(tree), expected);
+}
+
+// On a cold disk the groups open their members ahead and ask for their
+// blocks at once: the list, its order and the byte-for-byte comparisons are
+// those of a warm pass.
+TEST(SizeGroups, FilesOutOfMemoryGiveThePlainRule) {
+    TempTree tree;
+    WriteMixedSizes(tree);
+    const auto expected = ExpectedList(tree); // reads them all: evicted after
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Root())) {
+        if (!EvictFromMemory(entry.path().string()) && entry.file_size() > 0)
+            GTEST_SKIP() << "this file system keeps the files in memory";
+    }
     EXPECT_EQ(ActualList(tree), expected);
 }
 

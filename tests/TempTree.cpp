@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TempTree.h"
+#include <cerrno>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -73,6 +75,28 @@ std::string TempTree::WriteDeep(int depth, const std::string& folderName,
     if (!written)
         throw std::runtime_error("cannot write deep below " + m_root);
     return relative;
+}
+
+bool EvictFromMemory(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    fstat(fd, &st);
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    // Asked of the mapping, which reads nothing: a read that may not wait
+    // would itself start reading the file back in.
+    bool evicted = false;
+    if (st.st_size > 0) {
+        void* map = mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0);
+        unsigned char resident = 1;
+        evicted = map != MAP_FAILED && mincore(map, 1, &resident) == 0 && (resident & 1) == 0;
+        if (map != MAP_FAILED)
+            munmap(map, 1);
+    }
+    close(fd);
+    return evicted;
 }
 
 std::string ReadAll(const std::string& path) {

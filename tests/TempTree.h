@@ -35,4 +35,8 @@ class TempTree {
 
 std::string ReadAll(const std::string& path);
 
+// Puts the file's bytes out of memory, as on a disk nobody has read since the
+// machine started: true when the system no longer holds its first byte.
+bool EvictFromMemory(const std::string& path);
+
 } // namespace dupsweep::test

@@ -21,6 +21,8 @@ namespace {
 constexpr std::size_t kWholeReadSize = 64 * 1024;
 // Of larger files, this much is read first to tell most different files apart.
 constexpr std::size_t kProbeSize = 4096;
+// Of files compared side by side, this much is asked for before the first is read.
+constexpr std::size_t kAskedAhead = 1 << 20;
 
 using Kind = GroupVerdict::Kind;
 
@@ -39,40 +41,63 @@ struct Member {
     bool read = false; // the first block was read
 };
 
+// A member whose first block was read: retained until told otherwise; a file
+// that the probe read whole is closed.
+void RecordProbe(std::size_t m, std::unique_ptr<ReadOnlyFile> file, const unsigned char* probe,
+                 std::uint64_t size, std::size_t probeLength, std::vector<Member>& members,
+                 std::vector<GroupVerdict>& verdicts) {
+    verdicts[m].opened = file->Stamp();
+    verdicts[m].kind = Kind::Retained;
+    members[m].probe = probe;
+    members[m].read = true;
+    if (size > probeLength)
+        members[m].file = std::move(file);
+}
+
 // Opens every member and reads its first block into `probes`. Members that
 // cannot be opened or read, or whose size is no longer the group's, are passed
-// over. Files read whole by the probe are closed at once. Members are opened
-// a window ahead of the one read, and the system is asked for their first
-// blocks at once: on a cold disk the reads then wait together, not in turn.
-void ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std::size_t probeLength,
+// over. Files read whole by the probe are closed at once. When the first
+// block read was not in memory, the group is taken to be on a cold disk:
+// members are then opened a window ahead of the one read, and the system is
+// asked for their first blocks at once, so that the reads wait together, not
+// in turn. True when the group was found cold.
+bool ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std::size_t probeLength,
                 unsigned char* probes, std::vector<Member>& members,
                 std::vector<GroupVerdict>& verdicts, const StopCheck& stop, std::size_t openAhead) {
     std::vector<std::unique_ptr<ReadOnlyFile>> ahead(files.size());
     std::size_t opened = 0; // members before this one were opened
+    bool cold = false;
+    bool told = false; // whether a first read has said if the group is cold
     const auto OpenAhead = [&](std::size_t upTo) {
         for (; opened < std::min(upTo, files.size()); ++opened) {
             auto file = std::make_unique<ReadOnlyFile>();
             if (!files[opened].open(*file) || file->Stamp().size != size)
                 continue;
-            file->AdviseWillNeed(probeLength);
+            if (cold)
+                file->AdviseWillNeed(probeLength);
             ahead[opened] = std::move(file);
         }
     };
     for (std::size_t m = 0; m < files.size() && !StopAsked(stop); ++m) {
-        OpenAhead(m + 1 + openAhead);
+        OpenAhead(m + 1 + (cold ? openAhead : 0));
         std::unique_ptr<ReadOnlyFile> file = std::move(ahead[m]);
         if (!file)
             continue;
         unsigned char* probe = probes + m * probeLength;
+        if (!told && openAhead > 0 && probeLength > 0) {
+            told = true;
+            if (file->ReadIfCached(probe, probeLength) == static_cast<long long>(probeLength)) {
+                RecordProbe(m, std::move(file), probe, size, probeLength, members, verdicts);
+                continue;
+            }
+            cold = true;
+            OpenAhead(m + 1 + openAhead);
+        }
         if (file->Read(probe, probeLength) != static_cast<long long>(probeLength))
             continue;
-        verdicts[m].opened = file->Stamp();
-        verdicts[m].kind = Kind::Retained;
-        members[m].probe = probe;
-        members[m].read = true;
-        if (size > probeLength)
-            members[m].file = std::move(file);
+        RecordProbe(m, std::move(file), probe, size, probeLength, members, verdicts);
     }
+    return cold;
 }
 
 // Members with the same first block, in list order: one list per distinct block.
@@ -223,15 +248,39 @@ Match MatchRetained(const FileLocation& file, const FileStamp& opened,
     return Match::NewContent;
 }
 
+namespace {
+
+// Asks the system at once for the start of every file that is read side by
+// side, so that a cold disk reads them together while the first are compared.
+void AskForWhatIsReadSideBySide(const std::vector<std::vector<std::uint32_t>>& classes,
+                                std::vector<Member>& members, std::uint64_t size,
+                                std::size_t probeLength) {
+    if (size <= probeLength)
+        return;
+    const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(size, kAskedAhead));
+    for (const std::vector<std::uint32_t>& cls : classes) {
+        if (cls.size() < 2 || cls.size() > kReadBufferCount)
+            continue;
+        for (std::uint32_t m : cls)
+            members[m].file->AdviseWillNeed(bytes);
+    }
+}
+
+} // namespace
+
 std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files, std::uint64_t size,
                                          const StopCheck& stop, std::size_t openAhead) {
     std::vector<GroupVerdict> verdicts(files.size());
     const auto probeLength = size <= kWholeReadSize ? static_cast<std::size_t>(size) : kProbeSize;
     unsigned char* probes = ProbeSpace(files.size() * probeLength);
     std::vector<Member> members(files.size());
-    ReadProbes(files, size, probeLength, probes, members, verdicts, stop, openAhead);
+    const bool cold =
+        ReadProbes(files, size, probeLength, probes, members, verdicts, stop, openAhead);
 
-    for (std::vector<std::uint32_t>& cls : ProbeClasses(members, probeLength)) {
+    std::vector<std::vector<std::uint32_t>> classes = ProbeClasses(members, probeLength);
+    if (cold)
+        AskForWhatIsReadSideBySide(classes, members, size, probeLength);
+    for (std::vector<std::uint32_t>& cls : classes) {
         // A later path to the retained file itself is passed over, never listed.
         const std::uint32_t first = cls.front();
         std::erase_if(cls, [&](std::uint32_t m) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
 
@@ -87,6 +88,21 @@ long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
     }
     m_offset += done;
     return static_cast<long long>(done);
+}
+
+long long ReadOnlyFile::ReadIfCached(void* buffer, std::size_t count) {
+    if (m_fault || StopAsked(m_stop))
+        return -1; // the ordinary read says what happens
+    // At the file's own position, which a part read moves: it is put back.
+    iovec part{buffer, count};
+    const ssize_t got = preadv2(m_fd.Get(), &part, 1, -1, RWF_NOWAIT);
+    if (got != static_cast<ssize_t>(count)) {
+        if (got > 0)
+            lseek(m_fd.Get(), static_cast<off_t>(m_offset), SEEK_SET);
+        return -1;
+    }
+    m_offset += count;
+    return static_cast<long long>(count);
 }
 
 void ReadOnlyFile::AdviseWillNeed(std::size_t bytes) {

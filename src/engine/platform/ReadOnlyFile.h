@@ -39,6 +39,10 @@ class ReadOnlyFile {
     long long Read(void* buffer, std::size_t count);
     // Tells the system we read the file once from start to end.
     void AdviseSequential();
+    // Reads `count` bytes only if the system holds them in memory, so that
+    // the read cannot wait for a disk: `count`, or -1 with nothing read and
+    // nothing reported (not in memory, or the system cannot tell).
+    long long ReadIfCached(void* buffer, std::size_t count);
     // Asks the system to start reading the first `bytes` now, without waiting.
     void AdviseWillNeed(std::size_t bytes);
 
