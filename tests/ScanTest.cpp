@@ -34,13 +34,13 @@ struct ScanRun {
     };
 };
 
-// Scans one folder, given as its text followed by "/".
 void Scan(FileSystem& fs, const std::string& folder, const std::string& mask, bool subfolders,
           ScanRun& run) {
     const auto walker = fs.Walker();
     const ScanHost host{*walker, run.progress.fn, run.report};
-    ScanAll(SearchInputs{{folder.substr(0, folder.size() - 1)}, {mask}, subfolders}, run.lists,
-            host);
+    ScanFolder(folder, mask, run.lists, host);
+    if (subfolders)
+        ScanSubfolders(folder, mask, run.lists, host);
 }
 
 std::vector<std::string> Names(const ScanLists& lists, const std::string& root) {

@@ -139,4 +139,16 @@ void ScanAll(const SearchInputs& inputs, ScanLists& lists, const ScanHost& host)
     WalkFolders(inputs, host.walker, lists.Folders, follower);
 }
 
+void ScanFolder(const std::string& folder, const std::string& mask, ScanLists& lists,
+                const ScanHost& host) {
+    ScanFollower follower(lists, host);
+    Walk(host.walker, lists.Folders, follower).GivenFiles(folder, mask);
+}
+
+void ScanSubfolders(const std::string& folder, const std::string& mask, ScanLists& lists,
+                    const ScanHost& host) {
+    ScanFollower follower(lists, host);
+    Walk(host.walker, lists.Folders, follower).Below(folder, mask);
+}
+
 } // namespace dupsweep

@@ -75,4 +75,13 @@ struct ScanHost {
 // "dir" one before it is listed.
 void ScanAll(const SearchInputs& inputs, ScanLists& lists, const ScanHost& host);
 
+// The same scan for one given folder (its text followed by "/") and one
+// mask: its own files that the mask matches.
+void ScanFolder(const std::string& folder, const std::string& mask, ScanLists& lists,
+                const ScanHost& host);
+
+// The same for every subfolder at any depth, not the folder itself.
+void ScanSubfolders(const std::string& folder, const std::string& mask, ScanLists& lists,
+                    const ScanHost& host);
+
 } // namespace dupsweep
