@@ -114,6 +114,21 @@ TEST(ListingReadAhead, AFailedListingFailsTheCallThatAsksForIt) {
     }
 }
 
+// A fault of the walk itself, not the file system's, fails the scan at its
+// next listing of that worker's share, never a listing made silently instead.
+TEST(ListingReadAhead, AFaultOfTheWalkFailsTheScan) {
+    CountingFileSystem fs;
+    ListingReadAhead listings(
+        fs,
+        [&](FolderWalker& lister) {
+            ListIn(lister, "a/", "*.*", false);
+            throw std::logic_error("a fault in the walk");
+        },
+        {}, 1);
+    EXPECT_EQ(ListIn(listings, "a/", "*.*", false).size(), 1u);
+    EXPECT_THROW(ListIn(listings, "b/", "*.*", false), std::logic_error);
+}
+
 // A scan that ends early (its progress display threw) leaves a worker that
 // waits for room in the queue: it stops without listing the rest.
 TEST(ListingReadAhead, EndsWhileTheWorkerIsAheadAndListsNoMore) {
