@@ -24,3 +24,12 @@ function(expect_contains text part what)
     message(FATAL_ERROR "${what}: [${part}] not in [${text}]")
   endif()
 endfunction()
+
+# The long options that `dupsweep-cli COMMAND --help` names (COMMAND may be
+# empty), each once, in `var`.
+function(help_options command var)
+  expect_run(0 ${CLI} ${command} --help)
+  string(REGEX MATCHALL "--[a-z0-9-]+" options "${OUT}")
+  list(REMOVE_DUPLICATES options)
+  set(${var} "${options}" PARENT_SCOPE)
+endfunction()
