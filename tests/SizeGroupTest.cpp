@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +46,10 @@ std::vector<std::pair<std::string, std::string>> ExpectedList(const TempTree& tr
     return listed;
 }
 
-std::vector<std::pair<std::string, std::string>> ActualList(const TempTree& tree) {
-    const SearchResult result = RunSearchPass({{tree.Root()}, {"*.*"}, false}, [](auto&) {});
+std::vector<std::pair<std::string, std::string>>
+ActualList(const TempTree& tree, FileSystem& fs = PosixFileSystem::Instance()) {
+    const SearchResult result = RunSearchPass(
+        {{tree.Root()}, {"*.*"}, false}, [](auto&) {}, fs);
     std::vector<std::pair<std::string, std::string>> listed;
     for (const ListedDuplicate& d : result.duplicates)
         listed.emplace_back(d.path, d.retainedPath);
@@ -116,6 +119,54 @@ void WriteMixedSizes(TempTree& tree) {
     ASSERT_EQ(link(tree.Path("wide-1").c_str(), tree.Path("wide-link").c_str()), 0);
 }
 
+// The system's folders, as on a rotating disk: files are to be read in inode
+// order. It records, for each file opened, its name when a read starts at
+// its first byte.
+class RotatingDisk final : public FileSystem {
+  public:
+    std::unique_ptr<FolderWalker> Walker() override { return PosixFileSystem::Instance().Walker(); }
+    bool ReadsInInodeOrder(const FolderId&) override { return true; }
+    bool OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file) override {
+        if (!FileSystem::OpenFile(folder, name, file))
+            return false;
+        file.SetReadFault([this, name = std::string(name)](std::uint64_t offset) {
+            if (offset == 0) {
+                std::lock_guard lock(m_mutex);
+                m_firstReads.push_back(name);
+            }
+            return std::optional<SystemError>();
+        });
+        return true;
+    }
+    // The names whose first bytes were read, in the order of their first read.
+    std::vector<std::string> FirstReads() const {
+        std::vector<std::string> order;
+        for (const std::string& name : m_firstReads)
+            if (std::find(order.begin(), order.end(), name) == order.end())
+                order.push_back(name);
+        return order;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_firstReads;
+};
+
+std::uint64_t InodeOf(const TempTree& tree, const std::string& name) {
+    struct stat st {};
+    EXPECT_EQ(lstat(tree.Path(name).c_str(), &st), 0) << name;
+    return st.st_ino;
+}
+
+// The inodes of names, grouped by the file's size, in the order given.
+std::map<std::uint64_t, std::vector<std::uint64_t>>
+InodesBySize(const TempTree& tree, const std::vector<std::string>& names) {
+    std::map<std::uint64_t, std::vector<std::uint64_t>> bySize;
+    for (const std::string& name : names)
+        bySize[std::filesystem::file_size(tree.Path(name))].push_back(InodeOf(tree, name));
+    return bySize;
+}
+
 } // namespace
 
 // Each way of judging a group must give the plain rule's list.
@@ -139,6 +190,34 @@ TEST(SizeGroups, FilesOutOfMemoryGiveThePlainRule) {
             GTEST_SKIP() << "this file system keeps the files in memory";
     }
     EXPECT_EQ(ActualList(tree), expected);
+}
+
+// Where the disk rotates, each group's first blocks are read in inode order;
+// the list, its order and the comparisons stay those of the plain rule.
+TEST(SizeGroups, ARotatingDiskIsReadInInodeOrderWithTheSameList) {
+    TempTree tree;
+    WriteMixedSizes(tree);
+    const auto expected = ExpectedList(tree);
+    std::vector<std::string> listOrder;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Root()))
+        listOrder.push_back(entry.path().filename().string());
+    SortUnique(listOrder);
+    const auto inodesInListOrder = InodesBySize(tree, listOrder);
+    // The fixture has a group whose list order is not its inode order.
+    ASSERT_TRUE(std::any_of(inodesInListOrder.begin(), inodesInListOrder.end(), [](const auto& g) {
+        return !std::is_sorted(g.second.begin(), g.second.end());
+    }));
+
+    RotatingDisk disk;
+    EXPECT_EQ(ActualList(tree, disk), expected);
+    const auto inodesAsRead = InodesBySize(tree, disk.FirstReads());
+    for (const auto& [size, inodes] : inodesInListOrder) {
+        if (inodes.size() < 2)
+            continue; // no candidate
+        ASSERT_TRUE(inodesAsRead.contains(size)) << size;
+        EXPECT_TRUE(std::is_sorted(inodesAsRead.at(size).begin(), inodesAsRead.at(size).end()))
+            << "size " << size;
+    }
 }
 
 TEST(SizeGroups, MoreFilesOfOneSizeThanAGroupHoldsGiveThePlainRule) {

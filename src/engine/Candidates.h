@@ -17,6 +17,9 @@ struct Candidates {
     PathTable table;
     std::vector<std::uint64_t> sizes; // by table number
     std::vector<std::uint32_t> order;
+    // By table number, the inodes of files to be read in inode order (0 for
+    // others); empty when there are none.
+    std::vector<std::uint64_t> inodes;
 
     std::size_t Count() const { return order.size(); }
     std::string PathAt(std::size_t position) const { return table.Path(order[position]); }
@@ -24,6 +27,9 @@ struct Candidates {
     std::uint32_t FolderAt(std::size_t position) const { return table.FolderOf(order[position]); }
     std::string_view NameAt(std::size_t position) const { return table.Name(order[position]); }
     FilePlace PlaceAt(std::size_t position) const { return table.Place(order[position]); }
+    std::uint64_t InodeAt(std::size_t position) const {
+        return inodes.empty() ? 0 : inodes[order[position]];
+    }
 };
 
 } // namespace dupsweep

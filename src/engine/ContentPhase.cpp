@@ -234,7 +234,8 @@ class ContentPhase {
 
     FileLocation Location(std::size_t at) {
         return {m_candidates.PathAt(at),
-                [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); }};
+                [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); },
+                m_candidates.InodeAt(at)};
     }
 
     // The groups the workers judge: those judged as a whole, in the order

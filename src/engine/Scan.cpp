@@ -94,9 +94,15 @@ class ScanFollower final : public WalkFollower {
         m_host.ShowProgress("dir " + parent.text);
     }
     void Listed(std::uint32_t folder, const std::vector<DirEntry>& entries) override {
-        for (const DirEntry& entry : entries)
-            if (entry.kind == EntryKind::File)
-                AppendFile(folder, entry);
+        const bool byInode =
+            m_host.ReadsInInodeOrder && m_host.ReadsInInodeOrder(m_lists.Folders[folder].id);
+        for (const DirEntry& entry : entries) {
+            if (entry.kind != EntryKind::File)
+                continue;
+            if (byInode)
+                RecordInode(entry.inode);
+            AppendFile(folder, entry);
+        }
     }
     void FolderFailed(const FolderRecord& folder, const SystemError& error) override {
         if (m_host.ReportFolder)
@@ -104,6 +110,12 @@ class ScanFollower final : public WalkFollower {
     }
 
   private:
+    // Of the file about to be appended; the files before it that were not
+    // recorded read as 0.
+    void RecordInode(std::uint64_t inode) {
+        m_lists.InodeOfFile.resize(m_lists.ScannedFiles.size(), 0);
+        m_lists.InodeOfFile.push_back(inode);
+    }
     void AppendFile(std::uint32_t folder, const DirEntry& entry) {
         const auto n = static_cast<std::int32_t>(m_lists.ScannedFiles.size());
         m_lists.SizeKeys.push_back({entry.size, n});

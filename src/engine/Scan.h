@@ -57,17 +57,25 @@ struct ScanLists {
     std::vector<SizeKeyEntry> SizeKeys;
     std::vector<FolderRecord> Folders;
     std::vector<std::uint32_t> FolderOfFile; // by file number, into Folders
+    // By file number, the inodes of files whose folder is best read in inode
+    // order (0 for others); empty while there are none.
+    std::vector<std::uint64_t> InodeOfFile;
 };
 
 // A folder that could not be opened or listed, with the reason.
 using FolderFailureFn = std::function<void(const std::string& folderText, const SystemError&)>;
 
+// Whether a folder's files are best read in the order of their inodes.
+using InodeOrderFn = std::function<bool(const FolderId&)>;
+
 // What the scan talks to: the folders, through one walker, the progress
-// display, and where folders that cannot be listed are reported.
+// display, where folders that cannot be listed are reported, and which
+// folders' files are to be read in inode order (none when not given).
 struct ScanHost {
     FolderWalker& walker;
     const ProgressFn& ShowProgress;
     const FolderFailureFn& ReportFolder;
+    InodeOrderFn ReadsInInodeOrder = {};
 };
 
 // The scan of a pass: the walk of WalkFolders, each file appended to the

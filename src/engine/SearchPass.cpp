@@ -40,7 +40,9 @@ void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassH
             WalkFolders(inputs, lister, folders, none);
         },
         host.StopRequested);
-    ScanAll(inputs, lists, ScanHost{listings, progress, reportFolder});
+    ScanAll(inputs, lists,
+            ScanHost{listings, progress, reportFolder,
+                     [&fs](const FolderId& folder) { return fs.ReadsInInodeOrder(folder); }});
     ThrowIfStopped(host); // a listing cut short by the stop may have seemed empty
 }
 
@@ -71,6 +73,8 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
             const std::uint32_t folder = lists.FolderOfFile[file];
             c.table.Add(folder, std::string_view(path).substr(c.table.Folder(folder).text.size()));
             c.sizes.push_back(candidateSize[file]);
+            if (!lists.InodeOfFile.empty())
+                c.inodes.push_back(file < lists.InodeOfFile.size() ? lists.InodeOfFile[file] : 0);
         }
         std::string().swap(path); // held once, in the table
     }
@@ -81,6 +85,7 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     c.table.Seal();
     ReturnFreedMemory(); // the scan's paths, before the sort keys are made on two threads
     c.sizes.shrink_to_fit();
+    c.inodes.shrink_to_fit();
 
     ThrowIfStopped(host);
     const std::vector<std::size_t> order = CaseBlindUniqueOrder(

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 
 namespace dupsweep {
@@ -54,32 +55,47 @@ void RecordProbe(std::size_t m, std::unique_ptr<ReadOnlyFile> file, const unsign
         members[m].file = std::move(file);
 }
 
-// Opens every member and reads its first block into `probes`. Members that
-// cannot be opened or read, or whose size is no longer the group's, are passed
-// over. Files read whole by the probe are closed at once. When the first
-// block read was not in memory, the group is taken to be on a cold disk:
-// members are then opened a window ahead of the one read, and the system is
-// asked for their first blocks at once, so that the reads wait together, not
-// in turn. True when the group was found cold.
+// The order the members' first blocks are read in: list order, or, where
+// the files tell where they lie, that order (list order among equals).
+std::vector<std::size_t> ProbeOrder(const std::vector<FileLocation>& files) {
+    std::vector<std::size_t> order(files.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (std::any_of(files.begin(), files.end(), [](const FileLocation& f) { return f.readOrder; }))
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return files[a].readOrder < files[b].readOrder;
+        });
+    return order;
+}
+
+// Opens every member and reads its first block into `probes`, in ProbeOrder.
+// Members that cannot be opened or read, or whose size is no longer the
+// group's, are passed over. Files read whole by the probe are closed at
+// once. When the first block read was not in memory, the group is taken to
+// be on a cold disk: members are then opened a window ahead of the one read,
+// and the system is asked for their first blocks at once, so that the reads
+// wait together, not in turn. True when the group was found cold.
 bool ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std::size_t probeLength,
                 unsigned char* probes, std::vector<Member>& members,
                 std::vector<GroupVerdict>& verdicts, const StopCheck& stop, std::size_t openAhead) {
-    std::vector<std::unique_ptr<ReadOnlyFile>> ahead(files.size());
-    std::size_t opened = 0; // members before this one were opened
+    const std::vector<std::size_t> order = ProbeOrder(files);
+    std::vector<std::unique_ptr<ReadOnlyFile>> ahead(files.size()); // by member
+    std::size_t opened = 0; // members before this place in `order` were opened
     bool cold = false;
     bool told = false; // whether a first read has said if the group is cold
     const auto OpenAhead = [&](std::size_t upTo) {
-        for (; opened < std::min(upTo, files.size()); ++opened) {
+        for (; opened < std::min(upTo, order.size()); ++opened) {
+            const std::size_t m = order[opened];
             auto file = std::make_unique<ReadOnlyFile>();
-            if (!files[opened].open(*file) || file->Stamp().size != size)
+            if (!files[m].open(*file) || file->Stamp().size != size)
                 continue;
             if (cold)
                 file->AdviseWillNeed(probeLength);
-            ahead[opened] = std::move(file);
+            ahead[m] = std::move(file);
         }
     };
-    for (std::size_t m = 0; m < files.size() && !StopAsked(stop); ++m) {
-        OpenAhead(m + 1 + (cold ? openAhead : 0));
+    for (std::size_t k = 0; k < order.size() && !StopAsked(stop); ++k) {
+        const std::size_t m = order[k];
+        OpenAhead(k + 1 + (cold ? openAhead : 0));
         std::unique_ptr<ReadOnlyFile> file = std::move(ahead[m]);
         if (!file)
             continue;
@@ -91,7 +107,7 @@ bool ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std:
                 continue;
             }
             cold = true;
-            OpenAhead(m + 1 + openAhead);
+            OpenAhead(k + 1 + openAhead);
         }
         if (file->Read(probe, probeLength) != static_cast<long long>(probeLength))
             continue;

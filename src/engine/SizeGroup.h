@@ -62,7 +62,8 @@ bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles)
 // Up to `openAhead` members are opened ahead of the one whose first block is
 // read, and the system is asked for their first blocks at once, so that a
 // cold disk has many reads to serve together; they hold that many more
-// descriptors.
+// descriptors. Where the files give a readOrder, their first blocks are
+// read in that order; the verdicts are the same either way.
 //
 // Threads: it may run on several threads at once, each on its own group;
 // the files' openers and `stop` are called on the thread that runs it.

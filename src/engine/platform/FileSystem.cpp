@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileSystem.h"
 
+#include "platform/DeviceKind.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,10 @@ std::unique_ptr<FolderWalker> PosixFileSystem::Walker() {
 
 bool FileSystem::OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file) {
     return file.Open(folder, name);
+}
+
+bool FileSystem::ReadsInInodeOrder(const FolderId& folder) {
+    return folder.Known() && DeviceIsRotational(folder.device);
 }
 
 std::optional<FileStamp> FolderWalker::LookupFile(const FolderPlace& folder, std::string_view name,

@@ -112,6 +112,10 @@ class FileSystem {
     // Opens the file of this name in the folder (no link followed); false
     // with the reason in `file.Error()`.
     virtual bool OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file);
+    // Whether the files of this folder are best read in the order of their
+    // inode numbers: where the system says the folder lies on a rotating
+    // disk. Unknown folders are not.
+    virtual bool ReadsInInodeOrder(const FolderId& folder);
 };
 
 class PosixFileSystem final : public FileSystem {

@@ -166,7 +166,8 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
             } else if (type == DT_REG && wanted.files) {
                 if (fileMatched || MatchesMask(name, mask))
                     entries.push_back({std::string(name), EntryKind::File,
-                                       static_cast<std::uint64_t>(st.st_size)});
+                                       static_cast<std::uint64_t>(st.st_size),
+                                       static_cast<std::uint64_t>(st.st_ino)});
             }
         }
     }

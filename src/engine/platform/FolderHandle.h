@@ -21,6 +21,7 @@ struct DirEntry {
     std::string name;
     EntryKind kind = EntryKind::File;
     std::uint64_t size = 0;
+    std::uint64_t inode = 0; // of a file: the system's number for it
 };
 
 // What a listing takes: the files the mask matches, every directory, or
@@ -60,7 +61,7 @@ class FolderHandle {
     FolderId Id() const;
 
     // The entries `wanted` takes, in the order the system lists them:
-    // ordinary files whose name matches `mask` (with their size) and real
+    // ordinary files whose name matches `mask` (with their size and inode) and real
     // directories only.
     // Links, FIFOs, sockets and devices are never listed. An entry that
     // cannot be looked at sets `error` and the rest is still listed; a

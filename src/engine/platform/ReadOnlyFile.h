@@ -81,10 +81,13 @@ class ReadOnlyFile {
 // the thread that reads, which in a pass may be a helper thread.
 using FileOpener = std::function<bool(ReadOnlyFile&)>;
 
-// A file to read: its path, for what is recorded and said of it, and how to open it.
+// A file to read: its path, for what is recorded and said of it, and how to
+// open it; and where it lies, for files best read in that order: its inode
+// number, or 0 when the order does not matter.
 struct FileLocation {
     std::string path;
     FileOpener open;
+    std::uint64_t readOrder = 0;
 };
 
 // A file at a path given as it stands (a user's own argument, a test's file).
