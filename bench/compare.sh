@@ -4,7 +4,8 @@
 # that they find the same duplicate groups.
 #
 #   bench/compare.sh [--build DIR] [--base DIR] [--runs N] [--cold]
-#                    [--tools "dupsweep jdupes fdupes rdfind rmlint"] (--tree DIR | MAKETREE-OPTIONS...)
+#                    [--tools "dupsweep jdupes fdupes rdfind rmlint findcat"]
+#                    (--tree DIR | MAKETREE-OPTIONS...)
 #   bench/compare.sh [--build DIR] [--runs N] --crc FILE
 #
 # Without --tree a tree is made with dupsweep-maketree and the given options in
@@ -13,7 +14,9 @@
 # turn. The table gives each tool's median wall time, ours divided by its time,
 # its peak resident memory, and whether its duplicate groups agree with ours.
 # --base DIR adds the dupsweep-cli of another build folder as the tool "base",
-# run in turn with the others: an earlier build against this one.
+# run in turn with the others: an earlier build against this one. The tool
+# "findcat" finds nothing: it reads every file of the tree with `find` and 8
+# parallel `cat`s, the most a pass could have to read.
 # --cold drops the page cache before every run (as root), with no warm-up:
 # each tool reads the tree from the disk, as a first pass over a folder does.
 # --crc FILE instead times the checksum of one file against `cat FILE`.
@@ -37,7 +40,7 @@ while [ $# -gt 0 ]; do
     --tree) tree=$2; shift 2 ;;
     --crc) crcfile=$2; shift 2 ;;
     --cold) cold=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) maketree_args+=("$1"); shift ;;
   esac
 done
@@ -82,6 +85,10 @@ run_tool() {
              mv results.txt "$out") ;;
     # Duplicate files only (-T df), as the others look for, in fdupes' format.
     rmlint) (cd "$work/rdfind" && "${timer[@]}" rmlint -T df -o "fdupes:$out" "$tree" >/dev/null 2>"$work/err") ;;
+    # No finder: every file of the tree read once, 8 at a time, the most a
+    # pass could have to read, as fast as many readers at once get it.
+    findcat) "${timer[@]}" bash -c 'find "$1" -type f -print0 | xargs -0 -r -P 8 -n 256 cat >/dev/null' \
+               findcat "$tree" 2>"$work/err" ;;
     *) echo "compare.sh: unknown tool $tool" >&2; exit 2 ;;
   esac
 }

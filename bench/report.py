@@ -80,7 +80,7 @@ def main():
     for tool in runs:
         if tool == "dupsweep":
             verdict = checksum_agreement(outdir, target) if crc_mode else f"({len(listed)} listed)"
-        elif crc_mode:
+        elif crc_mode or tool == "findcat":  # reads, finds nothing
             verdict = "-"
         elif tool == "base":  # another build of ours: the same list, byte for byte
             same = open(os.path.join(outdir, tool), "rb").read() == open(

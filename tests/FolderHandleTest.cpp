@@ -93,6 +93,41 @@ TEST(FolderHandle, ListsOrdinaryFilesAndRealFoldersOnly) {
     EXPECT_FALSE(error);
 }
 
+// Files are looked at in inode order, but listed in the system's order, each
+// with its own size and inode.
+TEST(FolderHandle, ListsInTheSystemsOrderWhateverOrderItLooksIn) {
+    TempTree tree;
+    for (int i = 0; i < 300; ++i)
+        tree.Write("f" + std::to_string(i), std::string(static_cast<std::size_t>(i), 'x'));
+    tree.MakeDir("sub");
+    std::vector<std::string> systemOrder;
+    std::vector<std::uint64_t> inodes;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Root())) {
+        systemOrder.push_back(entry.path().filename().string());
+        struct stat st {};
+        ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
+        inodes.push_back(st.st_ino);
+    }
+    ASSERT_FALSE(std::is_sorted(inodes.begin(), inodes.end())); // the orders differ
+
+    SystemError error;
+    SystemError openError;
+    const FolderHandle folder = FolderHandle::OpenGiven(tree.Root(), openError);
+    ASSERT_TRUE(folder.IsOpen()) << openError.text;
+    std::vector<std::string> listed;
+    for (const DirEntry& e : folder.List("*.*", Wanted{true, true}, error)) {
+        listed.push_back(e.name);
+        if (e.kind != EntryKind::File)
+            continue;
+        struct stat st {};
+        ASSERT_EQ(lstat(tree.Path(e.name).c_str(), &st), 0);
+        EXPECT_EQ(e.size, static_cast<std::uint64_t>(st.st_size)) << e.name;
+        EXPECT_EQ(e.inode, static_cast<std::uint64_t>(st.st_ino)) << e.name;
+    }
+    EXPECT_FALSE(error);
+    EXPECT_EQ(listed, systemOrder);
+}
+
 TEST(FolderHandle, RemovesOnlyTheFileItWasToldOf) {
     TempTree tree;
     const std::string path = tree.Write("d/file", "content");

@@ -6,6 +6,7 @@
 #include "platform/TextFile.h"
 #include "platform/Wildcard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -105,28 +106,36 @@ FolderId FolderHandle::Id() const {
     return m_id;
 }
 
-std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, SystemError& error,
-                                         const StopCheck& stop) const {
-    std::vector<DirEntry> entries;
-    error = {};
-    // An empty mask leaves a pattern ending in the separator, which matches no file.
-    if (mask.empty())
-        wanted.files = false;
-    if (!wanted.files && !wanted.directories)
-        return entries;
-    if (!m_listable) {
-        error = SystemErrorOf(EACCES);
-        return entries;
-    }
-    if (lseek(m_fd.Get(), 0, SEEK_SET) != 0) {
+namespace {
+
+// An entry as the folder's listing gave it, before it is looked at.
+struct ListedEntry {
+    std::string name;
+    std::uint64_t inode = 0;
+    unsigned char type = DT_UNKNOWN; // as the listing says
+    bool fileMatched = false;        // an ordinary file the mask takes
+    // Filled when looked at.
+    bool lookedAt = false;
+    mode_t mode = 0;
+    std::uint64_t size = 0;
+};
+
+constexpr std::size_t kEntriesBetweenStopChecks = 64;
+
+// The entries a listing may give, in the order the system lists them:
+// directories when wanted, files the mask takes, and entries of unknown type.
+// An empty list with `error` set when the listing fails or is stopped.
+std::vector<ListedEntry> ReadEntries(int fd, std::string_view mask, Wanted wanted,
+                                     SystemError& error, const StopCheck& stop) {
+    std::vector<ListedEntry> entries;
+    if (lseek(fd, 0, SEEK_SET) != 0) {
         error = SystemErrorOf(errno);
-        return entries;
+        return {};
     }
     std::vector<char>& space = ListingSpace();
     std::size_t looked = 0;
-    // The listing is read whole before the caller acts on it.
     for (;;) {
-        const ssize_t got = getdents64(m_fd.Get(), space.data(), space.size());
+        const ssize_t got = getdents64(fd, space.data(), space.size());
         if (got < 0) {
             error = SystemErrorOf(errno);
             return {};
@@ -135,7 +144,7 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
             return entries;
         for (ssize_t at = 0; at < got;) {
             // A cold folder of many entries takes seconds to look at.
-            if (++looked % 64 == 0 && StopAsked(stop)) {
+            if (++looked % kEntriesBetweenStopChecks == 0 && StopAsked(stop)) {
                 error = {SystemError::Kind::Stopped, "stopped"};
                 return {};
             }
@@ -144,33 +153,85 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
             const std::string_view name = ent->d_name;
             if (name == "." || name == "..")
                 continue;
-            unsigned char type = ent->d_type;
+            const unsigned char type = ent->d_type;
             // A file the mask leaves out needs no stat; one it takes is matched once.
             const bool fileMatched = type == DT_REG && wanted.files && MatchesMask(name, mask);
-            if (type == DT_REG && !fileMatched)
-                continue;
-            struct stat st {};
-            if (type == DT_REG || type == DT_UNKNOWN) {
-                if (fstatat(m_fd.Get(), ent->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                    // One gone since the listing is no loss; one that cannot
-                    // be looked at is.
-                    if (errno != ENOENT && !error)
-                        error = SystemErrorOf(errno);
-                    continue;
-                }
-                type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
-            }
-            if (type == DT_DIR) {
-                if (wanted.directories)
-                    entries.push_back({std::string(name), EntryKind::Directory, 0});
-            } else if (type == DT_REG && wanted.files) {
-                if (fileMatched || MatchesMask(name, mask))
-                    entries.push_back({std::string(name), EntryKind::File,
-                                       static_cast<std::uint64_t>(st.st_size),
-                                       static_cast<std::uint64_t>(st.st_ino)});
-            }
+            const bool taken =
+                fileMatched || type == DT_UNKNOWN || (type == DT_DIR && wanted.directories);
+            if (taken)
+                entries.push_back({std::string(name), ent->d_ino, type, fileMatched});
         }
     }
+}
+
+// Looks at the entries that need it (files, and entries of unknown type) in
+// inode order, which on most file systems is the order their records lie
+// in: a cold folder is read in one sweep, not at random. An entry that
+// cannot be looked at sets `error`; one gone since the listing is no loss.
+void LookAtEntries(int fd, std::vector<ListedEntry>& entries, SystemError& error,
+                   const StopCheck& stop) {
+    std::vector<ListedEntry*> pending;
+    for (ListedEntry& entry : entries)
+        if (entry.type == DT_REG || entry.type == DT_UNKNOWN)
+            pending.push_back(&entry);
+    std::sort(pending.begin(), pending.end(),
+              [](const ListedEntry* a, const ListedEntry* b) { return a->inode < b->inode; });
+    std::size_t looked = 0;
+    for (ListedEntry* entry : pending) {
+        if (++looked % kEntriesBetweenStopChecks == 0 && StopAsked(stop)) {
+            error = {SystemError::Kind::Stopped, "stopped"};
+            return;
+        }
+        struct stat st {};
+        if (fstatat(fd, entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry->lookedAt = true;
+            entry->mode = st.st_mode;
+            entry->size = static_cast<std::uint64_t>(st.st_size);
+            entry->inode = static_cast<std::uint64_t>(st.st_ino);
+        } else if (errno != ENOENT && !error) {
+            error = SystemErrorOf(errno);
+        }
+    }
+}
+
+} // namespace
+
+std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, SystemError& error,
+                                         const StopCheck& stop) const {
+    std::vector<DirEntry> result;
+    error = {};
+    // An empty mask leaves a pattern ending in the separator, which matches no file.
+    if (mask.empty())
+        wanted.files = false;
+    if (!wanted.files && !wanted.directories)
+        return result;
+    if (!m_listable) {
+        error = SystemErrorOf(EACCES);
+        return result;
+    }
+    // The listing is read whole before the caller acts on it.
+    std::vector<ListedEntry> entries = ReadEntries(m_fd.Get(), mask, wanted, error, stop);
+    if (error)
+        return {};
+    LookAtEntries(m_fd.Get(), entries, error, stop);
+    if (error.kind == SystemError::Kind::Stopped)
+        return {};
+    for (ListedEntry& entry : entries) {
+        unsigned char type = entry.type;
+        if (type == DT_REG || type == DT_UNKNOWN) {
+            if (!entry.lookedAt)
+                continue;
+            type = S_ISREG(entry.mode) ? DT_REG : S_ISDIR(entry.mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            if (wanted.directories)
+                result.push_back({std::move(entry.name), EntryKind::Directory, 0});
+        } else if (type == DT_REG && wanted.files) {
+            if (entry.fileMatched || MatchesMask(entry.name, mask))
+                result.push_back({std::move(entry.name), EntryKind::File, entry.size, entry.inode});
+        }
+    }
+    return result;
 }
 
 std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemError* error) const {
