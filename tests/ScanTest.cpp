@@ -43,9 +43,16 @@ void Scan(FileSystem& fs, const std::string& folder, const std::string& mask, bo
         ScanSubfolders(folder, mask, run.lists, host);
 }
 
+std::vector<std::string> Paths(const ScanLists& lists) {
+    std::vector<std::string> paths;
+    for (std::uint32_t file = 0; file < lists.ScannedFiles.Count(); ++file)
+        paths.push_back(ScannedPath(lists, file));
+    return paths;
+}
+
 std::vector<std::string> Names(const ScanLists& lists, const std::string& root) {
     std::vector<std::string> names;
-    for (const auto& p : lists.ScannedFiles)
+    for (const auto& p : Paths(lists))
         names.push_back(p.substr(root.size()));
     return names;
 }
@@ -69,7 +76,7 @@ TEST(Scan, WalksDepthFirstInListingOrder) {
     EXPECT_THAT(run.progress.texts,
                 ElementsAre("Scan =1  F/a", "Scan =2  F/b", "dir F/", "Scan =3  F/S/c", "dir F/S/",
                             "Scan =4  F/S/U/d", "dir F/", "Scan =5  F/T/e"));
-    EXPECT_THAT(run.lists.ScannedFiles, ElementsAre("F/a", "F/b", "F/S/c", "F/S/U/d", "F/T/e"));
+    EXPECT_THAT(Paths(run.lists), ElementsAre("F/a", "F/b", "F/S/c", "F/S/U/d", "F/T/e"));
     ASSERT_EQ(run.lists.SizeKeys.size(), 5u);
     for (std::int32_t n = 0; n < 5; ++n) {
         EXPECT_EQ(run.lists.SizeKeys[n].fileNumber, n);
@@ -84,7 +91,7 @@ TEST(Scan, EmptyMaskListsNothingButStillWalksEveryFolder) {
     fs.AddFile("F/A/", "x", 1);
     ScanRun run;
     Scan(fs, "F/", "", true, run);
-    EXPECT_THAT(run.lists.ScannedFiles, IsEmpty());
+    EXPECT_THAT(Paths(run.lists), IsEmpty());
     EXPECT_THAT(run.progress.texts, ElementsAre("dir F/", "dir F/"));
 }
 
@@ -131,13 +138,13 @@ TEST(Scan, ListsOnlyOrdinaryFilesAndEntersOnlyRealFolders) {
 
     ScanRun txt;
     Scan(PosixFileSystem::Instance(), root, "*.txt", false, txt);
-    EXPECT_THAT(txt.lists.ScannedFiles, IsEmpty()); // the folder x.txt is no file
+    EXPECT_THAT(Paths(txt.lists), IsEmpty()); // the folder x.txt is no file
 }
 
 TEST(Scan, MissingFolderAddsNothingAndIsReported) {
     ScanRun run;
     Scan(PosixFileSystem::Instance(), "/nonexistent-dupsweep-folder/", "*.*", true, run);
-    EXPECT_THAT(run.lists.ScannedFiles, IsEmpty());
+    EXPECT_THAT(Paths(run.lists), IsEmpty());
     EXPECT_THAT(run.progress.texts, IsEmpty());
     // Once for its files, once for its subfolders: the pass says it once.
     EXPECT_THAT(run.failures,
@@ -156,7 +163,7 @@ TEST(Scan, ReportsFoldersThatCannotBeListedButNotOnesThatVanished) {
     fs.Fail("r/vanished/", {SystemError::Kind::NotFound, "No such file or directory"});
     ScanRun run;
     Scan(fs, "r/", "*.*", true, run);
-    EXPECT_THAT(run.lists.ScannedFiles, ElementsAre("r/fine/f"));
+    EXPECT_THAT(Paths(run.lists), ElementsAre("r/fine/f"));
     EXPECT_THAT(run.failures, ElementsAre("r/denied/"));
 }
 
@@ -165,6 +172,22 @@ TEST(Scan, FolderTextsAreJoinedUnchanged) {
     tree.Write("f", "1");
     ScanRun run;
     Scan(PosixFileSystem::Instance(), tree.Root() + "//", "*.*", false, run);
-    EXPECT_THAT(run.lists.ScannedFiles, ElementsAre(tree.Root() + "//f"));
+    EXPECT_THAT(Paths(run.lists), ElementsAre(tree.Root() + "//f"));
     EXPECT_THAT(run.progress.texts, ElementsAre("Scan =1  " + tree.Root() + "//f"));
+}
+
+// Paths are held as their folder and name; each comes back byte for byte,
+// whatever its bytes and however long it is.
+TEST(Scan, EveryPathComesBackByteForByte) {
+    TempTree tree;
+    const std::string deepFolders = tree.WriteDeep(24, std::string(200, 'z'), "deep", "1");
+    tree.Write("latin1-\xe9\xff", "2");
+    tree.Write("sub/line\nbreak", "3");
+    ScanRun run;
+    Scan(PosixFileSystem::Instance(), tree.Root() + "/", "*.*", true, run);
+    const std::string root = tree.Root() + "/";
+    EXPECT_THAT(Paths(run.lists),
+                UnorderedElementsAre(root + deepFolders + "deep", root + "latin1-\xe9\xff",
+                                     root + "sub/line\nbreak"));
+    EXPECT_GT(root.size() + deepFolders.size(), 4096u); // longer than a path may be
 }

@@ -7,6 +7,11 @@ void WalkFollower::Entering(const FolderRecord&) {}
 void WalkFollower::Listed(std::uint32_t, const std::vector<DirEntry>&) {}
 void WalkFollower::FolderFailed(const FolderRecord&, const SystemError&) {}
 
+std::string ScannedPath(const ScanLists& lists, std::uint32_t file) {
+    return lists.Folders[lists.ScannedFiles.FolderOf(file)].text +
+           std::string(lists.ScannedFiles.Name(file));
+}
+
 namespace {
 
 // Whether a listing's failure is one to report: a folder below a given one
@@ -113,15 +118,14 @@ class ScanFollower final : public WalkFollower {
     // Of the file about to be appended; the files before it that were not
     // recorded read as 0.
     void RecordInode(std::uint64_t inode) {
-        m_lists.InodeOfFile.resize(m_lists.ScannedFiles.size(), 0);
+        m_lists.InodeOfFile.resize(m_lists.ScannedFiles.Count(), 0);
         m_lists.InodeOfFile.push_back(inode);
     }
     void AppendFile(std::uint32_t folder, const DirEntry& entry) {
-        const auto n = static_cast<std::int32_t>(m_lists.ScannedFiles.size());
+        const auto n = static_cast<std::int32_t>(m_lists.ScannedFiles.Add(folder, entry.name));
         m_lists.SizeKeys.push_back({entry.size, n});
-        m_lists.ScannedFiles.push_back(m_lists.Folders[folder].text + entry.name);
-        m_lists.FolderOfFile.push_back(folder);
-        m_host.ShowProgress("Scan =" + std::to_string(n + 1) + "  " + m_lists.ScannedFiles.back());
+        m_host.ShowProgress("Scan =" + std::to_string(n + 1) + "  " + m_lists.Folders[folder].text +
+                            entry.name);
     }
 
     ScanLists& m_lists;

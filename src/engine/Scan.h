@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PassHost.h"
+#include "PathTable.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>
@@ -49,18 +50,22 @@ struct SizeKeyEntry {
     std::int32_t fileNumber = 0;
 };
 
-// The lists a scan appends to: each file's path and size, and the folders it
-// listed, with the folder each file was found in, so that the file can be
-// reached again the way the scan reached it.
+// The lists a scan appends to: each file's folder and name and its size, and
+// the folders it listed, so that a file can be reached again the way the
+// scan reached it. A file's path is its folder's text followed by its name
+// (ScannedPath); each folder text is held once, in Folders, which the table's
+// folder numbers index.
 struct ScanLists {
-    std::vector<std::string> ScannedFiles;
+    PathTable ScannedFiles; // by file number; its own folders are not set
     std::vector<SizeKeyEntry> SizeKeys;
     std::vector<FolderRecord> Folders;
-    std::vector<std::uint32_t> FolderOfFile; // by file number, into Folders
     // By file number, the inodes of files whose folder is best read in inode
     // order (0 for others); empty while there are none.
     std::vector<std::uint64_t> InodeOfFile;
 };
+
+// The path of file `file` of the lists.
+std::string ScannedPath(const ScanLists& lists, std::uint32_t file);
 
 // A folder that could not be opened or listed, with the reason.
 using FolderFailureFn = std::function<void(const std::string& folderText, const SystemError&)>;

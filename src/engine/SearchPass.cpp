@@ -54,7 +54,7 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     // Which files are candidates, found on the sorted keys; they go into the
     // table in scan order, where each folder's files come together.
     constexpr std::uint64_t kNotCandidate = std::numeric_limits<std::uint64_t>::max();
-    std::vector<std::uint64_t> candidateSize(lists.ScannedFiles.size(), kNotCandidate);
+    std::vector<std::uint64_t> candidateSize(lists.ScannedFiles.Count(), kNotCandidate);
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t end = i + 1;
         while (end < keys.size() && keys[end].size == keys[i].size)
@@ -67,16 +67,13 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     }
     Candidates c;
     c.table.SetFolders(std::move(lists.Folders));
-    for (std::size_t file = 0; file < candidateSize.size(); ++file) {
-        std::string& path = lists.ScannedFiles[file];
+    for (std::uint32_t file = 0; file < candidateSize.size(); ++file) {
         if (candidateSize[file] != kNotCandidate) {
-            const std::uint32_t folder = lists.FolderOfFile[file];
-            c.table.Add(folder, std::string_view(path).substr(c.table.Folder(folder).text.size()));
+            c.table.Add(lists.ScannedFiles.FolderOf(file), lists.ScannedFiles.Name(file));
             c.sizes.push_back(candidateSize[file]);
             if (!lists.InodeOfFile.empty())
                 c.inodes.push_back(file < lists.InodeOfFile.size() ? lists.InodeOfFile[file] : 0);
         }
-        std::string().swap(path); // held once, in the table
     }
     totals.scannedCount = static_cast<std::int32_t>(keys.size());
     for (const SizeKeyEntry& key : keys)
