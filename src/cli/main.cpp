@@ -38,7 +38,7 @@ int Usage(const char* message) {
 WindowOptions OptionsFrom(const CliOptions& o) {
     if (o.optionsFile.empty())
         return {};
-    return ReadOptions(ReadWholeFile(o.optionsFile));
+    return ReadOptions(ReadSettingsText(o.optionsFile));
 }
 
 // Folders and masks in the order the options promise: arguments first, then
@@ -237,8 +237,13 @@ int Run(const CliOptions& o) {
 
 int main(int argc, char** argv) {
     RaiseOpenFileLimit(); // a pass holds a handle on each folder it reads from
+    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<char*> argumentTexts;
+    for (std::string& argument : arguments)
+        argumentTexts.push_back(argument.data());
     CliOptions options;
-    if (auto status = ParseCommandLine(argc, argv, options))
+    if (auto status =
+            ParseCommandLine(static_cast<int>(argumentTexts.size()), argumentTexts.data(), options))
         return *status;
     try {
         return Run(options);
