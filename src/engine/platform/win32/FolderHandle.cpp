@@ -44,13 +44,6 @@ std::wstring WithoutEndSeparator(std::wstring path) {
     return path;
 }
 
-std::wstring Joined(const std::wstring& folder, std::string_view name) {
-    std::wstring path = folder;
-    if (path.back() != L'\\')
-        path.push_back(L'\\');
-    return path + WideFromUtf8(name);
-}
-
 // Hidden and system entries are passed over, as the user's file manager
 // does; reparse points (symbolic links, junctions, mount points) lead out
 // of the folder and are never listed.
@@ -90,7 +83,8 @@ FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error
         error = {SystemError::Kind::NotAllowed, "an empty folder text names no folder"};
         return {};
     }
-    const std::wstring path = WithoutEndSeparator(SystemPath(text));
+    // As the folder's listing pattern would name it: "C:" is the drive's root.
+    const std::wstring path = WithoutEndSeparator(SystemPath(text + "\\"));
     OwnedHandle handle = OpenFolder(path, 0, error);
     if (!handle.IsOpen())
         return {};
@@ -102,7 +96,14 @@ FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& err
         error = RefusedName(name);
         return {};
     }
-    std::wstring path = Joined(m_path, name);
+    std::wstring path = JoinedPath(m_path, name);
+    // Wine tells a link to a folder only by the attributes of its name, not
+    // through a handle opened on it; Windows tells it both ways.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        error = {SystemError::Kind::NotAllowed, "a link, not a folder"};
+        return {};
+    }
     OwnedHandle handle = OpenFolder(path, FILE_FLAG_OPEN_REPARSE_POINT, error);
     if (!handle.IsOpen())
         return {};
@@ -129,7 +130,7 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
     if (!wanted.files && !wanted.directories)
         return entries;
     WIN32_FIND_DATAW entry{};
-    const std::wstring pattern = Joined(m_path, "*");
+    const std::wstring pattern = JoinedPath(m_path, "*");
     const FindHandle search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                              FindExSearchNameMatch, nullptr,
                                              FIND_FIRST_EX_LARGE_FETCH));
@@ -174,7 +175,7 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
     };
     if (!IsPlainName(name))
         return fail(RefusedName(name));
-    const OwnedHandle handle = OpenToLookAt(Joined(m_path, name), failure);
+    const OwnedHandle handle = OpenToLookAt(JoinedPath(m_path, name), failure);
     FileInfo info;
     if (!handle.IsOpen() || !ReadFileInfo(handle, info, failure))
         return fail(std::move(failure));

@@ -36,7 +36,7 @@ bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
         m_error = {SystemError::Kind::NotAllowed, "not a name in a folder"};
         return false;
     }
-    OwnedHandle handle = OpenForReading(folder.m_path + L"\\" + WideFromUtf8(name));
+    OwnedHandle handle = OpenForReading(JoinedPath(folder.m_path, name));
     return Adopt(std::move(handle), GetLastError());
 }
 

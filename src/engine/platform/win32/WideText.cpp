@@ -108,6 +108,13 @@ std::wstring SystemPath(const std::string& path) {
     return L"\\\\?\\" + absolute;
 }
 
+std::wstring JoinedPath(const std::wstring& folder, std::string_view name) {
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\')
+        path.push_back(L'\\');
+    return path + WideFromUtf8(name);
+}
+
 bool AnsiFromUtf8(std::string_view text, std::string& ansi) {
     ansi.clear();
     if (text.empty())

@@ -22,6 +22,10 @@ std::string Utf8FromWide(std::wstring_view text);
 // prefix, so that no length limit applies and names are taken as they are.
 std::wstring SystemPath(const std::string& path);
 
+// A name in a folder whose path is in the system's form. A "\\?\" path is
+// taken as it stands, so no separator may be doubled.
+std::wstring JoinedPath(const std::wstring& folder, std::string_view name);
+
 // The ANSI code page's bytes of a text; false, and nothing, when a
 // character has no place in it.
 bool AnsiFromUtf8(std::string_view text, std::string& ansi);
