@@ -3,7 +3,7 @@
 # Installs what is missing, builds everything with warnings as errors, checks
 # the formatting, runs every test and checks the Debian package made from
 # that build; then runs the tests again under the sanitizers, with the fuzz
-# targets' corpora.
+# targets' corpora; then builds for Windows and runs its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +23,10 @@ lintian --fail-on error,warning build/ci/dupsweep_*_amd64.deb
 cmake --preset asan
 cmake --build --preset asan
 QT_QPA_PLATFORM=offscreen ctest --preset asan --parallel 2
+
+# The Windows build, cross-compiled with mingw-w64, and its engine tests
+# under Wine in a fresh prefix.
+cmake --preset windows
+cmake --build --preset windows
+rm -rf build/windows/wineprefix
+ctest --preset windows --parallel 2

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliOptions.h"
 
+#include "platform/Console.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -74,7 +76,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "dupsweep-cli: %s\nTry 'dupsweep-cli --help' for more.\n", e.what());
+        WriteText(stderr, "dupsweep-cli: " + std::string(e.what()) +
+                              "\nTry 'dupsweep-cli --help' for more.\n");
         return ExitUsage;
     }
     for (CLI::App* sub : {find, del, watch}) {

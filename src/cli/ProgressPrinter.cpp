@@ -2,6 +2,7 @@
 #include "ProgressPrinter.h"
 
 #include "TerminalText.h"
+#include "platform/Console.h"
 #include "platform/Environment.h"
 
 namespace dupsweep::cli {
@@ -29,7 +30,7 @@ void ProgressPrinter::Show(const std::string& text) {
     case ProgressStyle::None:
         return;
     case ProgressStyle::Lines:
-        std::fprintf(m_stream, "%s\n", OneLine(text).c_str());
+        WriteText(m_stream, OneLine(text) + "\n");
         return;
     case ProgressStyle::Terminal: {
         // Redrawing a terminal line costs far more than a scan step: a few
@@ -41,7 +42,7 @@ void ProgressPrinter::Show(const std::string& text) {
         std::string line = m_percent + EscapeForTerminal(text);
         if (line.size() > 160)
             line = line.substr(0, 80) + "..." + line.substr(line.size() - 77);
-        std::fprintf(m_stream, "\r\033[K%s", line.c_str());
+        WriteText(m_stream, "\r\033[K" + line);
         std::fflush(m_stream);
         m_lineShown = true;
         return;

@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "TerminalText.h"
 #include "Watch.h"
+#include "platform/Console.h"
 #include "platform/Environment.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/TerminationSignals.h"
@@ -30,7 +31,8 @@ class UsageError : public std::runtime_error {
 };
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "dupsweep-cli: %s\nTry 'dupsweep-cli --help' for more.\n", message);
+    WriteText(stderr,
+              "dupsweep-cli: " + std::string(message) + "\nTry 'dupsweep-cli --help' for more.\n");
     return ExitUsage;
 }
 
@@ -38,7 +40,7 @@ int Usage(const char* message) {
 WindowOptions OptionsFrom(const CliOptions& o) {
     if (o.optionsFile.empty())
         return {};
-    return ReadOptions(ReadWholeFile(o.optionsFile));
+    return ReadOptions(ReadSettingsText(o.optionsFile));
 }
 
 // Folders and masks in the order the options promise: arguments first, then
@@ -82,12 +84,11 @@ std::string ShownOn(std::FILE* stream, const std::string& text) {
 void PrintPath(const std::string& path, bool nullTerminated) {
     // -0 is the way for scripts: those bytes stay raw.
     const std::string shown = nullTerminated ? path : ShownOn(stdout, path);
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-    std::fputc(nullTerminated ? '\0' : '\n', stdout);
+    WriteText(stdout, shown + (nullTerminated ? '\0' : '\n'));
 }
 
 void PrintSummary(const SearchResult& result) {
-    std::fprintf(stderr, "%s\n", result.summary.c_str());
+    WriteText(stderr, result.summary + "\n");
 }
 
 // A folder or file the pass could not read: one line on stderr, on a line
@@ -95,7 +96,7 @@ void PrintSummary(const SearchResult& result) {
 FailureFn ReportFailures(ProgressPrinter& printer) {
     return [&printer](const ReadFailure& failure) {
         printer.Finish();
-        std::fprintf(stderr, "dupsweep-cli: %s\n", ShownOn(stderr, FailureText(failure)).c_str());
+        WriteText(stderr, "dupsweep-cli: " + ShownOn(stderr, FailureText(failure)) + "\n");
     };
 }
 
@@ -112,9 +113,8 @@ DeletionReport ReportDeletions(const CliOptions& o) {
             PrintPath(outcome.path, o.nullTerminated);
             std::fflush(stdout);
         } else {
-            std::fprintf(stderr, "dupsweep-cli: kept %s: %s\n",
-                         ShownOn(stderr, outcome.path).c_str(),
-                         ShownOn(stderr, outcome.reason).c_str());
+            WriteText(stderr, "dupsweep-cli: kept " + ShownOn(stderr, outcome.path) + ": " +
+                                  ShownOn(stderr, outcome.reason) + "\n");
         }
     };
 }
@@ -145,7 +145,7 @@ int RunFindJson(const CliOptions& o, const SearchInputs& inputs) {
     std::vector<ReadFailure> failures;
     const SearchResult result = RunPass(o, inputs, failures);
     const std::string document = FindReportJson(result, failures);
-    std::fwrite(document.data(), 1, document.size(), stdout);
+    WriteText(stdout, document);
     std::fflush(stdout);
     PrintSummary(result);
     return PassStatus(result);
@@ -237,15 +237,20 @@ int Run(const CliOptions& o) {
 
 int main(int argc, char** argv) {
     RaiseOpenFileLimit(); // a pass holds a handle on each folder it reads from
+    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<char*> argumentTexts;
+    for (std::string& argument : arguments)
+        argumentTexts.push_back(argument.data());
     CliOptions options;
-    if (auto status = ParseCommandLine(argc, argv, options))
+    if (auto status =
+            ParseCommandLine(static_cast<int>(argumentTexts.size()), argumentTexts.data(), options))
         return *status;
     try {
         return Run(options);
     } catch (const UsageError& e) {
         return Usage(e.what());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "dupsweep-cli: %s\n", ShownOn(stderr, e.what()).c_str());
+        WriteText(stderr, "dupsweep-cli: " + ShownOn(stderr, e.what()) + "\n");
         return ExitFailure;
     }
 }

@@ -13,7 +13,7 @@ namespace dupsweep {
 // The statistics message: the number of listed files and the sum of their
 // current sizes (a file no longer found adds nothing), on two lines.
 std::string DuplicateStatisticsText(const std::vector<ListedDuplicate>& list,
-                                    FileSystem& fs = PosixFileSystem::Instance());
+                                    FileSystem& fs = SystemFileSystem());
 
 // What became of one listed file. When it was kept, `reason` says why.
 struct DeletionOutcome {
@@ -39,7 +39,7 @@ using DeletionReport = std::function<void(const DeletionOutcome&)>;
 // removal go through one open folder.
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FolderWalker& walker);
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
-                                      FileSystem& fs = PosixFileSystem::Instance());
+                                      FileSystem& fs = SystemFileSystem());
 
 // Every entry in list order, each reported as it is decided; then the
 // entries whose files were deleted leave the list, and those kept stay, in
@@ -47,13 +47,12 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
 // finish; no further one is touched, and their entries stay as they were.
 DeletionCounts DeleteAllDuplicates(std::vector<ListedDuplicate>& list,
                                    const DeletionReport& report = {},
-                                   FileSystem& fs = PosixFileSystem::Instance(),
-                                   const StopCheck& stop = {});
+                                   FileSystem& fs = SystemFileSystem(), const StopCheck& stop = {});
 
 // The single entry at `index`: its file under the same checks; the entry
 // leaves the list when the file was deleted, and stays with its reason when
 // it was kept.
 DeletionOutcome DeleteOneDuplicate(std::vector<ListedDuplicate>& list, std::size_t index,
-                                   FileSystem& fs = PosixFileSystem::Instance());
+                                   FileSystem& fs = SystemFileSystem());
 
 } // namespace dupsweep

@@ -76,7 +76,8 @@ class Walk {
                 continue;
             m_follower.Entering(m_folders[folder]);
             const FolderRecord& parent = m_folders[folder];
-            FolderRecord record{parent.text + entry.name + "/", parent.rootLength, folder, {}};
+            FolderRecord record{
+                parent.text + entry.name + kSeparator, parent.rootLength, folder, {}};
             std::uint32_t subfolder = 0;
             const FolderListing subListing =
                 ListAndRecord(std::move(record), mask, Wanted{true, true}, subfolder);
@@ -141,7 +142,7 @@ void WalkFolders(const SearchInputs& inputs, FolderWalker& walker,
         // An empty text names no folder: with "/" after it, it would name the root.
         if (folderText.empty())
             continue;
-        const std::string folder = folderText + "/";
+        const std::string folder = folderText + kSeparator;
         for (const std::string& mask : inputs.masks) {
             walk.GivenFiles(folder, mask);
             if (inputs.subfolders)

@@ -46,11 +46,10 @@ struct SearchResult {
 
 // One whole search pass: scan, size phase, content phase.
 SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host,
-                           FileSystem& fs = PosixFileSystem::Instance());
+                           FileSystem& fs = SystemFileSystem());
 // The same for a host that shows progress only.
 SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
-                           FileSystem& fs = PosixFileSystem::Instance(),
-                           const WaitingFn& WhileWaiting = {});
+                           FileSystem& fs = SystemFileSystem(), const WaitingFn& WhileWaiting = {});
 
 std::string SummaryText(const SearchTotals& totals);
 std::string CandidateProgressText(std::int32_t candidateCount, std::int32_t index,

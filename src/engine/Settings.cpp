@@ -37,7 +37,7 @@ std::vector<std::string> MaskLines(std::string_view maskText) {
 }
 
 std::vector<std::string> ReadFolderListFile(const std::string& path) {
-    return ReadLineList(ReadWholeFile(path));
+    return ReadLineList(ReadSettingsText(path));
 }
 
 std::string LineListBytes(const std::vector<std::string>& lines) {
@@ -64,11 +64,11 @@ std::string MaskBoxText(std::string_view bytes) {
 }
 
 std::string ReadMaskFile(const std::string& path) {
-    return MaskBoxText(ReadWholeFile(path));
+    return MaskBoxText(ReadSettingsText(path));
 }
 
 void WriteMaskFile(const std::string& path, std::string_view maskText) {
-    ReplaceFileContent(path, maskText);
+    ReplaceSettingsText(path, maskText);
 }
 
 std::string SettingsFolderFor(const std::string& executableFolder,
@@ -106,7 +106,7 @@ std::optional<Value> SettingsFiles::Load(const std::string& path, ReadState& sta
         return std::nullopt;
     }
     state = ReadState::Unreadable;
-    Value value = convert(ReadWholeFile(path));
+    Value value = convert(ReadSettingsText(path));
     state = ReadState::Read;
     return value;
 }
@@ -147,7 +147,7 @@ void SettingsFiles::SaveIfSafe(const std::string& path, ReadState state, std::st
     if (state == ReadState::Unreadable || (state == ReadState::NotRead && TextFileExists(path)))
         return;
     MakeFolderChain(m_folder);
-    ReplaceFileContent(path, bytes);
+    ReplaceSettingsText(path, bytes);
 }
 
 void SettingsFiles::Save(const std::vector<std::string>& folders, std::string_view maskText,

@@ -27,6 +27,6 @@ struct WatchHost {
 // nothing deleted; during a deletion, the file under way is finished and no
 // further one is touched.
 void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, const WatchHost& host,
-              FileSystem& fs = PosixFileSystem::Instance());
+              FileSystem& fs = SystemFileSystem());
 
 } // namespace dupsweep

@@ -13,6 +13,10 @@ std::optional<std::string> EnvironmentValue(const std::string& name) {
     return value;
 }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 bool IsTerminal(std::FILE* stream) {
     return isatty(fileno(stream)) == 1;
 }

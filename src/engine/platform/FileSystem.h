@@ -17,6 +17,13 @@
 
 namespace dupsweep {
 
+// What ends every folder text: "\\" on Windows, "/" elsewhere.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
 // A folder as the search names it: a folder text ending in the separator,
 // made of the given folder's text as the user wrote it, the separator, and
 // the names of the folders below it, each followed by the separator. The
@@ -118,6 +125,10 @@ class FileSystem {
     virtual bool ReadsInInodeOrder(const FolderId& folder);
 };
 
+// The file system of the machine the program runs on.
+FileSystem& SystemFileSystem();
+
+#ifndef _WIN32
 class PosixFileSystem final : public FileSystem {
   public:
     static PosixFileSystem& Instance();
@@ -142,6 +153,27 @@ class PosixWalker final : public FolderWalker {
     std::string m_below;                // the names of m_chain[1...], each with its separator
     std::vector<std::size_t> m_nameEnd; // where each of them ends in m_below
 };
+#else
+class Win32FileSystem final : public FileSystem {
+  public:
+    static Win32FileSystem& Instance();
+    std::unique_ptr<FolderWalker> Walker() override;
+};
+
+// Reaches each folder from its given folder one name at a time, holding the
+// folder it is in until the next one is open; the last folder reached is
+// kept for the next call at the same place.
+class Win32Walker final : public FolderWalker {
+  public:
+    FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) override;
+    const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override;
+
+  private:
+    std::string m_root;
+    std::string m_below;
+    FolderHandle m_reached;
+};
+#endif
 
 // The entries of a folder given as it stands (the folder chooser's listing).
 std::vector<DirEntry> ListGivenFolder(const std::string& folder, std::string_view mask,

@@ -2,7 +2,11 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#ifdef _WIN32
+#include "platform/win32/OwnedHandle.h"
+#else
 #include "platform/OwnedFd.h"
+#endif
 #include "platform/StopCheck.h"
 #include "platform/SystemError.h"
 
@@ -55,7 +59,15 @@ class FolderHandle {
     // no folder, is refused.
     FolderHandle OpenSubfolder(std::string_view name, SystemError& error) const;
 
-    bool IsOpen() const { return m_fd.IsOpen(); }
+#ifdef _WIN32
+    bool IsOpen() const {
+        return m_handle.IsOpen();
+    }
+#else
+    bool IsOpen() const {
+        return m_fd.IsOpen();
+    }
+#endif
 
     // Which folder this is; unknown when the system does not tell.
     FolderId Id() const;
@@ -82,10 +94,20 @@ class FolderHandle {
 
   private:
     friend class ReadOnlyFile;
+#ifdef _WIN32
+    // Windows lists and opens by path: the held handle keeps the folder from
+    // being renamed or replaced while its path is in use.
+    FolderHandle(OwnedHandle handle, std::wstring path)
+        : m_handle(std::move(handle)), m_path(std::move(path)) {}
+
+    OwnedHandle m_handle;
+    std::wstring m_path; // the system's form, without a trailing separator
+#else
     FolderHandle(OwnedFd fd, bool listable) : m_fd(std::move(fd)), m_listable(listable) {}
 
     OwnedFd m_fd;
     bool m_listable = true; // opened for reading, not only for passing through
+#endif
     mutable FolderId m_id;
 };
 

@@ -3,7 +3,11 @@
 
 #include "platform/FileStamp.h"
 #include "platform/FolderHandle.h"
+#ifdef _WIN32
+#include "platform/win32/OwnedHandle.h"
+#else
 #include "platform/OwnedFd.h"
+#endif
 #include "platform/StopCheck.h"
 #include "platform/SystemError.h"
 
@@ -64,10 +68,15 @@ class ReadOnlyFile {
     void SetReadFault(ReadFault fault) { m_fault = std::move(fault); }
 
   private:
-    bool Adopt(OwnedFd fd);
     long long Fail(SystemError error);
 
+#ifdef _WIN32
+    bool Adopt(OwnedHandle handle, unsigned long openError);
+    OwnedHandle m_handle;
+#else
+    bool Adopt(OwnedFd fd);
     OwnedFd m_fd;
+#endif
     FileStamp m_stamp;
     std::uint64_t m_offset = 0;
     SystemError m_error;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TextDecode.h"
 
-#include <unicode/uchar.h>
-
 namespace dupsweep {
 
 namespace {
@@ -85,10 +83,16 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::u32string FoldCase(std::u32string text) {
-    for (auto& cp : text)
-        cp = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT));
-    return text;
+std::string EncodeLossless(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t cp : text) {
+        if (StandsForStrayByte(cp))
+            out.push_back(static_cast<char>(cp - kStrayByteBase));
+        else
+            AppendUtf8(out, cp);
+    }
+    return out;
 }
 
 } // namespace dupsweep

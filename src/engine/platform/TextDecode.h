@@ -15,7 +15,14 @@ std::u32string DecodeLossless(std::string_view bytes);
 // Appends a code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp);
 
+// The bytes that DecodeLossless read as this text: stray bytes come back
+// as they were.
+std::string EncodeLossless(std::u32string_view text);
+
 // Whole-text simple case folding, code point by code point.
 std::u32string FoldCase(std::u32string text);
+
+// The lower-case form of one character, or the character itself.
+char32_t LowerCase(char32_t cp);
 
 } // namespace dupsweep

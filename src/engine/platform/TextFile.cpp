@@ -164,6 +164,14 @@ void ReplaceFileContent(const std::string& path, std::string_view bytes) {
     SyncFolder(FolderPart(target));
 }
 
+std::string ReadSettingsText(const std::string& path) {
+    return ReadWholeFile(path);
+}
+
+void ReplaceSettingsText(const std::string& path, std::string_view text) {
+    ReplaceFileContent(path, text);
+}
+
 void AppendToFile(const std::string& path, std::string_view bytes, std::uint64_t rotateAt) {
     const auto openForAppend = [&] {
         OwnedFd fd =

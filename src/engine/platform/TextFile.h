@@ -25,6 +25,14 @@ std::string ReadWholeFile(const std::string& path);
 // leaves either the old or the new content, never a torn file.
 void ReplaceFileContent(const std::string& path, std::string_view bytes);
 
+// A settings file's text: "dir.txt", "Mask.txt", "Options.txt" and the
+// mask and folder files a user picks. Bytes as they are on Linux. On Windows
+// they are in the ANSI code page unless they begin with a UTF-8 byte order
+// mark, and are written in it when every character fits, else as UTF-8 with
+// the mark, so that older files stay readable and no folder name is lost.
+std::string ReadSettingsText(const std::string& path);
+void ReplaceSettingsText(const std::string& path, std::string_view text);
+
 // Appends the bytes to the file, made when missing. When the file already
 // holds `rotateAt` bytes or more, it is first renamed to PATH.1 (replacing
 // an older one) and a new file is begun. Throws TextFileError.

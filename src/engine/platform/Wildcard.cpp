@@ -10,6 +10,13 @@ namespace dupsweep {
 
 namespace {
 
+// A mask holding one of these names a path, never a name.
+#ifdef _WIN32
+constexpr std::string_view kMaskSeparators = "\\/";
+#else
+constexpr std::string_view kMaskSeparators = "/";
+#endif
+
 bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -42,7 +49,7 @@ bool MatchFolded(const Text& name, const Text& mask, Same same) {
 } // namespace
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
-    if (mask.empty() || mask.find('/') != std::string_view::npos)
+    if (mask.empty() || mask.find_first_of(kMaskSeparators) != std::string_view::npos)
         return false;
     if (mask == "*.*" || mask == "*")
         return true;

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/win32/FileInfo.h"
+
+#include "platform/win32/WideText.h"
+
+#include <windows.h>
+
+namespace dupsweep {
+
+namespace {
+
+std::int64_t FileTimeValue(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                     time.dwLowDateTime);
+}
+
+} // namespace
+
+bool FileInfo::IsFolder() const {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FileInfo::IsLink() const {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool ReadFileInfo(const OwnedHandle& handle, FileInfo& info, SystemError& error) {
+    BY_HANDLE_FILE_INFORMATION byHandle{};
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandle(handle.Get(), &byHandle) ||
+        !GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
+        error = Win32ErrorOf(GetLastError());
+        return false;
+    }
+    info.attributes = byHandle.dwFileAttributes;
+    info.stamp.device = byHandle.dwVolumeSerialNumber;
+    info.stamp.inode =
+        (static_cast<std::uint64_t>(byHandle.nFileIndexHigh) << 32) | byHandle.nFileIndexLow;
+    info.stamp.size =
+        (static_cast<std::uint64_t>(byHandle.nFileSizeHigh) << 32) | byHandle.nFileSizeLow;
+    info.stamp.mtimeNs = NanosecondsOfFileTime(FileTimeValue(byHandle.ftLastWriteTime));
+    info.stamp.ctimeNs = NanosecondsOfFileTime(basic.ChangeTime.QuadPart);
+    error = {};
+    return true;
+}
+
+OwnedHandle OpenToLookAt(const std::wstring& path, SystemError& error) {
+    OwnedHandle handle(
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    error = handle.IsOpen() ? SystemError{} : Win32ErrorOf(GetLastError());
+    return handle;
+}
+
+} // namespace dupsweep

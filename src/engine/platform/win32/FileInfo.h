@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// For the Win32 layer only: what an open handle says of its file.
+
+#include "platform/FileStamp.h"
+#include "platform/SystemError.h"
+#include "platform/win32/OwnedHandle.h"
+
+#include <string>
+
+namespace dupsweep {
+
+struct FileInfo {
+    FileStamp stamp; // identity = volume serial + file ID; size, last write and change time
+    unsigned long attributes = 0;
+
+    bool IsFolder() const;
+    bool IsLink() const; // any reparse point: a symbolic link, a junction, a mount point
+};
+
+// The file's stamp and attributes from its handle; false with the error.
+bool ReadFileInfo(const OwnedHandle& handle, FileInfo& info, SystemError& error);
+
+// Opens what is at `path` only to look at it, without following a reparse
+// point there, and without keeping anyone else from anything.
+OwnedHandle OpenToLookAt(const std::wstring& path, SystemError& error);
+
+} // namespace dupsweep

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/FileSystem.h"
+
+#include "platform/win32/OwnedHandle.h"
+#include "platform/win32/WideText.h"
+
+#include <windows.h>
+
+namespace dupsweep {
+
+FileSystem& SystemFileSystem() {
+    return Win32FileSystem::Instance();
+}
+
+Win32FileSystem& Win32FileSystem::Instance() {
+    static Win32FileSystem instance;
+    return instance;
+}
+
+std::unique_ptr<FolderWalker> Win32FileSystem::Walker() {
+    return std::make_unique<Win32Walker>();
+}
+
+FolderListing Win32Walker::List(const FolderPlace& folder, std::string_view mask, Wanted wanted) {
+    FolderListing listing;
+    if (const FolderHandle* handle = Reach(folder, listing.error)) {
+        listing.entries = handle->List(mask, wanted, listing.error, Stop());
+        listing.id = handle->Id();
+    }
+    return listing;
+}
+
+const FolderHandle* Win32Walker::Reach(const FolderPlace& folder, SystemError& error) {
+    error = {};
+    if (!(m_reached.IsOpen() && folder.Root() == m_root && folder.Below() == m_below)) {
+        m_reached = {};
+        FolderHandle reached = FolderHandle::OpenGiven(std::string(folder.Root()), error);
+        const std::string_view below = folder.Below();
+        for (std::size_t from = 0; reached.IsOpen() && from < below.size();) {
+            std::size_t end = below.find(kSeparator, from);
+            end = end == std::string_view::npos ? below.size() : end;
+            reached = reached.OpenSubfolder(below.substr(from, end - from), error);
+            from = end + 1;
+        }
+        if (!reached.IsOpen())
+            return nullptr;
+        m_root = folder.Root();
+        m_below = below;
+        m_reached = std::move(reached);
+    }
+    if (folder.id.Known() && m_reached.Id() != folder.id) {
+        error = {SystemError::Kind::Replaced, "no longer the folder that was searched"};
+        return nullptr;
+    }
+    return &m_reached;
+}
+
+std::vector<DirEntry> ListGivenFolder(const std::string& folder, std::string_view mask,
+                                      Wanted wanted) {
+    SystemError error;
+    const FolderHandle handle = FolderHandle::OpenGiven(folder, error);
+    return handle.IsOpen() ? handle.List(mask, wanted, error) : std::vector<DirEntry>();
+}
+
+std::string FolderPart(const std::string& path) {
+    const auto end = path.find_last_of("\\/:");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+std::string ExecutableFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return FolderPart(Utf8FromWide(path));
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+bool PathExists(const std::string& path) {
+    return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool FolderIsWritable(const std::string& folder) {
+    // Windows tells no more than trying does: a file made and gone at once.
+    const std::wstring probe =
+        SystemPath(folder + "\\.dupsweep-probe-" + std::to_string(GetCurrentProcessId()));
+    const OwnedHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                       nullptr));
+    return file.IsOpen();
+}
+
+} // namespace dupsweep

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/FolderHandle.h"
+
+#include "platform/Wildcard.h"
+#include "platform/win32/FileInfo.h"
+#include "platform/win32/WideText.h"
+
+#include <windows.h>
+
+namespace dupsweep {
+
+namespace {
+
+SystemError RefusedName(std::string_view name) {
+    return {SystemError::Kind::NotAllowed, "not a name in a folder: " + std::string(name)};
+}
+
+// Held for reading attributes and listing; others may read and write in it,
+// but not rename or remove it while it is held.
+OwnedHandle OpenFolder(const std::wstring& path, DWORD extraFlags, SystemError& error) {
+    OwnedHandle handle(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | extraFlags, nullptr));
+    if (!handle.IsOpen()) {
+        error = Win32ErrorOf(GetLastError());
+        return handle;
+    }
+    FileInfo info;
+    if (!ReadFileInfo(handle, info, error))
+        return {};
+    if (!info.IsFolder() || info.IsLink()) {
+        error = {SystemError::Kind::NotAllowed,
+                 info.IsLink() ? "a link, not a folder" : "not a folder"};
+        return {};
+    }
+    return handle;
+}
+
+// The folder's path as the system takes it, without the separator at its end.
+std::wstring WithoutEndSeparator(std::wstring path) {
+    while (path.size() > 1 && path.back() == L'\\' && path[path.size() - 2] != L':' &&
+           path[path.size() - 2] != L'?')
+        path.pop_back();
+    return path;
+}
+
+// Hidden and system entries are passed over, as the user's file manager
+// does; reparse points (symbolic links, junctions, mount points) lead out
+// of the folder and are never listed.
+bool PassedOver(const WIN32_FIND_DATAW& entry) {
+    return (entry.dwFileAttributes &
+            (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
+}
+
+bool IsDotName(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+class FindHandle {
+  public:
+    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
+    ~FindHandle() {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            FindClose(m_handle);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+
+  private:
+    HANDLE m_handle;
+};
+
+} // namespace
+
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+}
+
+FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error) {
+    if (text.empty()) {
+        error = {SystemError::Kind::NotAllowed, "an empty folder text names no folder"};
+        return {};
+    }
+    // As the folder's listing pattern would name it: "C:" is the drive's root.
+    const std::wstring path = WithoutEndSeparator(SystemPath(text + "\\"));
+    OwnedHandle handle = OpenFolder(path, 0, error);
+    if (!handle.IsOpen())
+        return {};
+    return FolderHandle(std::move(handle), path);
+}
+
+FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& error) const {
+    if (!IsPlainName(name)) {
+        error = RefusedName(name);
+        return {};
+    }
+    std::wstring path = JoinedPath(m_path, name);
+    // Wine tells a link to a folder only by the attributes of its name, not
+    // through a handle opened on it; Windows tells it both ways.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        error = {SystemError::Kind::NotAllowed, "a link, not a folder"};
+        return {};
+    }
+    OwnedHandle handle = OpenFolder(path, FILE_FLAG_OPEN_REPARSE_POINT, error);
+    if (!handle.IsOpen())
+        return {};
+    return FolderHandle(std::move(handle), std::move(path));
+}
+
+FolderId FolderHandle::Id() const {
+    if (!m_id.Known() && m_handle.IsOpen()) {
+        FileInfo info;
+        SystemError error;
+        if (ReadFileInfo(m_handle, info, error))
+            m_id = {info.stamp.device, info.stamp.inode};
+    }
+    return m_id;
+}
+
+std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, SystemError& error,
+                                         const StopCheck& stop) const {
+    std::vector<DirEntry> entries;
+    error = {};
+    // An empty mask leaves a pattern ending in the separator, which matches no file.
+    if (mask.empty())
+        wanted.files = false;
+    if (!wanted.files && !wanted.directories)
+        return entries;
+    WIN32_FIND_DATAW entry{};
+    const std::wstring pattern = JoinedPath(m_path, "*");
+    const FindHandle search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                             FindExSearchNameMatch, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH));
+    if (search.Get() == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES)
+            error = Win32ErrorOf(code);
+        return entries;
+    }
+    std::size_t looked = 0;
+    do {
+        // A cold folder of many entries takes seconds to list.
+        if (++looked % 64 == 0 && StopAsked(stop)) {
+            error = {SystemError::Kind::Stopped, "stopped"};
+            return {};
+        }
+        if (IsDotName(entry.cFileName) || PassedOver(entry))
+            continue;
+        std::string name = Utf8FromWide(entry.cFileName);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (wanted.directories)
+                entries.push_back({std::move(name), EntryKind::Directory, 0});
+        } else if (wanted.files && MatchesMask(name, mask)) {
+            const std::uint64_t size =
+                (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+            entries.push_back({std::move(name), EntryKind::File, size});
+        }
+    } while (FindNextFileW(search.Get(), &entry));
+    if (const DWORD code = GetLastError(); code != ERROR_NO_MORE_FILES) {
+        error = Win32ErrorOf(code);
+        return {};
+    }
+    return entries;
+}
+
+std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemError* error) const {
+    SystemError failure;
+    const auto fail = [&](SystemError why) -> std::optional<FileStamp> {
+        if (error)
+            *error = std::move(why);
+        return std::nullopt;
+    };
+    if (!IsPlainName(name))
+        return fail(RefusedName(name));
+    const OwnedHandle handle = OpenToLookAt(JoinedPath(m_path, name), failure);
+    FileInfo info;
+    if (!handle.IsOpen() || !ReadFileInfo(handle, info, failure))
+        return fail(std::move(failure));
+    if (info.IsFolder() || info.IsLink())
+        return fail({SystemError::Kind::NotAllowed, "not an ordinary file"});
+    return info.stamp;
+}
+
+FolderHandle::Removal FolderHandle::RemoveFileIfUnchanged(std::string_view, const FileStamp&,
+                                                          SystemError& error) const {
+    error = {SystemError::Kind::Other, "deleting files is not supported on this platform yet"};
+    return Removal::Failed;
+}
+
+} // namespace dupsweep

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ReadOnlyFile.h"
+
+#include "platform/win32/FileInfo.h"
+#include "platform/win32/WideText.h"
+
+#include <algorithm>
+#include <windows.h>
+
+namespace dupsweep {
+
+namespace {
+
+// Others may read the file while we do, but not write it: a file another
+// program holds open for writing fails to open here, so it is reported as
+// unreadable instead of read half-written. A reparse point is opened as
+// itself, never followed.
+OwnedHandle OpenForReading(const std::wstring& path) {
+    return OwnedHandle(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+} // namespace
+
+ReadOnlyFile::~ReadOnlyFile() = default;
+
+bool ReadOnlyFile::Open(const std::string& path) {
+    OwnedHandle handle = OpenForReading(SystemPath(path));
+    return Adopt(std::move(handle), GetLastError());
+}
+
+bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
+    if (!IsPlainName(name)) {
+        Adopt(OwnedHandle(), ERROR_SUCCESS);
+        m_error = {SystemError::Kind::NotAllowed, "not a name in a folder"};
+        return false;
+    }
+    OwnedHandle handle = OpenForReading(JoinedPath(folder.m_path, name));
+    return Adopt(std::move(handle), GetLastError());
+}
+
+FileLocation GivenFile(const std::string& path) {
+    return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
+}
+
+bool ReadOnlyFile::Adopt(OwnedHandle handle, unsigned long openError) {
+    m_handle.Close();
+    m_offset = 0;
+    m_error = {};
+    if (!handle.IsOpen()) {
+        m_error = Win32ErrorOf(openError);
+        return false;
+    }
+    FileInfo info;
+    if (!ReadFileInfo(handle, info, m_error))
+        return false;
+    if (info.IsFolder() || info.IsLink()) {
+        m_error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
+        return false;
+    }
+    m_handle = std::move(handle);
+    m_stamp = info.stamp;
+    return true;
+}
+
+long long ReadOnlyFile::Fail(SystemError error) {
+    m_error = std::move(error);
+    if (m_report && m_error.kind != SystemError::Kind::Stopped)
+        m_report(m_error);
+    return -1;
+}
+
+long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
+    if (StopAsked(m_stop))
+        return Fail({SystemError::Kind::Stopped, "stopped"});
+    if (m_fault) {
+        if (auto error = m_fault(m_offset))
+            return Fail(std::move(*error));
+    }
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(m_handle.Get(), out + done, asked, &got, nullptr))
+            return Fail(Win32ErrorOf(GetLastError()));
+        if (got == 0)
+            break;
+        done += got;
+    }
+    m_offset += done;
+    return static_cast<long long>(done);
+}
+
+// Windows cannot be asked whether a read would wait: the ordinary read serves.
+long long ReadOnlyFile::ReadIfCached(void*, std::size_t) {
+    return -1;
+}
+
+// FILE_FLAG_SEQUENTIAL_SCAN at the open already tells the cache how we read.
+void ReadOnlyFile::AdviseWillNeed(std::size_t) {}
+
+void ReadOnlyFile::AdviseSequential() {}
+
+} // namespace dupsweep
