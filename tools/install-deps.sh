@@ -15,7 +15,7 @@ packages=(
   dpkg-dev file lintian
   appstream desktop-file-utils systemd man-db
   bash-completion zsh fish
-  g++-mingw-w64-x86-64-posix googletest wine wine64
+  g++-mingw-w64-x86-64-posix googletest wine wine64 unzip
   "$@"
 )
 

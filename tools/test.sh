@@ -3,7 +3,8 @@
 # Installs what is missing, builds everything with warnings as errors, checks
 # the formatting, runs every test and checks the Debian package made from
 # that build; then runs the tests again under the sanitizers, with the fuzz
-# targets' corpora; then builds for Windows and runs its tests under Wine.
+# targets' corpora; then builds for Windows, runs its tests under Wine and
+# checks the zip made from that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,12 @@ tools/install-deps.sh
 cmake --preset ci
 cmake --build --preset ci
 tools/check-format.sh
+# The window is built for Windows elsewhere, with Qt's own kit: it must make
+# no POSIX call of its own.
+if grep -rnE '#include <(unistd|fcntl|dirent|poll|pwd|signal|sys/[a-z]+)\.h>|(^|[^[:alnum:]_])::(open|close|read|write|pipe|poll|fork|kill|getpid|getuid|unlink|fstat|sigaction)\(' src/gui; then
+  echo "src/gui makes POSIX calls (above); the window must build on Windows" >&2
+  exit 1
+fi
 QT_QPA_PLATFORM=offscreen ctest --preset ci --parallel 2
 
 # The Debian package, made from the same build, and lintian's word on it.
@@ -30,3 +37,15 @@ cmake --preset windows
 cmake --build --preset windows
 rm -rf build/windows/wineprefix
 ctest --preset windows --parallel 2
+
+# The zip a Windows user downloads: one folder with the program, the README
+# and the licence.
+rm -f build/windows/dupsweep-cli-*-win64.zip
+(cd build/windows && cpack)
+zip=$(echo build/windows/dupsweep-cli-*-win64.zip)
+unzip -l "$zip"
+held=$(unzip -Z1 "$zip" | grep -v '/$' | sed 's|^[^/]*/||' | LC_ALL=C sort | tr '\n' ' ')
+if [ "$held" != "LICENSE.txt README.md dupsweep-cli.exe " ]; then
+  echo "the zip holds [$held], not the program, README.md and LICENSE.txt" >&2
+  exit 1
+fi

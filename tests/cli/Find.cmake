@@ -3,6 +3,11 @@
 # Called by CTest with -DCLI=<path of dupsweep-cli>.
 
 include(${CMAKE_CURRENT_LIST_DIR}/support/Expect.cmake)
+if(UNDER_WINE)
+  set(no_such_file "File not found")
+else()
+  set(no_such_file "No such file or directory")
+endif()
 
 set(root "${CMAKE_CURRENT_BINARY_DIR}/cli-fixture")
 file(REMOVE_RECURSE "${root}")
@@ -19,7 +24,9 @@ expect_run(2 ${CLI} find --no-such-option "${root}")
 expect_run(2 ${CLI} frobnicate "${root}")
 # An empty FOLDER is refused before any search. Called directly: a function's
 # arguments would lose the empty one.
-execute_process(COMMAND ${CLI} find "" "${root}" "${root}/sub"
+cli_argument(root_argument "${root}")
+cli_argument(sub_argument "${root}/sub")
+execute_process(COMMAND ${CLI} find "" "${root_argument}" "${sub_argument}"
   RESULT_VARIABLE status OUTPUT_VARIABLE OUT ERROR_VARIABLE ERR)
 expect_equal("${status}" "2" "exit status for an empty FOLDER")
 expect_equal("${OUT}" "" "listed for an empty FOLDER")
@@ -48,11 +55,11 @@ expect_equal("${second}" "Scan =1  ${root}/sub/c.dat\n" "second progress line")
 list(GET lines -1 last)
 expect_equal("${last}" "All scan files=4 All scan files size =48 All test=4 Dubl- 2 Size dubl= 24\n" "last line")
 
-# A missing folder is named with the reason, the rest is searched, and the
+# A missing folder is named with the reason (as the system words it), the rest is searched, and the
 # exit status says that something could not be read.
 expect_run(3 ${CLI} find -r "${root}/missing" "${root}")
 expect_equal("${OUT}" "${root}/sub/b.txt\n${root}/sub/c.dat\n" "the rest is searched")
-expect_equal("${ERR}" "dupsweep-cli: cannot read folder ${root}/missing: No such file or directory\nAll scan files=4 All scan files size =48 All test=4 Dubl- 2 Size dubl= 24\n" "missing folder")
+expect_equal("${ERR}" "dupsweep-cli: cannot read folder ${root}/missing: ${no_such_file}\nAll scan files=4 All scan files size =48 All test=4 Dubl- 2 Size dubl= 24\n" "missing folder")
 
 # One folder under three texts: each copy is listed once.
 expect_run(0 ${CLI} find "${root}/sub" "${root}/sub/." "${root}/sub//")

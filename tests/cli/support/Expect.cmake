@@ -1,10 +1,46 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks shared by the command-line test scripts.
+#
+# With -DWINE=<wine>, CLI is the Windows build and runs under Wine: absolute
+# paths among its arguments go to it in the Windows form (Z:\...), and paths
+# in what it prints come back in the Linux form, so that one script checks
+# both builds. Where the two systems word a failure differently, a script asks
+# UNDER_WINE.
+if(WINE)
+  set(UNDER_WINE TRUE)
+  set(CLI ${WINE} ${CLI})
+endif()
+
+# The argument as the program under test takes it.
+function(cli_argument var text)
+  if(UNDER_WINE AND text MATCHES "^/")
+    string(REPLACE "/" "\\" text "Z:${text}")
+  endif()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# What the program printed, with the Windows build's paths and line ends in
+# the Linux form.
+function(linux_form var text)
+  if(UNDER_WINE)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\\" "/" text "${text}")
+    string(REPLACE "Z:/" "/" text "${text}")
+  endif()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
 
 # Runs a command; fails unless it ends with the expected status. Leaves its
 # stdout in OUT and its stderr in ERR.
 function(expect_run expected_status)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(command)
+  foreach(argument IN LISTS ARGN)
+    cli_argument(argument "${argument}")
+    list(APPEND command "${argument}")
+  endforeach()
+  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  linux_form(out "${out}")
+  linux_form(err "${err}")
   if(NOT status EQUAL expected_status)
     message(FATAL_ERROR "${ARGN}: exit ${status}, expected ${expected_status}\nstdout: ${out}\nstderr: ${err}")
   endif()

@@ -4,7 +4,9 @@
 # every cycle must remove the copy that arrived and keep the original, and
 # the stop signal (TERM, HUP or INT) must end it cleanly. Waits on the deleted
 # paths watch prints, never on the clock. Any further arguments say how
-# watch learns its minutes (by default --minutes 1).
+# watch learns its minutes (by default --minutes 1). With WINE set to Wine's
+# program, CLI is the Windows build, run under Wine with Windows paths (stop
+# it with INT: Wine makes that Ctrl+C, while TERM would end it outright).
 set -euo pipefail
 cli=$1
 root=$2
@@ -13,11 +15,18 @@ shift 3
 minutes=("$@")
 [ ${#minutes[@]} -gt 0 ] || minutes=(--minutes 1)
 
+run=("$cli")
+shown() { printf '%s' "$1"; }
+if [ -n "${WINE:-}" ]; then
+    run=("$WINE" "$cli")
+    shown() { printf 'Z:%s' "$1" | tr / '\\'; }
+fi
+
 rm -rf "$root"
 mkdir -p "$root/watched"
 printf 'content' >"$root/watched/a-original"
 mkfifo "$root/deleted"
-"$cli" watch "${minutes[@]}" --minute-ms 20 "$root/watched" >"$root/deleted" 2>"$root/stderr" &
+"${run[@]}" watch "${minutes[@]}" --minute-ms 20 "$(shown "$root/watched")" >"$root/deleted" 2>"$root/stderr" &
 pid=$!
 exec 3<"$root/deleted"
 
@@ -34,7 +43,8 @@ for n in 1 2 3; do
     printf 'content' >"$root/incoming"
     mv "$root/incoming" "$root/watched/b-copy$n"
     read -r -t 30 line <&3 || fail "cycle $n: no deletion reported"
-    [ "$line" = "$root/watched/b-copy$n" ] || fail "cycle $n: deleted [$line]"
+    line=${line%$'\r'}
+    [ "$line" = "$(shown "$root/watched/b-copy$n")" ] || fail "cycle $n: deleted [$line]"
     [ ! -e "$root/watched/b-copy$n" ] || fail "cycle $n: the copy is still there"
 done
 
@@ -43,6 +53,6 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after SIG$signal"
 [ -e "$root/watched/a-original" ] || fail "the original was deleted"
-summaries=$(grep -c '^All scan files=2 .* Dubl- 1 Size dubl= 7$' "$root/stderr" || true)
+summaries=$(tr -d '\r' <"$root/stderr" | grep -c '^All scan files=2 .* Dubl- 1 Size dubl= 7$' || true)
 [ "$summaries" -eq 3 ] || fail "expected 3 summaries of a pass that found the copy, got $summaries"
 rm -rf "$root"

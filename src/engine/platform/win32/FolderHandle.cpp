@@ -6,6 +6,7 @@
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace dupsweep {
 
@@ -70,6 +71,57 @@ class FindHandle {
   private:
     HANDLE m_handle;
 };
+
+// The entry `name` of the open folder `folder`, reached through that handle
+// and not through a path, for deletion and for reading its attributes. A
+// reparse point is opened as itself. Readers and deleters may share it;
+// writers may not, so a file another program is writing is not taken.
+OwnedHandle OpenToRemove(const OwnedHandle& folder, std::string_view name, SystemError& error) {
+    std::wstring wide = WideFromUtf8(name);
+    UNICODE_STRING objectName;
+    objectName.Buffer = wide.data();
+    objectName.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    objectName.MaximumLength = objectName.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &objectName, 0, folder.Get(), nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const NTSTATUS result =
+        NtCreateFile(&handle, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
+                     nullptr, 0, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OPEN,
+                     FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (result < 0) {
+        error = Win32ErrorOf(RtlNtStatusToDosError(result));
+        return {};
+    }
+    return OwnedHandle(handle);
+}
+
+// Marks the open file for deletion: at once from the folder where the system
+// offers POSIX semantics, else when its last handle closes (older Windows and
+// Wine refuse the first with "the parameter is incorrect").
+bool MarkForDeletion(const OwnedHandle& file, SystemError& error) {
+    // Named here because the headers offer them only to builds for Windows 10.
+    constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+    constexpr DWORD kDelete = 0x1;
+    constexpr DWORD kPosixSemantics = 0x2;
+    DWORD flags = kDelete | kPosixSemantics;
+    if (SetFileInformationByHandle(file.Get(), kDispositionInfoEx, &flags, sizeof flags))
+        return true;
+    const DWORD refused = GetLastError();
+    if (refused != ERROR_INVALID_PARAMETER && refused != ERROR_NOT_SUPPORTED &&
+        refused != ERROR_INVALID_FUNCTION) {
+        error = Win32ErrorOf(refused);
+        return false;
+    }
+    FILE_DISPOSITION_INFO classic{};
+    classic.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(file.Get(), FileDispositionInfo, &classic, sizeof classic)) {
+        error = Win32ErrorOf(GetLastError());
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -184,10 +236,34 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
     return info.stamp;
 }
 
-FolderHandle::Removal FolderHandle::RemoveFileIfUnchanged(std::string_view, const FileStamp&,
+FolderHandle::Removal FolderHandle::RemoveFileIfUnchanged(std::string_view name,
+                                                          const FileStamp& expected,
                                                           SystemError& error) const {
-    error = {SystemError::Kind::Other, "deleting files is not supported on this platform yet"};
-    return Removal::Failed;
+    error = {};
+    if (!IsPlainName(name)) {
+        error = RefusedName(name);
+        return Removal::Changed;
+    }
+    // Opened by its name in this very folder, the one the search listed, and
+    // held so that nobody writes to it between the check and the removal.
+    const OwnedHandle file = OpenToRemove(m_handle, name, error);
+    if (!file.IsOpen())
+        return Removal::Changed;
+    FileInfo info;
+    if (!ReadFileInfo(file, info, error))
+        return Removal::Changed;
+    if (info.IsFolder() || info.IsLink()) {
+        error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
+        return Removal::Changed;
+    }
+    if (!(info.stamp == expected))
+        return Removal::Changed;
+    // As DeleteFile would: the read-only attribute keeps a file.
+    if (info.attributes & FILE_ATTRIBUTE_READONLY)
+        return Removal::ReadOnly;
+    if (!MarkForDeletion(file, error))
+        return Removal::Failed;
+    return Removal::Removed;
 }
 
 } // namespace dupsweep

@@ -17,12 +17,17 @@ std::condition_variable g_arrived;
 // Ctrl+C, Ctrl+Break, the console closed, the user logging off or Windows
 // shutting down. Windows calls this on a thread of its own, where taking
 // a lock is allowed.
-BOOL WINAPI OnConsoleEvent(DWORD) {
+BOOL WINAPI OnConsoleEvent(DWORD event) {
     {
         const std::lock_guard lock(g_mutex);
         g_requested = true;
     }
     g_arrived.notify_all();
+    // After the last three Windows ends the process as soon as the handler
+    // returns, so this one waits: the program ends in order when main
+    // returns, or when the system's few seconds of grace are up.
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        Sleep(INFINITE);
     return TRUE;
 }
 
