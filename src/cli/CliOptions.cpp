@@ -40,6 +40,10 @@ void AddSearchOptions(CLI::App& sub, CliOptions& o) {
 
 std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     CLI::App app{kDescription, "dupsweep-cli"};
+    // An argument such as /data is a folder on every system, never an option
+    // (CLI11 takes /x for an option on Windows unless told otherwise). Its
+    // subcommands take this setting from it.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("dupsweep-cli ") + DUPSWEEP_VERSION);
     app.require_subcommand(1);
     app.footer("Exit status: 0 done, 1 a failure that stopped the work, 2 bad usage,\n"

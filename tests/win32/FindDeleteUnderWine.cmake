@@ -26,6 +26,14 @@ if(NOT err MATCHES "All scan files=4 ")
   message(FATAL_ERROR "the hidden copy was scanned: ${err}")
 endif()
 
+# A folder written with forward slashes, as Wine also takes it, is a folder,
+# not a Windows-style option.
+execute_process(COMMAND wine ${CLI} find ${root}/Sub ${root}
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT err MATCHES "All scan files=4 ")
+  message(FATAL_ERROR "find ${root}/Sub ${root} gave status ${status}\nstderr: ${err}")
+endif()
+
 execute_process(COMMAND wine ${CLI} delete -r ${windows_root}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 string(REPLACE "\r" "" out "${out}")
