@@ -2,6 +2,11 @@
 # delete, the folder and mask files, and what watch refuses before it starts.
 # Called by CTest with -DCLI=<path of dupsweep-cli>.
 include(${CMAKE_CURRENT_LIST_DIR}/support/Expect.cmake)
+if(UNDER_WINE)
+  set(no_such_file "File not found")
+else()
+  set(no_such_file "No such file or directory")
+endif()
 
 set(root "${CMAKE_CURRENT_BINARY_DIR}/cli-delete-fixture")
 set(summary_3_of_6 "All scan files=6 All scan files size =42 All test=6 Dubl- 3 Size dubl= 21\n")
@@ -28,12 +33,17 @@ expect_equal("${left}" "A.txt;e.dat;sub/d.txt" "files left")
 # A read-only copy is kept and named on stderr before the summary.
 make_tree()
 file(CHMOD "${root}/tree/b.txt" PERMISSIONS OWNER_READ GROUP_READ)
-execute_process(COMMAND ${CLI} delete -r -0 "${root}/tree"
+cli_argument(tree "${root}/tree")
+execute_process(COMMAND ${CLI} delete -r -0 "${tree}"
   OUTPUT_FILE "${root}/out" ERROR_VARIABLE err RESULT_VARIABLE status)
+linux_form(err "${err}")
 expect_equal("${status}" "0" "exit status")
 file(READ "${root}/out" got HEX)
-string(HEX "${root}/tree/f.dat" f)
-string(HEX "${root}/tree/sub/C.dat" c)
+# The paths as the program prints them, in its own system's form.
+cli_argument(f "${root}/tree/f.dat")
+cli_argument(c "${root}/tree/sub/C.dat")
+string(HEX "${f}" f)
+string(HEX "${c}" c)
 expect_equal("${got}" "${f}00${c}00" "deleted, NUL-ended")
 expect_equal("${err}" "dupsweep-cli: kept ${root}/tree/b.txt: read-only\n${summary_3_of_6}" "kept")
 if(NOT EXISTS "${root}/tree/b.txt")
@@ -43,7 +53,9 @@ endif()
 # Folders and masks from files, read like dir.txt and Mask.txt, after the
 # arguments and -m masks.
 make_tree()
-file(WRITE "${root}/folders" "${root}/tree\n${root}/tree/sub")
+cli_argument(tree "${root}/tree")
+cli_argument(sub "${root}/tree/sub")
+file(WRITE "${root}/folders" "${tree}\n${sub}")
 file(WRITE "${root}/masks" "*.dat\r\n")
 expect_run(0 ${CLI} find --folders-file "${root}/folders" -m "*.txt" --masks-file "${root}/masks")
 expect_equal("${OUT}" "${root}/tree/b.txt\n${root}/tree/f.dat\n${root}/tree/sub/C.dat\n" "from files")
@@ -53,7 +65,7 @@ expect_equal("${ERR}" "All scan files=4 All scan files size =28 All test=4 Dubl-
 expect_run(0 ${CLI} delete --folders-file "${root}/folders")
 expect_equal("${ERR}" "All scan files=0 All scan files size =0 All test=0 Dubl- 0 Size dubl= 0\n" "zero folders")
 expect_run(1 ${CLI} delete --folders-file "${root}/missing")
-expect_equal("${ERR}" "dupsweep-cli: Cannot open file \"${root}/missing\". No such file or directory\n" "missing folders file")
+expect_equal("${ERR}" "dupsweep-cli: Cannot open file \"${root}/missing\". ${no_such_file}\n" "missing folders file")
 expect_run(1 ${CLI} find "${root}/tree" --masks-file "${root}/missing")
 
 # Bad usage: no folder at all, minutes that are no whole number or bring no pass.
@@ -73,6 +85,12 @@ endforeach()
 file(REMOVE_RECURSE "${root}")
 
 # Copies below a path longer than a path text can hold are found and deleted.
+# Not under Wine: Wine itself reaches its files by Linux paths, and fails on
+# those ("File name too long") before the program sees them.
+if(UNDER_WINE)
+  file(REMOVE_RECURSE "${root}")
+  return()
+endif()
 file(REMOVE_RECURSE "${root}")
 file(WRITE "${root}/deep/top" "same")
 string(REPEAT "z" 200 name)
