@@ -19,15 +19,6 @@ std::unique_ptr<FolderWalker> PosixFileSystem::Walker() {
     return std::make_unique<PosixWalker>();
 }
 
-FolderListing PosixWalker::List(const FolderPlace& folder, std::string_view mask, Wanted wanted) {
-    FolderListing listing;
-    if (const FolderHandle* handle = Reach(folder, listing.error)) {
-        listing.entries = handle->List(mask, wanted, listing.error, Stop());
-        listing.id = handle->Id();
-    }
-    return listing;
-}
-
 const FolderHandle* PosixWalker::Reach(const FolderPlace& folder, SystemError& error) {
     error = {};
     const FolderHandle* reached =

@@ -82,7 +82,9 @@ class FolderWalker {
   public:
     virtual ~FolderWalker() = default;
 
-    virtual FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) = 0;
+    // The folder reached (Reach) and listed through its handle, unless a
+    // walker lists another way.
+    virtual FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted);
     // The open folder at that place, or nullptr with the error. It stays
     // valid until the next call.
     virtual const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) = 0;
@@ -139,7 +141,6 @@ class PosixFileSystem final : public FileSystem {
 // holds only the folder it reached, and opens the way there again each time.
 class PosixWalker final : public FolderWalker {
   public:
-    FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) override;
     const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override;
 
   private:
@@ -165,7 +166,6 @@ class Win32FileSystem final : public FileSystem {
 // kept for the next call at the same place.
 class Win32Walker final : public FolderWalker {
   public:
-    FolderListing List(const FolderPlace& folder, std::string_view mask, Wanted wanted) override;
     const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override;
 
   private:

@@ -14,6 +14,15 @@ bool FileSystem::ReadsInInodeOrder(const FolderId& folder) {
     return folder.Known() && DeviceIsRotational(folder.device);
 }
 
+FolderListing FolderWalker::List(const FolderPlace& folder, std::string_view mask, Wanted wanted) {
+    FolderListing listing;
+    if (const FolderHandle* handle = Reach(folder, listing.error)) {
+        listing.entries = handle->List(mask, wanted, listing.error, Stop());
+        listing.id = handle->Id();
+    }
+    return listing;
+}
+
 std::optional<FileStamp> FolderWalker::LookupFile(const FolderPlace& folder, std::string_view name,
                                                   SystemError* error) {
     SystemError reachError;

@@ -21,15 +21,6 @@ std::unique_ptr<FolderWalker> Win32FileSystem::Walker() {
     return std::make_unique<Win32Walker>();
 }
 
-FolderListing Win32Walker::List(const FolderPlace& folder, std::string_view mask, Wanted wanted) {
-    FolderListing listing;
-    if (const FolderHandle* handle = Reach(folder, listing.error)) {
-        listing.entries = handle->List(mask, wanted, listing.error, Stop());
-        listing.id = handle->Id();
-    }
-    return listing;
-}
-
 const FolderHandle* Win32Walker::Reach(const FolderPlace& folder, SystemError& error) {
     error = {};
     if (!(m_reached.IsOpen() && folder.Root() == m_root && folder.Below() == m_below)) {
