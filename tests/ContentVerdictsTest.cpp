@@ -43,13 +43,13 @@ struct Rules {
 
     static Candidates Make(const std::vector<std::uint64_t>& sizes) {
         Candidates c;
-        c.table.SetFolders({FolderRecord{"d/", 1, FolderRecord::kNoParent, {}}});
+        c.table->SetFolders({FolderRecord{"d/", 1, FolderRecord::kNoParent, {}}});
         for (std::size_t i = 0; i < sizes.size(); ++i) {
-            c.table.Add(0, std::string(1, static_cast<char>('a' + i)));
+            c.table->Add(0, std::string(1, static_cast<char>('a' + i)));
             c.sizes.push_back(sizes[i]);
             c.order.push_back(static_cast<std::uint32_t>(i));
         }
-        c.table.Seal();
+        c.table->Seal();
         return c;
     }
 

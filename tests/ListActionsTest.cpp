@@ -47,7 +47,7 @@ ListedDuplicate Listed(const std::string& path, const std::string& retainedPath,
             {}};
 }
 
-std::vector<DeletionOutcome> DeleteAll(std::vector<ListedDuplicate>& list,
+std::vector<DeletionOutcome> DeleteAll(DuplicateList& list,
                                        FileSystem& fs = PosixFileSystem::Instance()) {
     std::vector<DeletionOutcome> outcomes;
     DeleteAllDuplicates(
@@ -122,7 +122,7 @@ TEST(DuplicateStatistics, CountsEveryEntryAndSumsCurrentSizes) {
         {{1000, 234}, true, "All Dubl-3\r\nAll size dubl files-1 234 byte"},
     };
     for (const auto& c : cases) {
-        std::vector<ListedDuplicate> list;
+        DuplicateList list;
         for (std::size_t i = 0; i < c.sizes.size(); ++i) {
             const std::string path =
                 tree.Write("f" + std::to_string(i), std::string(c.sizes[i], 'a'));
@@ -144,7 +144,7 @@ TEST(DuplicateStatistics, TotalsBeyondThirtyTwoBits) {
     const std::string b = tree.Write("b", "");
     SetSize(a, 3'000'000'000);
     SetSize(b, 3'000'000'000);
-    const std::vector<ListedDuplicate> list{Listed(a, b), Listed(b, a)};
+    const DuplicateList list{Listed(a, b), Listed(b, a)};
     EXPECT_EQ(DuplicateStatisticsText(list),
               "All Dubl-2\r\nAll size dubl files-6 000 000 000 byte");
 }
@@ -233,7 +233,7 @@ TEST(DeleteAllDuplicates, AnythingChangedSinceThePassKeepsTheFile) {
         TempTree tree;
         const std::string retained = tree.Write("a", "same content");
         const std::string listed = tree.Write("dir/b", "same content");
-        std::vector<ListedDuplicate> list{Listed(listed, retained, tree.Root())};
+        DuplicateList list{Listed(listed, retained, tree.Root())};
         c.change(tree, listed, retained);
         const bool listedThere = std::filesystem::exists(listed);
 
@@ -255,7 +255,7 @@ TEST(DeleteAllDuplicates, TwoPathsOfOneFileAreNeverBothDeleted) {
     ASSERT_EQ(link(retained.c_str(), listed.c_str()), 0);
     // The pass would never list this; a record made of a stale view must
     // still not remove one name of the file that is kept.
-    std::vector<ListedDuplicate> list{Listed(listed, retained)};
+    DuplicateList list{Listed(listed, retained)};
     const auto outcomes = DeleteAll(list);
     EXPECT_FALSE(outcomes.at(0).deleted);
     EXPECT_THAT(outcomes[0].reason, HasSubstr("same file"));
@@ -266,7 +266,7 @@ TEST(DeleteAllDuplicates, NeverRemovesTheLastCopyWhenItsRetainedFileWentEarlierI
     TempTree tree;
     const std::string a = tree.Write("a", "same");
     const std::string b = tree.Write("b", "same");
-    std::vector<ListedDuplicate> list{Listed(a, b), Listed(b, a)};
+    DuplicateList list{Listed(a, b), Listed(b, a)};
     const auto outcomes = DeleteAll(list);
     EXPECT_TRUE(outcomes.at(0).deleted);
     EXPECT_FALSE(outcomes.at(1).deleted);
@@ -277,7 +277,7 @@ TEST(DeleteAllDuplicates, ARefusedRemovalIsReportedWithTheSystemsReason) {
     TempTree tree;
     const std::string a = tree.Write("a", "same");
     const std::string b = tree.Write("b", "same");
-    std::vector<ListedDuplicate> list{Listed(b, a)};
+    DuplicateList list{Listed(b, a)};
     RefusingFileSystem fs;
     const auto outcomes = DeleteAll(list, fs);
     EXPECT_FALSE(outcomes.at(0).deleted);
@@ -295,7 +295,7 @@ TEST(DeleteAllDuplicates, KeepsTheEntriesOfKeptFilesAndOfThoseAStopLeftUnreached
     for (const char* name : {"b", "c", "d", "e"})
         copies.push_back(tree.Write(name, "same"));
     chmod(copies[1].c_str(), 0400); // c: read-only already at the search
-    std::vector<ListedDuplicate> list;
+    DuplicateList list;
     for (const std::string& copy : copies)
         list.push_back(Listed(copy, a));
     int decided = 0;
@@ -319,7 +319,7 @@ TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyTheEntryOfADeleted
     const std::string b = tree.Write("b", "same");
     const std::string c = tree.Write("c", "same");
     chmod(c.c_str(), 0400); // read-only already at the search
-    std::vector<ListedDuplicate> list{Listed(b, a), Listed(c, a)};
+    DuplicateList list{Listed(b, a), Listed(c, a)};
 
     const DeletionOutcome kept = DeleteOneDuplicate(list, 1);
     EXPECT_FALSE(kept.deleted);
@@ -345,7 +345,7 @@ TEST(DeleteAllDuplicates, AFolderSwappedForALinkAtTheLastMomentRemovesNothingEls
     const std::string retained = tree.Write("given/a", "same");
     const std::string listed = tree.Write("given/dir/b", "same");
     const std::string elsewhere = tree.Write("elsewhere/b", "same");
-    std::vector<ListedDuplicate> list{Listed(listed, retained, tree.Path("given"))};
+    DuplicateList list{Listed(listed, retained, tree.Path("given"))};
     int swaps = 0;
     test::HookedFileSystem fs([&](auto step, std::string_view, std::string_view name) {
         if (step != test::HookedFileSystem::Step::RemoveFile || name != "b" || swaps++ > 0)

@@ -395,6 +395,38 @@ TEST(SearchPass, CopiesBelowAPathLongerThanAPathTextAreFoundAndDeleted) {
     EXPECT_TRUE(std::filesystem::exists(tree.Path("top")));
 }
 
+// The list keeps only numbers into a table of the paths it uses; each entry
+// must give back its two paths exactly, with places that reach them, however
+// many candidates the pass dropped from the table around them.
+TEST(SearchPass, ListedAndRetainedPathsComeBackByteForByte) {
+    TempTree tree;
+    const std::string deep = tree.WriteDeep(24, std::string(200, 'z'), "deep", "one");
+    tree.Write("a-latin1-\xe9\xff", "one");
+    tree.Write("sub/b-line\nbreak", "two2");
+    tree.Write("sub/c-\xc3(", "two2");
+    for (int i = 0; i < 20; ++i) // candidates that are never listed: same size, other bytes
+        tree.Write("sub/other" + std::to_string(i), "x" + std::to_string(1000 + i));
+    const std::string root = tree.Root() + "/";
+    const SearchResult pass = RunPass({tree.Root()}, {"*.*"}, true).result;
+    struct Expected {
+        std::string path, retained;
+    };
+    const std::vector<Expected> expected{{root + "sub/c-\xc3(", root + "sub/b-line\nbreak"},
+                                         {root + deep + "deep", root + "a-latin1-\xe9\xff"}};
+    ASSERT_EQ(pass.duplicates.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ListedDuplicate listed = pass.duplicates[i];
+        EXPECT_EQ(listed.path, expected[i].path);
+        EXPECT_EQ(listed.retainedPath, expected[i].retained);
+        EXPECT_EQ(pass.duplicates.Path(i), expected[i].path);
+        EXPECT_EQ(pass.duplicates.RetainedPath(i), expected[i].retained);
+        EXPECT_EQ(listed.place.FolderOf(listed.path).Root(), tree.Root());
+        EXPECT_EQ(listed.retainedPlace.FolderOf(listed.retainedPath).Root(), tree.Root());
+        EXPECT_EQ(listed.stamp.size, i == 0 ? 4u : 3u);
+    }
+    EXPECT_GT(expected[1].path.size(), 4096u);
+}
+
 namespace {
 
 // A pass with every host hook recorded: progress, failures and a stop flag

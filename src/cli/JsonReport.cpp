@@ -16,7 +16,7 @@ using nlohmann::ordered_json;
 // The groups in the order of their first listed file; within a group the
 // listed files keep list order. A group is its kept file: a key whose
 // candidates differ in content has one kept file, and one group, per content.
-ordered_json Groups(const std::vector<ListedDuplicate>& listed) {
+ordered_json Groups(const DuplicateList& listed) {
     ordered_json groups = ordered_json::array();
     std::unordered_map<std::string, std::size_t> groupOfKept;
     for (const ListedDuplicate& file : listed) {

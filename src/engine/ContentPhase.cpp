@@ -27,7 +27,7 @@ class ContentPhase {
                  const PassHost& host, FailureLog& failures)
         : m_candidates(candidates), m_fs(fs), m_walker(fs.Walker()), m_host(host),
           m_failures(failures), m_thread(std::this_thread::get_id()),
-          m_folderHandles(candidates.table.Folders(),
+          m_folderHandles(candidates.table->Folders(),
                           kGroupJudges * kMaxGroupOpenFiles + kOtherOpenFiles),
           m_verdicts(
               candidates, GroupOpenFiles(), [this](std::size_t at) { return Location(at); },
@@ -183,7 +183,7 @@ class ContentPhase {
     // The candidate as it is now, in its folder reached again from its given
     // folder; consecutive candidates share the folders their paths share.
     std::optional<FileStamp> LookupAtTurn(std::size_t at) {
-        const FolderRecord& folder = m_candidates.table.Folder(m_candidates.FolderAt(at));
+        const FolderRecord& folder = m_candidates.table->Folder(m_candidates.FolderAt(at));
         std::optional<FileStamp> found;
         WithDescriptorsFreedOnShortage([&] {
             SystemError error;

@@ -30,6 +30,7 @@ ContentVerdicts::ContentVerdicts(const Candidates& candidates, std::size_t group
                                  Locator locate, GroupJudge judge, SearchResult& result)
     : m_candidates(candidates), m_groupOpenFiles(groupOpenFiles), m_locate(std::move(locate)),
       m_judge(std::move(judge)), m_result(result), m_verdicts(candidates.Count()) {
+    m_result.duplicates.UsePaths(candidates.table);
     GroupBySize();
 }
 
@@ -183,13 +184,8 @@ void ContentVerdicts::List(std::size_t at, const FileStamp& opened, std::size_t 
                            const FileStamp& retainedOpened) {
     if (!m_listedFiles.insert({opened.device, opened.inode}).second)
         return;
-    m_result.duplicates.push_back({m_candidates.PathAt(at),
-                                   opened,
-                                   m_candidates.PlaceAt(at),
-                                   m_candidates.PathAt(retainedAt),
-                                   retainedOpened,
-                                   m_candidates.PlaceAt(retainedAt),
-                                   {}});
+    m_result.duplicates.Add(m_candidates.NumberAt(at), opened, m_candidates.NumberAt(retainedAt),
+                            retainedOpened);
     m_result.totals.duplicateSize += opened.size;
 }
 

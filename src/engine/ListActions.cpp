@@ -52,7 +52,7 @@ std::optional<std::string> ReasonToKeep(const ListedDuplicate& listed, FolderWal
 
 } // namespace
 
-std::string DuplicateStatisticsText(const std::vector<ListedDuplicate>& list, FileSystem& fs) {
+std::string DuplicateStatisticsText(const DuplicateList& list, FileSystem& fs) {
     const auto walker = fs.Walker();
     std::uint64_t total = 0;
     for (const ListedDuplicate& listed : list) {
@@ -93,44 +93,34 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem&
     return DeleteListedDuplicate(listed, *fs.Walker());
 }
 
-DeletionCounts DeleteAllDuplicates(std::vector<ListedDuplicate>& list, const DeletionReport& report,
+DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& report,
                                    FileSystem& fs, const StopCheck& stop) {
     // One walker for the run: neighbours share the folders their paths share.
     const auto walker = fs.Walker();
     DeletionCounts counts;
-    std::size_t staying = 0; // the entries that stay move to the front, in order
-    std::size_t next = 0;
-    for (; next < list.size() && !StopAsked(stop); ++next) {
-        ListedDuplicate& listed = list[next];
-        const DeletionOutcome outcome = DeleteListedDuplicate(listed, *walker);
+    std::vector<bool> deleted(list.size(), false);
+    for (std::size_t next = 0; next < list.size() && !StopAsked(stop); ++next) {
+        const DeletionOutcome outcome = DeleteListedDuplicate(list[next], *walker);
         if (outcome.deleted) {
             ++counts.deleted;
+            deleted[next] = true;
         } else {
             ++counts.kept;
-            listed.keptReason = outcome.reason;
-            if (staying != next)
-                list[staying] = std::move(listed);
-            ++staying;
+            list.SetKeptReason(next, outcome.reason);
         }
         if (report)
             report(outcome);
     }
-    for (; next < list.size(); ++next, ++staying) {
-        if (staying != next)
-            list[staying] = std::move(list[next]);
-    }
-    list.resize(staying);
+    list.EraseMarked(deleted);
     return counts;
 }
 
-DeletionOutcome DeleteOneDuplicate(std::vector<ListedDuplicate>& list, std::size_t index,
-                                   FileSystem& fs) {
-    ListedDuplicate& listed = list.at(index);
-    DeletionOutcome outcome = DeleteListedDuplicate(listed, fs);
+DeletionOutcome DeleteOneDuplicate(DuplicateList& list, std::size_t index, FileSystem& fs) {
+    DeletionOutcome outcome = DeleteListedDuplicate(list.at(index), fs);
     if (outcome.deleted)
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+        list.Erase(index);
     else
-        listed.keptReason = outcome.reason;
+        list.SetKeptReason(index, outcome.reason);
     return outcome;
 }
 

@@ -12,8 +12,7 @@ namespace dupsweep {
 
 // The statistics message: the number of listed files and the sum of their
 // current sizes (a file no longer found adds nothing), on two lines.
-std::string DuplicateStatisticsText(const std::vector<ListedDuplicate>& list,
-                                    FileSystem& fs = SystemFileSystem());
+std::string DuplicateStatisticsText(const DuplicateList& list, FileSystem& fs = SystemFileSystem());
 
 // What became of one listed file. When it was kept, `reason` says why.
 struct DeletionOutcome {
@@ -45,14 +44,13 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
 // entries whose files were deleted leave the list, and those kept stay, in
 // order, with their reasons. A stop asked for lets the file under way
 // finish; no further one is touched, and their entries stay as they were.
-DeletionCounts DeleteAllDuplicates(std::vector<ListedDuplicate>& list,
-                                   const DeletionReport& report = {},
+DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& report = {},
                                    FileSystem& fs = SystemFileSystem(), const StopCheck& stop = {});
 
 // The single entry at `index`: its file under the same checks; the entry
 // leaves the list when the file was deleted, and stays with its reason when
 // it was kept.
-DeletionOutcome DeleteOneDuplicate(std::vector<ListedDuplicate>& list, std::size_t index,
+DeletionOutcome DeleteOneDuplicate(DuplicateList& list, std::size_t index,
                                    FileSystem& fs = SystemFileSystem());
 
 } // namespace dupsweep

@@ -16,6 +16,13 @@ std::uint32_t PathTable::Add(std::uint32_t folder, std::string_view name) {
     return static_cast<std::uint32_t>(m_folderOf.size() - 1);
 }
 
+std::uint32_t PathTable::AddFolder(FolderRecord folder) {
+    if (m_folders.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many folders for one pass");
+    m_folders.push_back(std::move(folder));
+    return static_cast<std::uint32_t>(m_folders.size() - 1);
+}
+
 std::string PathTable::Path(std::uint32_t number) const {
     const std::string& folder = m_folders[m_folderOf[number]].text;
     const std::string_view name = Name(number);

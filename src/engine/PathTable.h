@@ -17,6 +17,8 @@ class PathTable {
   public:
     // Takes the folders the paths lie in; a path's folder is a number into them.
     void SetFolders(std::vector<FolderRecord> folders) { m_folders = std::move(folders); }
+    // Adds one folder; returns its number.
+    std::uint32_t AddFolder(FolderRecord folder);
     // Adds the file `name` of folder `folder`; returns its number, from 0.
     std::uint32_t Add(std::uint32_t folder, std::string_view name);
     std::string Path(std::uint32_t number) const;

@@ -66,10 +66,10 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
         i = end;
     }
     Candidates c;
-    c.table.SetFolders(std::move(lists.Folders));
+    c.table->SetFolders(std::move(lists.Folders));
     for (std::uint32_t file = 0; file < candidateSize.size(); ++file) {
         if (candidateSize[file] != kNotCandidate) {
-            c.table.Add(lists.ScannedFiles.FolderOf(file), lists.ScannedFiles.Name(file));
+            c.table->Add(lists.ScannedFiles.FolderOf(file), lists.ScannedFiles.Name(file));
             c.sizes.push_back(candidateSize[file]);
             if (!lists.InodeOfFile.empty())
                 c.inodes.push_back(file < lists.InodeOfFile.size() ? lists.InodeOfFile[file] : 0);
@@ -79,14 +79,15 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     for (const SizeKeyEntry& key : keys)
         totals.scannedSize += key.size;
     lists = ScanLists{};
-    c.table.Seal();
+    c.table->Seal();
     ReturnFreedMemory(); // the scan's paths, before the sort keys are made on two threads
     c.sizes.shrink_to_fit();
     c.inodes.shrink_to_fit();
 
     ThrowIfStopped(host);
     const std::vector<std::size_t> order = CaseBlindUniqueOrder(
-        c.table.Count(), [&](std::size_t i) { return c.table.Path(static_cast<std::uint32_t>(i)); },
+        c.table->Count(),
+        [&](std::size_t i) { return c.table->Path(static_cast<std::uint32_t>(i)); },
         host.StopRequested);
     ThrowIfStopped(host);
     c.order.assign(order.begin(), order.end());
@@ -94,14 +95,6 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
 }
 
 } // namespace
-
-std::vector<std::string> SearchResult::Paths() const {
-    std::vector<std::string> paths;
-    paths.reserve(duplicates.size());
-    for (const auto& d : duplicates)
-        paths.push_back(d.path);
-    return paths;
-}
 
 SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, FileSystem& fs) {
     SearchResult result;
@@ -114,6 +107,8 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
     RunContentPhase(candidates, result, fs, host, failures);
+    candidates = Candidates{};
+    result.duplicates.Compact();
     result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
     result.summary = SummaryText(result.totals);
     result.unreadableCount = failures.Count();

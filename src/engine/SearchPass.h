@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DuplicateList.h"
 #include "PassHost.h"
 #include "Scan.h"
 #include "platform/FileStamp.h"
@@ -23,25 +24,13 @@ struct SearchTotals {
     std::uint64_t duplicateSize = 0;
 };
 
-// A listed file, with what a later deletion must find unchanged before it may
-// remove it: the file itself and the retained file it duplicates.
-struct ListedDuplicate {
-    std::string path;
-    FileStamp stamp;
-    FilePlace place; // where the search found it, to reach it again the same way
-    std::string retainedPath;
-    FileStamp retainedStamp;
-    FilePlace retainedPlace;
-    std::string keptReason; // why a deletion kept it, once one has
-};
-
 struct SearchResult {
-    std::vector<ListedDuplicate> duplicates; // in list order
+    DuplicateList duplicates;
     SearchTotals totals;
     std::string summary;
     std::size_t unreadableCount = 0; // folders and files reported as not read
 
-    std::vector<std::string> Paths() const;
+    std::vector<std::string> Paths() const { return duplicates.Paths(); }
 };
 
 // One whole search pass: scan, size phase, content phase.

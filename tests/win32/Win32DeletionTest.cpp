@@ -26,13 +26,13 @@ bool Exists(const std::string& path) {
     return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::vector<ListedDuplicate> Search(const std::string& folder) {
+DuplicateList Search(const std::string& folder) {
     PassHost host;
     host.ShowProgress = [](const std::string&) {};
     return RunSearchPass({{folder}, {"*.*"}, true}, host).duplicates;
 }
 
-std::vector<std::string> Reasons(const std::vector<ListedDuplicate>& kept) {
+std::vector<std::string> Reasons(const DuplicateList& kept) {
     std::vector<std::string> reasons;
     for (const ListedDuplicate& listed : kept)
         reasons.push_back(listed.path + ": " + listed.keptReason);
@@ -136,7 +136,7 @@ TEST(Win32Deletion, DeletesThePlainCopiesAndKeepsEachOtherWithItsReason) {
     tree.Write("a-other.txt", "other bytes, 14");
     tree.Write("Sub\\b-other.txt", "other bytes, 14");
 
-    std::vector<ListedDuplicate> list = Search(tree.Root());
+    DuplicateList list = Search(tree.Root());
     ASSERT_EQ(list.size(), 3u);
     // The original of the second content changes after the pass.
     tree.Write("a-other.txt", "other bytes, 15!");
@@ -157,7 +157,7 @@ TEST(Win32Deletion, AFolderSwappedAfterThePassRemovesNothing) {
     WinTree tree;
     tree.Write("Orig.txt", "same");
     tree.Write("Sub\\Copy.txt", "same");
-    std::vector<ListedDuplicate> list = Search(tree.Root());
+    DuplicateList list = Search(tree.Root());
     ASSERT_EQ(list.size(), 1u);
     // The searched folder moves away and another of its name, with the same
     // file at the same place, takes its place.
