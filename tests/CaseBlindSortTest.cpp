@@ -45,7 +45,24 @@ TEST(CaseBlindUniqueOrder, EqualsTheOrderOfWholeSortKeys) {
             t += pieces[rng() % pieces.size()];
         texts.push_back(t);
     }
-    EXPECT_EQ(CaseBlindUniqueOrder(texts), WholeKeyOrder(texts));
+    const std::vector<std::size_t> expected = WholeKeyOrder(texts);
+    EXPECT_EQ(CaseBlindUniqueOrder(texts), expected);
+
+    // Keys held by difference from the first of their group give the same
+    // order however the texts are grouped: runs, single texts, or groups
+    // that come back after others.
+    const auto textAt = [&](std::size_t i) { return texts[i]; };
+    const struct {
+        const char* name;
+        TextGroupFn groupAt;
+    } groupings[] = {
+        {"runs of 7", [](std::size_t i) { return static_cast<std::uint32_t>(i / 7); }},
+        {"each alone", [](std::size_t i) { return static_cast<std::uint32_t>(i); }},
+        {"alternating", [](std::size_t i) { return static_cast<std::uint32_t>(i % 2); }},
+    };
+    for (const auto& grouping : groupings)
+        EXPECT_EQ(CaseBlindUniqueOrder(texts.size(), textAt, {}, grouping.groupAt), expected)
+            << grouping.name;
 }
 
 TEST(CaseBlindUniqueOrder, KeepsEachLetterCaseAndTheFirstOfIdenticalTexts) {

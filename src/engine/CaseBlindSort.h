@@ -4,6 +4,7 @@
 #include "platform/StopCheck.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,13 +15,19 @@ namespace dupsweep {
 // the first of each run of byte-identical texts: what inserting them one by one
 // into a sorted list without repeats gives.
 std::vector<std::size_t> CaseBlindUniqueOrder(const std::vector<std::string>& texts);
+// The group of a text: texts that come one after another in one group, like
+// the files of one folder, are expected to share a long beginning, and their
+// keys are held by difference. Groups change only the memory taken, never
+// the order.
+using TextGroupFn = std::function<std::uint32_t(std::size_t)>;
 // The same for `count` texts handed out one at a time by `textAt`. A stop
 // asked for ends it early with an order that must not be used.
 //
-// Threads: a long list calls `textAt` and `stop` from a helper thread too,
-// while this thread calls them.
+// Threads: a long list calls `textAt`, `groupAt` and `stop` from a helper
+// thread too, while this thread calls them.
 std::vector<std::size_t> CaseBlindUniqueOrder(std::size_t count,
                                               const std::function<std::string(std::size_t)>& textAt,
-                                              const StopCheck& stop = {});
+                                              const StopCheck& stop = {},
+                                              const TextGroupFn& groupAt = {});
 
 } // namespace dupsweep

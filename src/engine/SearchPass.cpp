@@ -88,7 +88,8 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     const std::vector<std::size_t> order = CaseBlindUniqueOrder(
         c.table->Count(),
         [&](std::size_t i) { return c.table->Path(static_cast<std::uint32_t>(i)); },
-        host.StopRequested);
+        host.StopRequested,
+        [&](std::size_t i) { return c.table->FolderOf(static_cast<std::uint32_t>(i)); });
     ThrowIfStopped(host);
     c.order.assign(order.begin(), order.end());
     return c;
