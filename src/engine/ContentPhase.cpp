@@ -88,8 +88,10 @@ class ContentPhase {
     // open: a candidate checksummed on its own, the host's own files.
     static constexpr std::size_t kOtherOpenFiles = 128;
     // Turns looked up but not yet decided: room for the lookups to run well
-    // ahead of the workers where new groups come up thick and fast.
-    static constexpr std::size_t kTurnsAhead = 1 << 20;
+    // ahead of the workers where new groups come up thick and fast. A turn
+    // takes 56 bytes; a million of them would be the largest thing a pass
+    // holds, and lookups further ahead gain nothing measurable.
+    static constexpr std::size_t kTurnsAhead = 1 << 17;
     // Files opened ahead of the one whose first block a group reads: enough
     // for a disk to serve many reads together.
     static constexpr std::size_t kMaxOpenAhead = 32;

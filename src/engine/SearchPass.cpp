@@ -92,6 +92,7 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
         [&](std::size_t i) { return c.table->FolderOf(static_cast<std::uint32_t>(i)); });
     ThrowIfStopped(host);
     c.order.assign(order.begin(), order.end());
+    ReturnFreedMemory(); // the sort keys, before the content phase takes its own
     return c;
 }
 
