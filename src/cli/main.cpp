@@ -155,8 +155,8 @@ int RunFind(const CliOptions& o, const SearchInputs& inputs) {
     if (o.json)
         return RunFindJson(o, inputs);
     const SearchResult result = RunPass(o, inputs);
-    for (const auto& listed : result.duplicates)
-        PrintPath(listed.path, o.nullTerminated);
+    for (std::size_t i = 0; i < result.duplicates.size(); ++i)
+        PrintPath(result.duplicates.Path(i), o.nullTerminated);
     std::fflush(stdout);
     PrintSummary(result);
     return PassStatus(result);
