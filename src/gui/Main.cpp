@@ -90,7 +90,11 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
     RunHandler([this] { FormCreate(); });
 }
 
-TFormPD::~TFormPD() = default;
+// The list's model reads m_pass, which goes before the child widgets do: the
+// model goes first, and the list is left with none.
+TFormPD::~TFormPD() {
+    delete m_duplicateList;
+}
 
 void TFormPD::SetListedPass(SearchResult pass) {
     m_pass = std::move(pass);
