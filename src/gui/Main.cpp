@@ -79,9 +79,10 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
                                                             buttonGap + m_ui->Button1->width() +
                                                             m_exitRightGap));
     m_ui->GBoxKontrol->installEventFilter(this);
-    // Rows of one height are laid out without asking each for its size.
+    // The list reads its rows from the pass as they are shown.
     m_duplicateList = new DuplicateListModel(m_pass, this);
     m_ui->ListBoxDubl->setModel(m_duplicateList);
+    // Rows of one height: a million are laid out without asking each for its size.
     m_ui->ListBoxDubl->setUniformItemSizes(true);
     // A double-click anywhere in the list opens the selected entry.
     m_ui->ListBoxDubl->viewport()->installEventFilter(this);
@@ -229,6 +230,8 @@ void TFormPD::DeleteAllDuplicates() {
             RefreshIfDue();
         },
         PosixFileSystem::Instance(), [this] { return StopWanted(); });
+    // Meanwhile a repaint showed the entries as the run had left them: the
+    // kept ones moved up, blanks behind them. The rows match the list again.
     FillDuplicateList();
     m_deletedText = QStringLiteral("deleted %1, kept %2").arg(counts.deleted).arg(counts.kept) +
                     TakeLogFailure();
