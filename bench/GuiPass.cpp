@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// dupsweep-bench-gui: times Start One through the real window.
+// dupsweep-bench-gui: times Start One through the real window, and the
+// duplicate list at scale.
 //
 //   dupsweep-bench-gui [--runs 5] [--delete-all] FOLDER
+//   dupsweep-bench-gui --list N
 //
 // Builds the main window (offscreen unless QT_QPA_PLATFORM says otherwise),
 // lists FOLDER with +SubDir on, presses Start One RUNS times and prints each
 // pass's time, the median, and the longest the window went without handling
-// its events during a pass (a timer ticks every 5 ms to measure it). With
-// --delete-all it then presses Del All once, which DELETES the listed
-// copies in FOLDER, and prints the same figures for it.
+// its events during a pass (a timer ticks every 5 ms to measure it), then the
+// process's peak resident memory (VmHWM). With --delete-all it then presses
+// Del All once, which DELETES the listed copies in FOLDER, and prints the
+// same figures for it.
+//
+// With --list it makes N made-up entries instead of a pass, and times putting
+// them into the window's list until it is laid out and painted, then
+// scrolling through it: to the bottom, to the middle, and a hundred jumps.
 
 #include "Main.h"
 #include "PathText.h"
@@ -16,13 +23,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,6 +72,77 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The process's resident memory in KiB as the kernel counts it: `field` is
+// "VmHWM:" for the peak, "VmRSS:" for now.
+long ResidentKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+long PeakResidentKiB() {
+    return ResidentKiB("VmHWM:");
+}
+
+double Seconds(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+// Entries whose paths look like those of a tree: folders of 100 files.
+dupsweep::SearchResult MadeUpPass(int entries) {
+    dupsweep::SearchResult pass;
+    for (int i = 0; i < entries; ++i) {
+        dupsweep::ListedDuplicate listed;
+        listed.path =
+            "/home/user/photos/" + std::to_string(i / 100) + "/IMG_" + std::to_string(i) + ".jpg";
+        if (i % 1000 == 0)
+            listed.keptReason = "changed since the search";
+        pass.duplicates.push_back(std::move(listed));
+    }
+    return pass;
+}
+
+// Fills the list with `entries` rows, then scrolls it as a user would.
+void TimeList(TFormPD& form, int entries) {
+    auto* list = form.findChild<QListView*>(QStringLiteral("ListBoxDubl"));
+    dupsweep::SearchResult pass = MadeUpPass(entries);
+    QElapsedTimer clock;
+    clock.start();
+    form.SetListedPass(std::move(pass));
+    QCoreApplication::processEvents(); // the view lays the rows out
+    list->viewport()->repaint();
+    std::printf("fill %d entries: %.4f s (laid out and painted)\n", entries, Seconds(clock));
+
+    const auto timeScroll = [&](const char* what, const auto& scroll) {
+        clock.start();
+        scroll();
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+        std::printf("%s: %.4f s\n", what, Seconds(clock));
+    };
+    timeScroll("scroll to the bottom", [&] { list->scrollToBottom(); });
+    timeScroll("scroll to the middle",
+               [&] { list->scrollTo(list->model()->index(entries / 2, 0)); });
+    std::mt19937 random(1);
+    double longest = 0;
+    clock.start();
+    for (int i = 0; i < 100; ++i) {
+        QElapsedTimer step;
+        step.start();
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(std::uniform_int_distribution<int>(0, bar->maximum())(random));
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+        longest = std::max(longest, Seconds(step));
+    }
+    std::printf("100 jumps to random places: %.4f s, longest %.4f s\n", Seconds(clock), longest);
+    std::printf("listed %zu, peak resident %ld KiB\n", form.ListedPass().duplicates.size(),
+                PeakResidentKiB());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,18 +150,22 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 5;
+    int listEntries = 0;
     bool deleteAll = false;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--list") == 0 && i + 1 < argc)
+            listEntries = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--delete-all") == 0)
             deleteAll = true;
         else
             folder = argv[i];
     }
-    if (folder.empty()) {
-        std::fprintf(stderr, "usage: dupsweep-bench-gui [--runs N] [--delete-all] FOLDER\n");
+    if (folder.empty() && listEntries == 0) {
+        std::fprintf(stderr, "usage: dupsweep-bench-gui [--runs N] [--delete-all] FOLDER\n"
+                             "       dupsweep-bench-gui --list N\n");
         return 2;
     }
 
@@ -88,6 +174,10 @@ int main(int argc, char** argv) {
     form.findChild<QCheckBox*>(QStringLiteral("CBoxSubDir"))->setChecked(true);
     form.show();
     QCoreApplication::processEvents();
+    if (listEntries > 0) {
+        TimeList(form, listEntries);
+        return 0;
+    }
 
     std::vector<double> seconds;
     qint64 longestGapMs = 0;
@@ -95,13 +185,16 @@ int main(int argc, char** argv) {
         const PassTiming timing = TimeClick(form, "ButtonSOne");
         seconds.push_back(timing.seconds);
         longestGapMs = std::max(longestGapMs, timing.longestGapMs);
-        std::printf("pass %d: %.3f s, longest without events %lld ms\n", run + 1, timing.seconds,
-                    static_cast<long long>(timing.longestGapMs));
+        std::printf("pass %d: %.3f s, longest without events %lld ms, peak resident %ld KiB\n",
+                    run + 1, timing.seconds, static_cast<long long>(timing.longestGapMs),
+                    PeakResidentKiB());
     }
     std::printf("window: median %.3f s over %d passes, %zu listed, longest without events %lld "
                 "ms\n%s\n",
                 Median(seconds), runs, form.ListedPass().duplicates.size(),
                 static_cast<long long>(longestGapMs), form.ListedPass().summary.c_str());
+    std::printf("window peak resident: %ld KiB, resident now %ld KiB\n", PeakResidentKiB(),
+                ResidentKiB("VmRSS:"));
     if (deleteAll) {
         const std::size_t listed = form.ListedPass().duplicates.size();
         const PassTiming timing = TimeClick(form, "ButtonDuDelAll");

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Compares a pass through the window with dupsweep-cli find on the same tree:
-# medians of RUNS passes each. Needs a build with -DDUPSWEEP_BENCH=ON.
+# medians of RUNS passes each, then the peak resident memory of RUNS processes
+# of each making one pass (the window's as it reads it, VmHWM; the command
+# line's from GNU time). Needs a build with -DDUPSWEEP_BENCH=ON and
+# /usr/bin/time.
 #
 #   bench/GuiVsCli.sh BUILD_DIR [TREE_DIR] [RUNS]
 #
@@ -34,3 +37,19 @@ gui_out=$("$build/src/gui/dupsweep-bench-gui" --runs "$runs" "$tree")
 echo "$gui_out"
 gui_median=$(echo "$gui_out" | sed -n 's/^window: median \([0-9.]*\) s.*/\1/p')
 awk -v g="$gui_median" -v c="$cli_median" 'BEGIN {printf "ratio window/cli: %.3f (limit 1.25)\n", g/c}'
+
+median() { sort -n | awk '{v[NR]=$1} END {print NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+peak_file=$(mktemp)
+cli_kib=()
+gui_kib=()
+for _ in $(seq "$runs"); do
+  /usr/bin/time -f %M -o "$peak_file" "$build/src/cli/dupsweep-cli" find -r "$tree" >/dev/null 2>&1
+  cli_kib+=($(tail -n 1 "$peak_file"))
+  gui_kib+=($("$build/src/gui/dupsweep-bench-gui" --runs 1 "$tree" | sed -n 's/^window peak resident: \([0-9]*\) KiB.*/\1/p'))
+done
+cli_peak=$(printf '%s\n' "${cli_kib[@]}" | median)
+gui_peak=$(printf '%s\n' "${gui_kib[@]}" | median)
+echo "peak resident, cli find -r: ${cli_kib[*]} KiB, median $cli_peak KiB"
+echo "peak resident, window: ${gui_kib[*]} KiB, median $gui_peak KiB"
+awk -v g="$gui_peak" -v c="$cli_peak" 'BEGIN {printf "peak memory window/cli: %.3f (limit 1.5)\n", g/c}'
+rm -f "$peak_file"

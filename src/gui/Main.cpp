@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "DeletionLog.h"
+#include "DuplicateListModel.h"
 #include "ErrorBox.h"
 #include "FormLook.h"
 #include "GetNameDir.h"
@@ -20,6 +21,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -77,6 +79,11 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
                                                             buttonGap + m_ui->Button1->width() +
                                                             m_exitRightGap));
     m_ui->GBoxKontrol->installEventFilter(this);
+    // The list reads its rows from the pass as they are shown.
+    m_duplicateList = new DuplicateListModel(m_pass, this);
+    m_ui->ListBoxDubl->setModel(m_duplicateList);
+    // Rows of one height: a million are laid out without asking each for its size.
+    m_ui->ListBoxDubl->setUniformItemSizes(true);
     // A double-click anywhere in the list opens the selected entry.
     m_ui->ListBoxDubl->viewport()->installEventFilter(this);
     ConnectHandlers();
@@ -84,7 +91,16 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
     RunHandler([this] { FormCreate(); });
 }
 
-TFormPD::~TFormPD() = default;
+// The list's model reads m_pass, which goes before the child widgets do: the
+// model goes first, and the list is left with none.
+TFormPD::~TFormPD() {
+    delete m_duplicateList;
+}
+
+void TFormPD::SetListedPass(SearchResult pass) {
+    m_pass = std::move(pass);
+    FillDuplicateList();
+}
 
 void TFormPD::SetTimer(std::unique_ptr<PeriodicTimer> timer) {
     Timer = std::move(timer);
@@ -179,20 +195,19 @@ void TFormPD::ButtonDuDelClick() {
     if (const QString failure = TakeLogFailure(); !failure.isEmpty())
         m_panel1->setText(failure.mid(2)); // without the leading "; "
     if (outcome.deleted) {
-        delete list->takeItem(row);
+        m_duplicateList->RowRemoved(row);
         return;
     }
-    list->item(row)->setToolTip(DisplayText(outcome.reason));
+    m_duplicateList->RowChanged(row); // its tooltip now gives the reason
     ShowKeptReason(row);
     ShowMessage("Not deleted: " + outcome.path + "\r\n" + outcome.reason);
 }
 
 void TFormPD::ListBoxDublDblClick() {
-    const auto* list = m_ui->ListBoxDubl;
-    const int row = SelectedRow(*list);
-    if (row < 0)
+    const int row = SelectedRow(*m_ui->ListBoxDubl);
+    if (row < 0 || static_cast<std::size_t>(row) >= m_pass.duplicates.size())
         return;
-    const std::string path = PathOf(*list->item(row));
+    const std::string path = m_pass.duplicates[static_cast<std::size_t>(row)].path;
     if (!m_openFile(FileUrl(path)))
         ShowMessage("Cannot open " + path + ": no program is set to open it.");
 }
@@ -215,6 +230,8 @@ void TFormPD::DeleteAllDuplicates() {
             RefreshIfDue();
         },
         PosixFileSystem::Instance(), [this] { return StopWanted(); });
+    // Meanwhile a repaint showed the entries as the run had left them: the
+    // kept ones moved up, blanks behind them. The rows match the list again.
     FillDuplicateList();
     m_deletedText = QStringLiteral("deleted %1, kept %2").arg(counts.deleted).arg(counts.kept) +
                     TakeLogFailure();
@@ -242,16 +259,10 @@ QString TFormPD::TakeLogFailure() {
     return text;
 }
 
+// The rows are read from the pass as they are shown: refilling costs the
+// same for a million entries as for one.
 void TFormPD::FillDuplicateList() {
-    auto* list = m_ui->ListBoxDubl;
-    list->setUpdatesEnabled(false);
-    list->clear();
-    for (const ListedDuplicate& listed : m_pass.duplicates) {
-        AddPathItem(*list, listed.path);
-        if (!listed.keptReason.empty())
-            list->item(list->count() - 1)->setToolTip(DisplayText(listed.keptReason));
-    }
-    list->setUpdatesEnabled(true);
+    m_duplicateList->Refill();
 }
 
 void TFormPD::ShowFailureCount() {
@@ -293,7 +304,7 @@ void TFormPD::ListFailures() {
 void TFormPD::ShowKeptReason(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_pass.duplicates.size())
         return;
-    const std::string& reason = m_pass.duplicates[static_cast<std::size_t>(row)].keptReason;
+    const std::string reason = m_pass.duplicates[static_cast<std::size_t>(row)].keptReason;
     if (!reason.empty())
         m_panel1->setText(DisplayText("kept: " + reason));
 }
@@ -404,8 +415,8 @@ void TFormPD::SearchDuplicates() {
         start->setEnabled(m_startAfterPass);
     });
 
-    m_ui->ListBoxDubl->clear();
     m_pass = SearchResult{};
+    FillDuplicateList();
     m_stopAsked = false;
     m_failures.clear();
     ShowFailureCount();
@@ -508,8 +519,8 @@ void TFormPD::ConnectHandlers() {
     ConnectHandler(m_ui->ButtonStop, &QPushButton::clicked, this, &TFormPD::ButtonStopClick);
     ConnectHandler(m_ui->ButtonMLoad, &QPushButton::clicked, this, &TFormPD::ButtonMLoadClick);
     ConnectHandler(m_ui->ButtonMSave, &QPushButton::clicked, this, &TFormPD::ButtonMSaveClick);
-    connect(m_ui->ListBoxDubl, &QListWidget::currentRowChanged, this,
-            [this](int row) { ShowKeptReason(row); });
+    connect(m_ui->ListBoxDubl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { ShowKeptReason(current.row()); });
 }
 
 void TFormPD::SetUpStatusBar() {

@@ -32,6 +32,7 @@ class TFormPD;
 
 namespace dupsweep::gui {
 
+class DuplicateListModel;
 class TFormDir;
 class PeriodicTimer;
 class StatusPanel;
@@ -77,6 +78,10 @@ class TFormPD : public QWidget {
 
     // The pass whose duplicates the list shows, entry for entry.
     const SearchResult& ListedPass() const { return m_pass; }
+
+    // Lists `pass` as though a pass had just found it. For benchmarks and
+    // tests that need a list far larger than a tree could cheaply give.
+    void SetListedPass(SearchResult pass);
 
   signals:
     // Emitted when FormDestroy has run at shutdown.
@@ -145,6 +150,7 @@ class TFormPD : public QWidget {
     std::string m_readMaskBytes;
     QString m_readMaskShown;
     SearchResult m_pass; // one record for each entry of the duplicate list
+    DuplicateListModel* m_duplicateList = nullptr; // ListBoxDubl's rows, read from m_pass
     bool m_passRunning = false;
     bool m_deleting = false;
     // Stop, a close or a termination signal during a pass or a deletion; the

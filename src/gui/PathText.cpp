@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PathText.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -8,10 +9,6 @@
 #include <QTextBlock>
 
 namespace dupsweep::gui {
-
-namespace {
-constexpr int PathRole = Qt::UserRole;
-}
 
 QString DisplayText(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -49,7 +46,7 @@ std::vector<std::string> PathsOf(const QListWidget& list) {
     return paths;
 }
 
-int SelectedRow(const QListWidget& list) {
+int SelectedRow(const QAbstractItemView& list) {
     const QModelIndexList selected = list.selectionModel()->selectedRows();
     return selected.isEmpty() ? -1 : selected.front().row();
 }

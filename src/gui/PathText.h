@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+class QAbstractItemView;
 class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
@@ -18,6 +19,9 @@ namespace dupsweep::gui {
 // Paths are bytes. A list entry shows them decoded and keeps the original
 // bytes, so that a name that is not valid UTF-8 is still used exactly.
 QString DisplayText(const std::string& bytes);
+
+// The role under which an entry (of a list or a model) keeps its path's bytes.
+constexpr int PathRole = Qt::UserRole;
 
 // A path's bytes as the data of an entry (of a list or a choice box), and back.
 QVariant PathData(const std::string& path);
@@ -37,7 +41,7 @@ std::string PathOf(const QListWidgetItem& item);
 std::vector<std::string> PathsOf(const QListWidget& list);
 
 // The row of the selected entry, or -1 when none is selected.
-int SelectedRow(const QListWidget& list);
+int SelectedRow(const QAbstractItemView& list);
 
 // A file URL carrying the path's bytes exactly; a relative path is taken from
 // the current folder.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -23,10 +24,14 @@
 using namespace dupsweep;
 using namespace dupsweep::gui;
 using dupsweep::test::Child;
+using dupsweep::test::ClickRow;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::ReadAll;
+using dupsweep::test::RowCount;
 using dupsweep::test::TempTree;
+using dupsweep::test::TextAt;
+using dupsweep::test::ToolTipAt;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -48,7 +53,7 @@ struct Fixture {
 
 struct Window {
     TFormPD form;
-    QListWidget& duplicates = *Child<QListWidget>(form, "ListBoxDubl");
+    QListView& duplicates = *Child<QListView>(form, "ListBoxDubl");
 
     explicit Window(const std::string& folder = {},
                     std::optional<std::string> settingsFolder = std::nullopt)
@@ -60,7 +65,7 @@ struct Window {
     void Click(const char* button) { Child<QPushButton>(form, button)->click(); }
     void Select(int row) {
         if (row >= 0)
-            duplicates.setCurrentRow(row);
+            ClickRow(duplicates, row);
     }
     QString Status() { return Child<StatusPanel>(form, "StatusPanel1")->text(); }
     void DoubleClickBelowTheEntries() {
@@ -95,7 +100,7 @@ TEST(Statistics, CountsTheEntriesAndSumsTheSizesOfTheFilesStillThere) {
     EXPECT_EQ(boxes.Boxes()[1].text, "All Dubl-2\nAll size dubl files-1 234 byte");
     EXPECT_EQ(boxes.Boxes()[2].text, "All Dubl-2\nAll size dubl files- 234 byte");
     EXPECT_EQ(boxes.Boxes()[0].caption, "Duplicatelisttest");
-    EXPECT_EQ(w.duplicates.count(), 2); // statistics change nothing
+    EXPECT_EQ(RowCount(w.duplicates), 2); // statistics change nothing
 }
 
 // Del All deletes the unchanged copies; a file it kept stays listed with its
@@ -114,7 +119,7 @@ TEST(DeleteAll, DeletesTheUnchangedCopiesAndKeepsTheEntriesOfTheFilesItKept) {
     EXPECT_TRUE(Exists(f.b1));
     EXPECT_TRUE(Exists(f.b2));
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.b2));
-    EXPECT_EQ(w.duplicates.item(0)->toolTip(), "changed since the search");
+    EXPECT_EQ(ToolTipAt(w.duplicates, 0), "changed since the search");
     EXPECT_EQ(w.form.ListedPass().Paths(), Paths(w.duplicates));
     EXPECT_EQ(w.Status(), "deleted 1, kept 1");
     w.Select(0);
@@ -123,7 +128,7 @@ TEST(DeleteAll, DeletesTheUnchangedCopiesAndKeepsTheEntriesOfTheFilesItKept) {
     std::filesystem::remove(f.b2);
     w.Click("ButtonDuDelAll"); // the kept one again: now gone, so still kept
     EXPECT_EQ(w.Status(), "deleted 0, kept 1");
-    EXPECT_EQ(w.duplicates.count(), 1);
+    EXPECT_EQ(RowCount(w.duplicates), 1);
 }
 
 TEST(DeleteAll, EmptiesTheListWhenEverythingWasDeleted) {
@@ -131,7 +136,7 @@ TEST(DeleteAll, EmptiesTheListWhenEverythingWasDeleted) {
     Window w(f.tree.Root());
     w.Search();
     w.Click("ButtonDuDelAll");
-    EXPECT_EQ(w.duplicates.count(), 0);
+    EXPECT_EQ(RowCount(w.duplicates), 0);
     EXPECT_THAT(w.form.ListedPass().duplicates, IsEmpty());
     EXPECT_EQ(w.Status(), "deleted 2, kept 0");
     w.Click("ButtonDuDelAll"); // on an empty list: nothing
@@ -173,7 +178,7 @@ TEST(StartOne, StopEndsThePassWithNothingListed) {
     Window w(f.tree.Root());
     QTimer::singleShot(0, &w.form, [&] { w.Click("ButtonStop"); });
     w.Search();
-    EXPECT_EQ(w.duplicates.count(), 0);
+    EXPECT_EQ(RowCount(w.duplicates), 0);
     EXPECT_THAT(w.form.ListedPass().duplicates, IsEmpty());
     EXPECT_EQ(w.Status(), "Search stopped");
     EXPECT_TRUE(Exists(f.a2) && Exists(f.b2));
@@ -230,7 +235,7 @@ TEST(DeleteOne, DeletesTheSelectedFileUnderTheSameChecksOrKeepsItsEntryAndSaysWh
 
         EXPECT_EQ((std::vector<bool>{Exists(f.a2), Exists(f.b2)}), c.a2b2Left) << c.name;
         EXPECT_TRUE(Exists(f.a1) && Exists(f.b1)) << c.name;
-        EXPECT_EQ(w.duplicates.count(), c.entriesLeft) << c.name;
+        EXPECT_EQ(RowCount(w.duplicates), c.entriesLeft) << c.name;
         // Entries and records stay in step, so Del All later acts on the right files.
         EXPECT_EQ(w.form.ListedPass().Paths(), Paths(w.duplicates)) << c.name;
         ASSERT_EQ(boxes.Boxes().size(), c.boxes) << c.name;
@@ -238,7 +243,7 @@ TEST(DeleteOne, DeletesTheSelectedFileUnderTheSameChecksOrKeepsItsEntryAndSaysWh
         if (c.boxes > 0) {
             EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
                       "Not deleted: " + f.a2 + "\nchanged since the search");
-            EXPECT_EQ(w.duplicates.item(0)->toolTip(), "changed since the search");
+            EXPECT_EQ(ToolTipAt(w.duplicates, 0), "changed since the search");
         }
     }
 }
@@ -285,7 +290,7 @@ TEST(StartOne, AnEmptyMaskBoxSaysThatNothingIsScanned) {
     Window w(f.tree.Root());
     Child<QPlainTextEdit>(w.form, "MemoMask")->setPlainText("");
     w.Search();
-    EXPECT_EQ(w.duplicates.count(), 0);
+    EXPECT_EQ(RowCount(w.duplicates), 0);
     EXPECT_TRUE(w.Status().startsWith("no masks: nothing to scan - All scan files=0"));
 }
 
@@ -313,6 +318,84 @@ TEST(DoubleClick, OpensTheSelectedEntryByItsOriginalBytes) {
             EXPECT_THAT(opened, IsEmpty());
         else
             EXPECT_THAT(opened, ElementsAre(url));
-        EXPECT_EQ(w.duplicates.count(), 1);
+        EXPECT_EQ(RowCount(w.duplicates), 1);
     }
+}
+
+namespace {
+
+// What a model tells its views, one line per signal.
+struct ModelSignals {
+    std::vector<std::string> seen;
+
+    explicit ModelSignals(QAbstractItemModel& model) {
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                         [this](const QModelIndex&, int first, int last) {
+                             seen.push_back("removed " + std::to_string(first) + "-" +
+                                            std::to_string(last));
+                         });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex&, int, int) { seen.push_back("inserted"); });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex& from, const QModelIndex& to) {
+                             seen.push_back("changed " + std::to_string(from.row()) + "-" +
+                                            std::to_string(to.row()));
+                         });
+        QObject::connect(&model, &QAbstractItemModel::layoutChanged,
+                         [this] { seen.push_back("layout"); });
+        QObject::connect(&model, &QAbstractItemModel::modelReset,
+                         [this] { seen.push_back("reset"); });
+    }
+};
+
+} // namespace
+
+// The rows follow the pass: Del of a middle entry removes that row alone and
+// moves those after it up; one it keeps changes in place; Del All refills.
+TEST(DuplicateRows, FollowThePassThroughDelAndDelAll) {
+    Fixture f;
+    const std::string c1 = f.tree.Write("c1.bin", std::string(77, 'z'));
+    const std::string c2 = f.tree.Write("c2.bin", std::string(77, 'z'));
+    Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
+    w.Search();
+    ASSERT_THAT(Paths(w.duplicates), ElementsAre(f.a2, f.b2, c2));
+    ModelSignals model(*w.duplicates.model());
+    const QPersistentModelIndex last = w.duplicates.model()->index(2, 0);
+    const auto expectRowsOfThePass = [&](const char* step) {
+        EXPECT_EQ(w.form.ListedPass().Paths(), Paths(w.duplicates)) << step;
+        for (int row = 0; row < RowCount(w.duplicates); ++row) {
+            const ListedDuplicate listed =
+                w.form.ListedPass().duplicates[static_cast<std::size_t>(row)];
+            EXPECT_EQ(TextAt(w.duplicates, row), DisplayText(listed.path)) << step;
+            EXPECT_EQ(ToolTipAt(w.duplicates, row), DisplayText(listed.keptReason)) << step;
+        }
+    };
+
+    w.Select(1);
+    w.Click("ButtonDuDel");
+    EXPECT_FALSE(Exists(f.b2));
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.a2, c2));
+    EXPECT_THAT(model.seen, ElementsAre("removed 1-1"));
+    EXPECT_EQ(last.row(), 1); // the row after it moved up
+    EXPECT_EQ(ToolTipAt(w.duplicates, 1), "");
+    expectRowsOfThePass("after Del");
+
+    Grow(c2);
+    w.Select(1);
+    w.Click("ButtonDuDel");
+    EXPECT_TRUE(Exists(c2));
+    EXPECT_THAT(model.seen, ElementsAre("removed 1-1", "changed 1-1"));
+    EXPECT_EQ(ToolTipAt(w.duplicates, 1), "changed since the search");
+    EXPECT_EQ(ToolTipAt(w.duplicates, 0), "");
+    EXPECT_EQ(w.Status(), "kept: changed since the search");
+    expectRowsOfThePass("after a Del that kept the file");
+
+    w.Click("ButtonDuDelAll");
+    EXPECT_FALSE(Exists(f.a2));
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(c2));
+    EXPECT_THAT(model.seen, ElementsAre("removed 1-1", "changed 1-1", "reset"));
+    EXPECT_EQ(ToolTipAt(w.duplicates, 0), "changed since the search");
+    expectRowsOfThePass("after Del All");
+    EXPECT_EQ(boxes.Boxes().size(), 1u); // the one Not deleted box
 }

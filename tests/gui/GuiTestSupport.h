@@ -4,6 +4,7 @@
 #include "MessageBox.h"
 #include "PeriodicTimer.h"
 
+#include <QListView>
 #include <QListWidget>
 #include <QString>
 #include <QWidget>
@@ -58,5 +59,17 @@ template <typename T> T* Child(QWidget& window, const char* name) {
 
 // The bytes each entry of a list stands for.
 std::vector<std::string> Paths(const QListWidget& list);
+
+// The same for a list view, as its model gives them.
+std::vector<std::string> Paths(const QListView& view);
+
+// A list view's number of rows, and a row's text and tooltip as shown.
+int RowCount(const QListView& view);
+QString TextAt(const QListView& view, int row);
+QString ToolTipAt(const QListView& view, int row);
+
+// Selects a row as a user does: shows the window, scrolls to the row and
+// clicks it.
+void ClickRow(QListView& view, int row);
 
 } // namespace dupsweep::test

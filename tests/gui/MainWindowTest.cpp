@@ -27,7 +27,9 @@ using namespace dupsweep::gui;
 using dupsweep::test::Child;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
+using dupsweep::test::RowCount;
 using dupsweep::test::TempTree;
+using dupsweep::test::TextAt;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -37,7 +39,7 @@ namespace {
 struct Window {
     TFormPD form;
     QListWidget& folders = *Child<QListWidget>(form, "ListBoxDir");
-    QListWidget& duplicates = *Child<QListWidget>(form, "ListBoxDubl");
+    QListView& duplicates = *Child<QListView>(form, "ListBoxDubl");
     QPushButton& startOne = *Child<QPushButton>(form, "ButtonSOne");
     QPushButton& start = *Child<QPushButton>(form, "ButtonStart");
     StatusPanel& panel1 = *Child<StatusPanel>(form, "StatusPanel1");
@@ -68,7 +70,7 @@ TEST(StartOne, ListsTheDuplicatesOfTheTypedMasksWithTheirBytesAndTheSummary) {
     w.startOne.click();
 
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.d, f.b));
-    EXPECT_EQ(w.duplicates.item(0)->text(), DisplayText(f.d));
+    EXPECT_EQ(TextAt(w.duplicates, 0), DisplayText(f.d));
     EXPECT_THAT(w.form.ListedPass().Paths(), ElementsAre(f.d, f.b));
     EXPECT_EQ(w.form.ListedPass().duplicates[0].retainedPath, f.a);
     EXPECT_EQ(w.panel1.text().toStdString(), w.form.ListedPass().summary);
@@ -92,7 +94,7 @@ TEST(StartOne, RunsOnePassAtATimeAndKeepsTheWindowLive) {
         sawPass = true;
         startOneLive = w.startOne.isEnabled();
         startLive = w.start.isEnabled();
-        dublEmpty = w.duplicates.count() == 0;
+        dublEmpty = RowCount(w.duplicates) == 0;
         progress = w.panel1.text();
         w.startOne.click(); // ignored: a pass is under way
     });
@@ -239,7 +241,7 @@ TEST(Shutdown, ClosingDuringAPassStopsItThenEnds) {
             AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), f.tree.Root());
             QObject::connect(&form, &TFormPD::shutDown, [&] {
                 events.push_back("shutdown");
-                listed = Paths(*Child<QListWidget>(form, "ListBoxDubl"));
+                listed = Paths(*Child<QListView>(form, "ListBoxDubl"));
             });
             QTimer::singleShot(0, &form, [&] {
                 QTimer::singleShot(0, &form, [&] {

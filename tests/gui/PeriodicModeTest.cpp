@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -121,7 +122,7 @@ TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
     EXPECT_THAT(w.Ticks(1), ElementsAre("60"));
     EXPECT_FALSE(std::filesystem::exists(f.copy));
     EXPECT_TRUE(std::filesystem::exists(f.original));
-    EXPECT_THAT(Paths(*Child<QListWidget>(w.form, "ListBoxDubl")), IsEmpty());
+    EXPECT_THAT(Paths(*Child<QListView>(w.form, "ListBoxDubl")), IsEmpty());
     EXPECT_TRUE(w.timer.IsOn());
     EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
 }
@@ -230,7 +231,7 @@ TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     EXPECT_EQ(w.panel0.text(), "1");
     EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
     // The pass itself stopped: nothing of it is listed, so nothing can be deleted.
-    EXPECT_THAT(Paths(*Child<QListWidget>(w.form, "ListBoxDubl")), IsEmpty());
+    EXPECT_THAT(Paths(*Child<QListView>(w.form, "ListBoxDubl")), IsEmpty());
     EXPECT_EQ(w.panel1.text(), "Search stopped");
 }
 

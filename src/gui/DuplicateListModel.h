@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "SearchPass.h"
+
+#include <QAbstractListModel>
+
+namespace dupsweep::gui {
+
+// The duplicate list as rows of the pass itself: nothing is copied per row,
+// so a million entries cost the view no more than a screenful. A row shows
+// the entry's path, keeps its bytes in the first user role (as list entries
+// do) and has the reason a deletion kept it as its tooltip.
+//
+// The pass changes under the model; whoever changes it says so through the
+// calls below, right after the change and before any event is handled.
+class DuplicateListModel : public QAbstractListModel {
+    Q_OBJECT
+
+  public:
+    explicit DuplicateListModel(const SearchResult& pass, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The pass was replaced or rewritten as a whole.
+    void Refill();
+    // The entry at `row` left the pass; those after it moved up one.
+    void RowRemoved(int row);
+    // The entry at `row` changed in place (a deletion kept it).
+    void RowChanged(int row);
+
+  private:
+    const SearchResult& m_pass;
+    // The rows the view was told of. The pass may already hold fewer while
+    // the view is being told, so every read checks both.
+    int m_rows = 0;
+};
+
+} // namespace dupsweep::gui
