@@ -19,6 +19,37 @@ namespace dupsweep {
 
 namespace {
 
+// Candidates looked up at their turn and not yet decided: consecutive ones,
+// in list order, each with its stamp when it was found. A million may wait,
+// so a turn takes 41 bytes and names its candidate by its place in the queue.
+class PendingTurns {
+  public:
+    struct Turn {
+        std::uint32_t at;
+        std::optional<FileStamp> found;
+    };
+    void Push(const std::optional<FileStamp>& found) {
+        m_stamps.push_back(found.value_or(FileStamp{}));
+        m_found.push_back(found.has_value());
+    }
+    Turn PopFront() {
+        Turn turn{m_front++, std::nullopt};
+        if (m_found.front())
+            turn.found = m_stamps.front();
+        m_stamps.pop_front();
+        m_found.pop_front();
+        return turn;
+    }
+    std::uint32_t FrontAt() const { return m_front; }
+    std::size_t size() const { return m_stamps.size(); }
+    bool empty() const { return m_stamps.empty(); }
+
+  private:
+    std::deque<FileStamp> m_stamps;
+    std::deque<bool> m_found;
+    std::uint32_t m_front = 0;
+};
+
 // When each candidate is looked up, read and decided, and on which thread.
 // The rules of the decisions are ContentVerdicts'.
 class ContentPhase {
@@ -50,16 +81,17 @@ class ContentPhase {
         for (std::int32_t i = 0; i < count; ++i) {
             ThrowIfStopped(m_host);
             const auto at = static_cast<std::uint32_t>(i);
-            const Turn& turn = m_turns.emplace_back(Turn{at, LookupAtTurn(at)});
+            const std::optional<FileStamp> found = LookupAtTurn(at);
+            m_turns.Push(found);
             m_failures.Deliver();
-            if (turn.found) {
+            if (found) {
                 m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
                 if (m_host.ShowAmount)
                     m_host.ShowAmount(m_amount);
                 m_lastHeard = std::chrono::steady_clock::now();
             }
             while (!m_turns.empty() &&
-                   (m_turns.size() > kTurnsAhead || VerdictsIn(m_turns.front())))
+                   (m_turns.size() > kTurnsAhead || VerdictsIn(m_turns.FrontAt())))
                 DecideNextTurn();
         }
         while (!m_turns.empty())
@@ -71,12 +103,6 @@ class ContentPhase {
     }
 
   private:
-    // A candidate's lookup at its turn, waiting for its decision.
-    struct Turn {
-        std::uint32_t at;
-        std::optional<FileStamp> found;
-    };
-
     static constexpr std::uint32_t kNotAhead = std::numeric_limits<std::uint32_t>::max();
     // Groups judged ahead may be this many beyond the one the calling thread
     // last took: enough to keep the workers busy, little held open at once.
@@ -88,10 +114,8 @@ class ContentPhase {
     // open: a candidate checksummed on its own, the host's own files.
     static constexpr std::size_t kOtherOpenFiles = 128;
     // Turns looked up but not yet decided: room for the lookups to run well
-    // ahead of the workers where new groups come up thick and fast. A turn
-    // takes 56 bytes; a million of them would be the largest thing a pass
-    // holds, and lookups further ahead gain nothing measurable.
-    static constexpr std::size_t kTurnsAhead = 1 << 17;
+    // ahead of the workers where new groups come up thick and fast.
+    static constexpr std::size_t kTurnsAhead = 1 << 20;
     // Files opened ahead of the one whose first block a group reads: enough
     // for a disk to serve many reads together.
     static constexpr std::size_t kMaxOpenAhead = 32;
@@ -99,16 +123,15 @@ class ContentPhase {
     static constexpr std::chrono::milliseconds kWaitingInterval{20};
 
     // Whether deciding the turn would wait for the workers.
-    bool VerdictsIn(const Turn& turn) const {
-        const std::uint32_t group = m_verdicts.GroupOf(turn.at);
-        return m_aheadJob[group] == kNotAhead || m_verdicts.FirstMember(group) != turn.at ||
+    bool VerdictsIn(std::uint32_t at) const {
+        const std::uint32_t group = m_verdicts.GroupOf(at);
+        return m_aheadJob[group] == kNotAhead || m_verdicts.FirstMember(group) != at ||
                m_readAhead->IsDone(m_aheadJob[group]);
     }
 
     void DecideNextTurn() {
         ThrowIfStopped(m_host); // a million turns may wait for their decision
-        const Turn turn = m_turns.front();
-        m_turns.pop_front();
+        const PendingTurns::Turn turn = m_turns.PopFront();
         AddDecidedBytes(m_candidates.SizeAt(turn.at));
         TakeReadAhead(turn.at);
         if (!turn.found) {
@@ -358,7 +381,7 @@ class ContentPhase {
     std::vector<std::uint32_t> m_aheadOrder; // groups, in the order the workers take them
     std::size_t m_openAhead;                 // files a group opens ahead of the one it reads
     GroupReadAhead* m_readAhead = nullptr;   // while groups are judged ahead
-    std::deque<Turn> m_turns;                // looked up, in list order, not yet decided
+    PendingTurns m_turns;
     std::unique_ptr<GroupReadAhead> m_readAheadOwner; // last: its workers stop before the rest goes
 };
 

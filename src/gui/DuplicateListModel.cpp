@@ -20,11 +20,11 @@ QVariant DuplicateListModel::data(const QModelIndex& index, int role) const {
     const auto at = static_cast<std::size_t>(row);
     switch (role) {
     case Qt::DisplayRole:
-        return DisplayText(m_pass.duplicates[at].path);
+        return DisplayText(m_pass.duplicates.Path(at));
     case PathRole:
-        return PathData(m_pass.duplicates[at].path);
+        return PathData(m_pass.duplicates.Path(at));
     case Qt::ToolTipRole: {
-        const std::string reason = m_pass.duplicates[at].keptReason;
+        const std::string& reason = m_pass.duplicates.KeptReason(at);
         return reason.empty() ? QVariant() : QVariant(DisplayText(reason));
     }
     default:

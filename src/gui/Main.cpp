@@ -207,7 +207,7 @@ void TFormPD::ListBoxDublDblClick() {
     const int row = SelectedRow(*m_ui->ListBoxDubl);
     if (row < 0 || static_cast<std::size_t>(row) >= m_pass.duplicates.size())
         return;
-    const std::string path = m_pass.duplicates[static_cast<std::size_t>(row)].path;
+    const std::string path = m_pass.duplicates.Path(static_cast<std::size_t>(row));
     if (!m_openFile(FileUrl(path)))
         ShowMessage("Cannot open " + path + ": no program is set to open it.");
 }
@@ -230,8 +230,7 @@ void TFormPD::DeleteAllDuplicates() {
             RefreshIfDue();
         },
         PosixFileSystem::Instance(), [this] { return StopWanted(); });
-    // Meanwhile a repaint showed the entries as the run had left them: the
-    // kept ones moved up, blanks behind them. The rows match the list again.
+    // The deleted entries leave the list only now, all at once.
     FillDuplicateList();
     m_deletedText = QStringLiteral("deleted %1, kept %2").arg(counts.deleted).arg(counts.kept) +
                     TakeLogFailure();
@@ -304,7 +303,7 @@ void TFormPD::ListFailures() {
 void TFormPD::ShowKeptReason(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_pass.duplicates.size())
         return;
-    const std::string reason = m_pass.duplicates[static_cast<std::size_t>(row)].keptReason;
+    const std::string& reason = m_pass.duplicates.KeptReason(static_cast<std::size_t>(row));
     if (!reason.empty())
         m_panel1->setText(DisplayText("kept: " + reason));
 }
