@@ -73,12 +73,13 @@ double Median(std::vector<double> values) {
 }
 
 // The process's resident memory in KiB as the kernel counts it: `field` is
-// "VmHWM:" for the peak, "VmRSS:" for now.
+// "VmHWM:" for the peak, "VmRSS:" for now, "RssFile:" for the pages of files
+// (Qt's and the other libraries' code, which every Qt program shares).
 long ResidentKiB(const char* field) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + 6);
+            return std::atol(line.c_str() + std::strlen(field));
     }
     return -1;
 }
@@ -193,8 +194,9 @@ int main(int argc, char** argv) {
                 "ms\n%s\n",
                 Median(seconds), runs, form.ListedPass().duplicates.size(),
                 static_cast<long long>(longestGapMs), form.ListedPass().summary.c_str());
-    std::printf("window peak resident: %ld KiB, resident now %ld KiB\n", PeakResidentKiB(),
-                ResidentKiB("VmRSS:"));
+    std::printf("window peak resident: %ld KiB, resident now %ld KiB, of it library pages %ld "
+                "KiB\n",
+                PeakResidentKiB(), ResidentKiB("VmRSS:"), ResidentKiB("RssFile:"));
     if (deleteAll) {
         const std::size_t listed = form.ListedPass().duplicates.size();
         const PassTiming timing = TimeClick(form, "ButtonDuDelAll");

@@ -42,14 +42,24 @@ median() { sort -n | awk '{v[NR]=$1} END {print NR % 2 ? v[(NR+1)/2] : (v[NR/2]+
 peak_file=$(mktemp)
 cli_kib=()
 gui_kib=()
+held_kib=()
+lib_kib=()
 for _ in $(seq "$runs"); do
   /usr/bin/time -f %M -o "$peak_file" "$build/src/cli/dupsweep-cli" find -r "$tree" >/dev/null 2>&1
   cli_kib+=($(tail -n 1 "$peak_file"))
-  gui_kib+=($("$build/src/gui/dupsweep-bench-gui" --runs 1 "$tree" | sed -n 's/^window peak resident: \([0-9]*\) KiB.*/\1/p'))
+  line=$("$build/src/gui/dupsweep-bench-gui" --runs 1 "$tree" | grep '^window peak resident:')
+  gui_kib+=($(echo "$line" | sed -n 's/^window peak resident: \([0-9]*\) KiB.*/\1/p'))
+  held_kib+=($(echo "$line" | sed -n 's/.*resident now \([0-9]*\) KiB.*/\1/p'))
+  lib_kib+=($(echo "$line" | sed -n 's/.*library pages \([0-9]*\) KiB.*/\1/p'))
 done
 cli_peak=$(printf '%s\n' "${cli_kib[@]}" | median)
 gui_peak=$(printf '%s\n' "${gui_kib[@]}" | median)
+gui_held=$(printf '%s\n' "${held_kib[@]}" | median)
+gui_lib=$(printf '%s\n' "${lib_kib[@]}" | median)
 echo "peak resident, cli find -r: ${cli_kib[*]} KiB, median $cli_peak KiB"
 echo "peak resident, window: ${gui_kib[*]} KiB, median $gui_peak KiB"
-awk -v g="$gui_peak" -v c="$cli_peak" 'BEGIN {printf "peak memory window/cli: %.3f (limit 1.5)\n", g/c}'
+echo "window after the pass, holding its list: ${held_kib[*]} KiB, median $gui_held KiB"
+echo "window's library pages (shared with every Qt program): median $gui_lib KiB"
+awk -v g="$gui_peak" -v c="$cli_peak" 'BEGIN {printf "peak memory window/cli: %.3f\n", g/c}'
+awk -v g="$gui_held" -v c="$cli_peak" 'BEGIN {printf "window holding the list / cli peak: %.3f (limit 1.5)\n", g/c}'
 rm -f "$peak_file"

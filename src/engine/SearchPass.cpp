@@ -111,6 +111,9 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     RunContentPhase(candidates, result, fs, host, failures);
     candidates = Candidates{};
     result.duplicates.Compact();
+    // A window or a watch holds the list until the next pass: what this one
+    // took beyond it goes back to the system now.
+    ReturnFreedMemory();
     result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
     result.summary = SummaryText(result.totals);
     result.unreadableCount = failures.Count();
