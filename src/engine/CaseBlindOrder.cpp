@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CaseBlindOrder.h"
 
-#include "platform/TextDecode.h"
-
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <unicode/ucol.h>
@@ -45,35 +42,6 @@ CaseBlindOrder::CaseBlindOrder(const CaseBlindOrder& other) : m_impl(std::make_u
 
 CaseBlindOrder::~CaseBlindOrder() = default;
 
-const CaseBlindOrder& CaseBlindOrder::Instance() {
-    static const CaseBlindOrder instance;
-    return instance;
-}
-
-namespace {
-
-std::u16string ToUtf16(const std::u32string& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (char32_t cp : text) {
-        if (cp < 0x10000) {
-            out.push_back(static_cast<char16_t>(cp));
-        } else {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        }
-    }
-    return out;
-}
-
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-} // namespace
-
 std::string CaseBlindOrder::CollationKeyOf(const std::u16string& utf16) const {
     const auto* chars = reinterpret_cast<const UChar*>(utf16.data());
     const auto length = static_cast<int32_t>(utf16.size());
@@ -88,26 +56,6 @@ std::string CaseBlindOrder::CollationKeyOf(const std::u16string& utf16) const {
     }
     key.resize(static_cast<std::size_t>(need)); // ends in the key's own 0 byte
     return key;
-}
-
-std::string CaseBlindOrder::CollationKey(std::string_view text) const {
-    if (IsAscii(text))
-        return CollationKeyOf(std::u16string(text.begin(), text.end()));
-    return CollationKeyOf(ToUtf16(DecodeLossless(text)));
-}
-
-std::string CaseBlindOrder::SortKey(std::string_view text) const {
-    // The locale's order at secondary strength (case ignored) comes first. On
-    // Linux a name in other letter case is another file, and the collation
-    // also ignores some characters outright (controls, joiners), so the text's
-    // own bytes follow as a tie-break: only byte-identical texts are equal.
-    std::string key = CollationKey(text);
-    key.append(text);
-    return key;
-}
-
-int CaseBlindOrder::Compare(std::string_view a, std::string_view b) const {
-    return SortKey(a).compare(SortKey(b));
 }
 
 } // namespace dupsweep

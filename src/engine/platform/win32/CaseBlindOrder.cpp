@@ -3,9 +3,6 @@
 // the order CompareStringEx with NORM_IGNORECASE gives.
 #include "CaseBlindOrder.h"
 
-#include "platform/TextDecode.h"
-
-#include <algorithm>
 #include <stdexcept>
 #include <windows.h>
 
@@ -19,27 +16,7 @@ CaseBlindOrder::CaseBlindOrder(const CaseBlindOrder&) : m_impl(std::make_unique<
 
 CaseBlindOrder::~CaseBlindOrder() = default;
 
-const CaseBlindOrder& CaseBlindOrder::Instance() {
-    static const CaseBlindOrder instance;
-    return instance;
-}
-
 namespace {
-
-std::u16string ToUtf16(const std::u32string& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (char32_t cp : text) {
-        if (cp < 0x10000) {
-            out.push_back(static_cast<char16_t>(cp));
-        } else {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        }
-    }
-    return out;
-}
 
 constexpr DWORD kSortKeyFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
 
@@ -65,24 +42,6 @@ std::string CaseBlindOrder::CollationKeyOf(const std::u16string& utf16) const {
     if (key.empty() || key.back() != '\0')
         key.push_back('\0');
     return key;
-}
-
-std::string CaseBlindOrder::CollationKey(std::string_view text) const {
-    return CollationKeyOf(ToUtf16(DecodeLossless(text)));
-}
-
-std::string CaseBlindOrder::SortKey(std::string_view text) const {
-    // Two names that differ only in letter case are one file here, but the
-    // text's own bytes still follow the key, as on Linux, so that only
-    // byte-identical texts are equal; the file's identity merges one file
-    // reached under two texts.
-    std::string key = CollationKey(text);
-    key.append(text);
-    return key;
-}
-
-int CaseBlindOrder::Compare(std::string_view a, std::string_view b) const {
-    return SortKey(a).compare(SortKey(b));
 }
 
 } // namespace dupsweep
