@@ -68,7 +68,12 @@ class ReadOnlyFile {
     void SetReadFault(ReadFault fault) { m_fault = std::move(fault); }
 
   private:
+    // Records the error, tells the failure report unless it is a stop, and
+    // gives the -1 of a failed read.
     long long Fail(SystemError error);
+    // A stop asked for, or a fault set for tests, fails a read before it
+    // starts: true when it did.
+    bool FailedBeforeReading();
 
 #ifdef _WIN32
     bool Adopt(OwnedHandle handle, unsigned long openError);

@@ -64,20 +64,9 @@ bool ReadOnlyFile::Adopt(OwnedHandle handle, unsigned long openError) {
     return true;
 }
 
-long long ReadOnlyFile::Fail(SystemError error) {
-    m_error = std::move(error);
-    if (m_report && m_error.kind != SystemError::Kind::Stopped)
-        m_report(m_error);
-    return -1;
-}
-
 long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
-    if (StopAsked(m_stop))
-        return Fail({SystemError::Kind::Stopped, "stopped"});
-    if (m_fault) {
-        if (auto error = m_fault(m_offset))
-            return Fail(std::move(*error));
-    }
+    if (FailedBeforeReading())
+        return -1;
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
