@@ -128,18 +128,48 @@ TEST(FolderHandle, ListsInTheSystemsOrderWhateverOrderItLooksIn) {
     EXPECT_EQ(listed, systemOrder);
 }
 
-TEST(FolderHandle, RemovesOnlyTheFileItWasToldOf) {
+// A removal sets the file aside under a private name, checked to be the
+// file held, and removes only that; another file that took the name at the
+// last moment goes back, and a name taken meanwhile is never replaced.
+TEST(FolderHandle, SetsAsideAndRemovesOnlyTheFileItHolds) {
     TempTree tree;
     const std::string path = tree.Write("d/file", "content");
     SystemError error;
     const FolderHandle d = FolderHandle::OpenGiven(tree.Path("d"), error);
-    const FileStamp stamp = *d.LookupFile("file");
-    FileStamp other = stamp;
-    other.ctimeNs += 1;
-    EXPECT_EQ(d.RemoveFileIfUnchanged("file", other, error), FolderHandle::Removal::Changed);
-    EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(d.RemoveFileIfUnchanged("file", stamp, error), FolderHandle::Removal::Removed);
-    EXPECT_FALSE(std::filesystem::exists(path));
+    ReadOnlyFile held;
+    ASSERT_TRUE(held.OpenToRemove(d, "file"));
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tree.Path("d")))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+
+    std::string aside;
+    ASSERT_EQ(d.SetAside("file", held, aside, error), FolderHandle::Aside::Done) << error.text;
+    EXPECT_EQ(aside.rfind(kAsidePrefix, 0), 0u) << aside;
+    EXPECT_EQ(aside.size(), kAsidePrefix.size() + 16);
+    EXPECT_EQ(entries(), std::vector<std::string>{aside});
+    ASSERT_TRUE(d.PutBack(aside, "file", error)) << error.text;
+    EXPECT_EQ(test::ReadAll(path), "content");
+
+    ASSERT_EQ(d.SetAside("file", held, aside, error), FolderHandle::Aside::Done);
+    const std::string heldAside = aside;
+    tree.Write("d/file", "newcomer");
+    EXPECT_FALSE(d.PutBack(aside, "file", error)) << "the newcomer is never replaced";
+    EXPECT_EQ(test::ReadAll(path), "newcomer");
+    EXPECT_EQ(test::ReadAll(tree.Path("d/" + aside)), "content");
+
+    EXPECT_EQ(d.SetAside("file", held, aside, error), FolderHandle::Aside::NotHeld);
+    EXPECT_EQ(error.kind, SystemError::Kind::Replaced);
+    EXPECT_EQ(test::ReadAll(path), "newcomer") << "back under its name";
+
+    EXPECT_FALSE(d.RemoveSetAside("file", held, error)) << "the newcomer is not the file held";
+    EXPECT_TRUE(d.RemoveSetAside(heldAside, held, error)) << error.text;
+    EXPECT_EQ(entries(), std::vector<std::string>{"file"});
+
+    for (const char* name : {"", ".", "..", "sub/file"})
+        EXPECT_EQ(d.SetAside(name, held, aside, error), FolderHandle::Aside::Failed) << name;
 }
 
 // The walker keeps the folders it reached last; a link put in place of one

@@ -3,7 +3,9 @@
 
 #include "platform/FileSystem.h"
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace dupsweep::test {
@@ -13,8 +15,9 @@ namespace dupsweep::test {
 // Walkers on helper threads call it too.
 class HookedFileSystem final : public FileSystem {
   public:
-    enum class Step { List, Reach, RemoveFile };
-    // The step, the folder text it is about, and the file name (RemoveFile).
+    // A walker's steps, then those of a removal (FileSystem::RemovalStep).
+    enum class Step { List, Reach, Lock, Compare, SetAside, RemoveFile };
+    // The step, the folder text it is about, and the file name (removal steps).
     using Hook = std::function<void(Step, std::string_view folder, std::string_view name)>;
 
     // Called for each file opened for reading, with its name: it may set a
@@ -24,7 +27,23 @@ class HookedFileSystem final : public FileSystem {
     explicit HookedFileSystem(Hook hook, OpenHook openHook = {})
         : m_hook(std::move(hook)), m_openHook(std::move(openHook)) {}
 
+    // Asked after the hook at each removal step: an error it gives fails
+    // that step as the system would.
+    using RemovalFault = std::function<std::optional<SystemError>(Step, std::string_view name)>;
+    void SetRemovalFault(RemovalFault fault) { m_fault = std::move(fault); }
+    // How long a removal waits for a lock someone else holds; none by default,
+    // so that a test never waits.
+    void SetLockPatience(std::chrono::milliseconds patience) { m_patience = patience; }
+
     std::unique_ptr<FolderWalker> Walker() override { return std::make_unique<Walk>(*this); }
+
+    std::optional<SystemError> BeforeRemovalStep(RemovalStep step, std::string_view folder,
+                                                 std::string_view name) override {
+        const Step told = StepOf(step);
+        m_hook(told, folder, name);
+        return m_fault ? m_fault(told, name) : std::nullopt;
+    }
+    std::chrono::milliseconds LockPatience() override { return m_patience; }
 
     bool OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file) override {
         if (!FileSystem::OpenFile(folder, name, file))
@@ -48,21 +67,30 @@ class HookedFileSystem final : public FileSystem {
             m_fs.m_hook(Step::Reach, folder.text, {});
             return m_inner->Reach(folder, error);
         }
-        FolderHandle::Removal RemoveFileIfUnchanged(const FolderPlace& folder,
-                                                    std::string_view name,
-                                                    const FileStamp& expected,
-                                                    SystemError& error) override {
-            m_fs.m_hook(Step::RemoveFile, folder.text, name);
-            return m_inner->RemoveFileIfUnchanged(folder, name, expected, error);
-        }
 
       private:
         HookedFileSystem& m_fs;
         std::unique_ptr<FolderWalker> m_inner;
     };
 
+    static Step StepOf(RemovalStep step) {
+        switch (step) {
+        case RemovalStep::Lock:
+            return Step::Lock;
+        case RemovalStep::Compare:
+            return Step::Compare;
+        case RemovalStep::SetAside:
+            return Step::SetAside;
+        case RemovalStep::Remove:
+            break;
+        }
+        return Step::RemoveFile;
+    }
+
     Hook m_hook;
     OpenHook m_openHook;
+    RemovalFault m_fault;
+    std::chrono::milliseconds m_patience{0};
 };
 
 } // namespace dupsweep::test

@@ -6,11 +6,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace dupsweep;
@@ -51,7 +55,12 @@ std::vector<DeletionOutcome> DeleteAll(DuplicateList& list,
                                        FileSystem& fs = PosixFileSystem::Instance()) {
     std::vector<DeletionOutcome> outcomes;
     DeleteAllDuplicates(
-        list, [&](const DeletionOutcome& o) { outcomes.push_back(o); }, fs);
+        list,
+        [&](const DeletionOutcome& o) {
+            outcomes.push_back(o);
+            return true;
+        },
+        fs);
     return outcomes;
 }
 
@@ -63,31 +72,6 @@ void SetMtime(const std::string& path, time_t seconds) {
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
-
-// Real files, but a removal the system refuses.
-class RefusingFileSystem final : public FileSystem {
-  public:
-    std::unique_ptr<FolderWalker> Walker() override { return std::make_unique<Walk>(); }
-
-  private:
-    class Walk final : public FolderWalker {
-      public:
-        FolderListing List(const FolderPlace& f, std::string_view mask, Wanted wanted) override {
-            return m_real.List(f, mask, wanted);
-        }
-        const FolderHandle* Reach(const FolderPlace& f, SystemError& error) override {
-            return m_real.Reach(f, error);
-        }
-        FolderHandle::Removal RemoveFileIfUnchanged(const FolderPlace&, std::string_view,
-                                                    const FileStamp&, SystemError& error) override {
-            error = {SystemError::Kind::Denied, "Permission denied"};
-            return FolderHandle::Removal::Failed;
-        }
-
-      private:
-        PosixWalker m_real;
-    };
-};
 
 // Rewrites a file with other bytes of the same size and puts its old
 // modification time back.
@@ -278,7 +262,13 @@ TEST(DeleteAllDuplicates, ARefusedRemovalIsReportedWithTheSystemsReason) {
     const std::string a = tree.Write("a", "same");
     const std::string b = tree.Write("b", "same");
     DuplicateList list{Listed(b, a)};
-    RefusingFileSystem fs;
+    // Root may rename anything: the refusal comes through the seam.
+    test::HookedFileSystem fs([](auto, std::string_view, std::string_view) {});
+    fs.SetRemovalFault([](auto step, std::string_view) -> std::optional<SystemError> {
+        if (step != test::HookedFileSystem::Step::SetAside)
+            return std::nullopt;
+        return SystemError{SystemError::Kind::Denied, "Permission denied"};
+    });
     const auto outcomes = DeleteAll(list, fs);
     EXPECT_FALSE(outcomes.at(0).deleted);
     EXPECT_EQ(outcomes[0].reason, "could not be removed: Permission denied");
@@ -300,8 +290,12 @@ TEST(DeleteAllDuplicates, KeepsTheEntriesOfKeptFilesAndOfThoseAStopLeftUnreached
         list.push_back(Listed(copy, a));
     int decided = 0;
     const DeletionCounts counts = DeleteAllDuplicates(
-        list, [&](const DeletionOutcome&) { ++decided; }, PosixFileSystem::Instance(),
-        [&] { return decided == 3; }); // asked for while d is deleted
+        list,
+        [&](const DeletionOutcome&) {
+            ++decided;
+            return true;
+        },
+        PosixFileSystem::Instance(), [&] { return decided == 3; }); // asked for while d is deleted
     EXPECT_EQ(counts.deleted, 2u);
     EXPECT_EQ(counts.kept, 1u);
     ASSERT_EQ(list.size(), 2u);
@@ -359,4 +353,216 @@ TEST(DeleteAllDuplicates, AFolderSwappedForALinkAtTheLastMomentRemovesNothingEls
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(std::filesystem::exists(tree.Path("given/moved/b")), !outcomes[0].deleted);
     EXPECT_TRUE(std::filesystem::exists(retained));
+}
+
+namespace {
+
+// Deletes `list` through `fs`, counting what the run told.
+struct DeletionRun {
+    std::vector<DeletionOutcome> told;
+    DeletionCounts counts;
+    DeletionRun(DuplicateList& list, FileSystem& fs, std::function<bool()> record = {}) {
+        counts = DeleteAllDuplicates(
+            list,
+            [&](const DeletionOutcome& o) {
+                told.push_back(o);
+                return !o.deleted || !record || record();
+            },
+            fs);
+    }
+};
+
+test::HookedFileSystem::Hook NoHook() {
+    return [](auto, std::string_view, std::string_view) {};
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// Two runs that disagree on which copy stays: the second runs whole at each
+// step of the first one's removal. Whichever gets the pair first removes
+// its copy; the other finds its kept file gone or the pair locked, and keeps.
+TEST(DeleteAllDuplicates, TwoRunsThatDisagreeOnTheKeptCopyLeaveOneCopyAtEveryStep) {
+    using Step = test::HookedFileSystem::Step;
+    for (const Step step : {Step::Lock, Step::Compare, Step::SetAside, Step::RemoveFile}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        TempTree tree;
+        const std::string a = tree.Write("a", "same");
+        const std::string b = tree.Write("b", "same");
+        DuplicateList first{Listed(b, a)};  // keeps a
+        DuplicateList second{Listed(a, b)}; // keeps b
+        std::vector<DeletionOutcome> secondTold;
+        test::HookedFileSystem secondFs(NoHook());
+        bool ran = false;
+        test::HookedFileSystem firstFs([&](Step at, std::string_view, std::string_view) {
+            if (at != step || ran)
+                return;
+            ran = true;
+            secondTold = DeletionRun(second, secondFs).told;
+        });
+        const auto firstTold = DeletionRun(first, firstFs).told;
+        ASSERT_TRUE(ran);
+        ASSERT_EQ(firstTold.size(), 1u);
+        ASSERT_EQ(secondTold.size(), 1u);
+        EXPECT_NE(firstTold.back().deleted, secondTold.back().deleted)
+            << firstTold.back().reason << " / " << secondTold.back().reason;
+        EXPECT_EQ(NamesIn(tree.Root()).size(), 1u);
+        for (const std::string& left : NamesIn(tree.Root()))
+            EXPECT_EQ(test::ReadAll(tree.Path(left)), "same");
+    }
+}
+
+// The same over thousands of pairs, the two runs side by side on two threads
+// with their own descriptors: not one content is lost, and exactly one copy
+// of each pair goes.
+TEST(DeleteAllDuplicates, TwoRunsSideBySideOverThousandsOfPairsLoseNoContent) {
+    constexpr int kPairs = 2000;
+    TempTree tree;
+    DuplicateList keepA;
+    DuplicateList keepB;
+    for (int i = 0; i < kPairs; ++i) {
+        const std::string content = "content " + std::to_string(i);
+        const std::string a = tree.Write("a" + std::to_string(i), content);
+        const std::string b = tree.Write("b" + std::to_string(i), content);
+        keepA.push_back(Listed(b, a));
+        keepB.push_back(Listed(a, b));
+    }
+    DeletionCounts countsA;
+    DeletionCounts countsB;
+    std::thread other([&] { countsB = DeleteAllDuplicates(keepB); });
+    countsA = DeleteAllDuplicates(keepA);
+    other.join();
+    EXPECT_EQ(countsA.deleted + countsB.deleted, static_cast<std::size_t>(kPairs));
+    int lost = 0;
+    for (int i = 0; i < kPairs; ++i) {
+        const std::string content = "content " + std::to_string(i);
+        int left = 0;
+        for (const std::string& name : {"a" + std::to_string(i), "b" + std::to_string(i)})
+            if (std::filesystem::exists(tree.Path(name))) {
+                ++left;
+                EXPECT_EQ(test::ReadAll(tree.Path(name)), content);
+            }
+        lost += left == 0;
+        EXPECT_LE(left, 1) << i;
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(NamesIn(tree.Root()).size(), static_cast<std::size_t>(kPairs)) << "nothing set aside";
+}
+
+// A writer that holds the kept file mapped and already dirtied rewrites it
+// after the search; neither its modification nor its change time moves. The
+// bytes compared under the lock keep the copy: it is the old content's last.
+TEST(DeleteAllDuplicates, AWriteThroughASharedMappingKeepsTheCopy) {
+    TempTree tree;
+    const std::string kept = tree.Write("a", std::string(4096, 'x'));
+    const std::string copy = tree.Write("b", std::string(4096, 'x'));
+    const int fd = open(kept.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    void* mapped = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<char*>(mapped);
+    bytes[0] = 'x'; // the page is the writer's now, its times taken
+    DuplicateList list{Listed(copy, kept)};
+    bytes[1] = 'y'; // no fault, no new time
+    EXPECT_EQ(StampOf(kept), list[0].retainedStamp) << "the stamps cannot see this write";
+
+    DeletionRun run(list, PosixFileSystem::Instance());
+    munmap(mapped, 4096);
+    close(fd);
+    ASSERT_EQ(run.told.size(), 1u);
+    EXPECT_FALSE(run.told[0].deleted);
+    EXPECT_THAT(run.told[0].reason, HasSubstr("changed since the search"));
+    EXPECT_EQ(test::ReadAll(copy), std::string(4096, 'x'));
+}
+
+// An editor saves the listed file the way editors do (write a new file,
+// rename it over the name) after the last check: the newcomer was never
+// compared with anything and stays, and the run removes nothing more.
+TEST(DeleteAllDuplicates, ANameReplacedAtTheLastMomentKeepsTheNewFileAndStopsTheRun) {
+    TempTree tree;
+    const std::string kept = tree.Write("a", "same");
+    const std::string copy = tree.Write("b", "same");
+    const std::string later = tree.Write("c", "same");
+    DuplicateList list{Listed(copy, kept), Listed(later, kept)};
+    test::HookedFileSystem fs([&](auto step, std::string_view, std::string_view name) {
+        if (step == test::HookedFileSystem::Step::SetAside && name == "b")
+            std::filesystem::rename(tree.Write("b.tmp", "edited"), copy);
+    });
+    DeletionRun run(list, fs);
+    ASSERT_EQ(run.told.size(), 1u);
+    EXPECT_FALSE(run.told[0].deleted);
+    EXPECT_THAT(run.told[0].reason, HasSubstr("changed since the search"));
+    EXPECT_EQ(test::ReadAll(copy), "edited");
+    EXPECT_EQ(run.counts.notReached, 1u);
+    EXPECT_THAT(run.counts.failure, HasSubstr(copy));
+    EXPECT_EQ(NamesIn(tree.Root()), (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(list.size(), 2u) << "both stay listed";
+}
+
+// A removal that cannot be recorded does not happen: the file goes back
+// under its name, it is told again as kept, and nothing after it is touched.
+// A removal that fails once recorded is told again, kept, with its reason.
+TEST(DeleteAllDuplicates, NothingIsRemovedWithoutItsRecord) {
+    for (const bool recordFails : {true, false}) {
+        SCOPED_TRACE(recordFails ? "record fails" : "removal fails after the record");
+        TempTree tree;
+        const std::string kept = tree.Write("a", "same");
+        const std::string copy = tree.Write("b", "same");
+        const std::string later = tree.Write("c", "same");
+        DuplicateList list{Listed(copy, kept), Listed(later, kept)};
+        test::HookedFileSystem fs(NoHook());
+        fs.SetRemovalFault([&](auto step, std::string_view) -> std::optional<SystemError> {
+            if (recordFails || step != test::HookedFileSystem::Step::RemoveFile)
+                return std::nullopt;
+            return SystemError{SystemError::Kind::Other, "Input/output error"};
+        });
+        DeletionRun run(list, fs, [&] { return !recordFails; });
+        ASSERT_EQ(run.told.size(), 2u);
+        EXPECT_TRUE(run.told[0].deleted) << "the record asked for";
+        EXPECT_FALSE(run.told[1].deleted);
+        EXPECT_EQ(run.told[1].path, copy);
+        EXPECT_THAT(run.told[1].reason,
+                    HasSubstr(recordFails ? "could not be recorded" : "Input/output error"));
+        EXPECT_EQ(run.counts.deleted, 0u);
+        EXPECT_EQ(run.counts.notReached, 1u);
+        EXPECT_EQ(NamesIn(tree.Root()), (std::vector<std::string>{"a", "b", "c"}));
+    }
+}
+
+// A lock nobody can take keeps the copy, with the reason.
+TEST(DeleteAllDuplicates, ACopyThatCannotBeLockedStays) {
+    TempTree tree;
+    const std::string kept = tree.Write("a", "same");
+    const std::string copy = tree.Write("b", "same");
+    {
+        SCOPED_TRACE("a file system without locks");
+        DuplicateList list{Listed(copy, kept)};
+        test::HookedFileSystem fs(NoHook());
+        fs.SetRemovalFault([](auto step, std::string_view) -> std::optional<SystemError> {
+            if (step != test::HookedFileSystem::Step::Lock)
+                return std::nullopt;
+            return SystemError{SystemError::Kind::Unsupported, "Operation not supported"};
+        });
+        DeletionRun run(list, fs);
+        EXPECT_EQ(run.told.at(0).reason, "cannot lock on this file system");
+    }
+    {
+        SCOPED_TRACE("the kept file locked by another run");
+        DuplicateList list{Listed(copy, kept)};
+        const int other = open(kept.c_str(), O_RDONLY);
+        ASSERT_EQ(flock(other, LOCK_EX), 0);
+        test::HookedFileSystem fs(NoHook());
+        DeletionRun run(list, fs);
+        close(other);
+        EXPECT_THAT(run.told.at(0).reason, HasSubstr("holds it locked"));
+        EXPECT_EQ(run.counts.notReached, 0u) << "a lock held elsewhere stops nothing";
+    }
+    EXPECT_TRUE(std::filesystem::exists(copy));
 }

@@ -387,7 +387,10 @@ TEST(SearchPass, CopiesBelowAPathLongerThanAPathTextAreFoundAndDeleted) {
     SearchResult pass = RunPass({tree.Root()}, {"*.*"}, true).result;
     ASSERT_THAT(pass.Paths(), ElementsAre(deepCopy));
     std::vector<DeletionOutcome> outcomes;
-    DeleteAllDuplicates(pass.duplicates, [&](const DeletionOutcome& o) { outcomes.push_back(o); });
+    DeleteAllDuplicates(pass.duplicates, [&](const DeletionOutcome& o) {
+        outcomes.push_back(o);
+        return true;
+    });
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].deleted) << outcomes[0].reason;
     const Pass after = RunPass({tree.Root()}, {"*.*"}, true);

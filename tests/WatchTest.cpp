@@ -46,6 +46,7 @@ struct WatchedFolder {
         host.Deleted = [this](const DeletionOutcome& o) {
             if (o.deleted)
                 deleted.push_back(o.path);
+            return true;
         };
         return host;
     }
@@ -93,8 +94,8 @@ TEST(RunWatch, AStopDuringTheDeletionFinishesTheFileUnderWayThenEnds) {
     WatchHost host = folder.Host();
     const DeletionReport record = host.Deleted;
     host.Deleted = [&](const DeletionOutcome& o) {
-        record(o);
         folder.stop = true;
+        return record(o);
     };
     folder.Run(host);
     EXPECT_THAT(folder.deleted, ElementsAre(folder.CopyPath(1)));
@@ -116,9 +117,9 @@ TEST(RunWatch, HangupDuringTheDeletionFinishesTheFileUnderWayThenEnds) {
             host.StopRequested = TerminationRequested;
             const DeletionReport record = host.Deleted;
             host.Deleted = [&](const DeletionOutcome& o) {
-                record(o);
                 std::raise(SIGHUP);
                 std::raise(SIGHUP);
+                return record(o);
             };
             folder.Run(host);
             const bool onlyTheFirst =

@@ -116,6 +116,7 @@ DeletionReport ReportDeletions(const CliOptions& o) {
             WriteText(stderr, "dupsweep-cli: kept " + ShownOn(stderr, outcome.path) + ": " +
                                   ShownOn(stderr, outcome.reason) + "\n");
         }
+        return true;
     };
 }
 

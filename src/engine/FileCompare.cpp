@@ -34,4 +34,22 @@ Comparison CompareFiles(const FileLocation& fileA, const FileStamp& expectA,
     return Comparison::Same;
 }
 
+Comparison CompareOpenFiles(ReadOnlyFile& a, ReadOnlyFile& b) {
+    a.AdviseSequential();
+    b.AdviseSequential();
+    const auto bufA = ReadBuffer();
+    const auto bufB = SecondReadBuffer();
+    for (;;) {
+        const long long gotA = a.Read(bufA.data(), bufA.size());
+        const long long gotB = b.Read(bufB.data(), bufB.size());
+        if (gotA < 0 || gotB < 0)
+            return Comparison::Failed;
+        if (gotA != gotB ||
+            std::memcmp(bufA.data(), bufB.data(), static_cast<std::size_t>(gotA)) != 0)
+            return Comparison::Different;
+        if (gotA == 0)
+            return Comparison::Same;
+    }
+}
+
 } // namespace dupsweep

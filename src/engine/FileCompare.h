@@ -16,4 +16,9 @@ enum class Comparison { Same, Different, Failed };
 Comparison CompareFiles(const FileLocation& fileA, const FileStamp& expectA,
                         const FileLocation& fileB, const FileStamp& expectB);
 
+// Compares two open files from where they stand to the end of each,
+// whatever size they were opened with: equal only when both end together.
+// Failed when either read fails, with its reason in that file's Error().
+Comparison CompareOpenFiles(ReadOnlyFile& a, ReadOnlyFile& b);
+
 } // namespace dupsweep

@@ -2,6 +2,7 @@
 #include "ListActions.h"
 
 #include "Keys.h"
+#include "PairRemoval.h"
 #include "platform/TextFile.h"
 
 #include <optional>
@@ -64,33 +65,30 @@ std::string DuplicateStatisticsText(const DuplicateList& list, FileSystem& fs) {
            GroupDigits(std::to_string(total)) + " byte";
 }
 
-DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FolderWalker& walker) {
+DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs,
+                                      FolderWalker& walker, const DeletionReport& report,
+                                      bool& stopRun) {
     DeletionOutcome outcome{listed.path, false, {}, listed.retainedPath};
+    stopRun = false;
+    // The cheap checks by name first: they say best why a file stays.
     if (auto reason = ReasonToKeep(listed, walker)) {
         outcome.reason = std::move(*reason);
         return outcome;
     }
-    SystemError error;
-    switch (walker.RemoveFileIfUnchanged(listed.place.FolderOf(listed.path),
-                                         listed.place.NameIn(listed.path), listed.stamp, error)) {
-    case FolderHandle::Removal::Removed:
-        outcome.deleted = true;
-        break;
-    case FolderHandle::Removal::Changed:
-        outcome.reason = error ? NotFoundReason(error) : "changed since the search";
-        break;
-    case FolderHandle::Removal::ReadOnly:
-        outcome.reason = "read-only";
-        break;
-    case FolderHandle::Removal::Failed:
-        outcome.reason = "could not be removed: " + error.text;
-        break;
-    }
+    const PairRemovalResult result = RemoveCopyUnderLock(listed, fs, walker, [&] {
+        DeletionOutcome deleted = outcome;
+        deleted.deleted = true;
+        return !report || report(deleted);
+    });
+    outcome.deleted = result.removed;
+    outcome.reason = result.reason;
+    stopRun = result.stopRun;
     return outcome;
 }
 
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs) {
-    return DeleteListedDuplicate(listed, *fs.Walker());
+    bool stopRun = false;
+    return DeleteListedDuplicate(listed, fs, *fs.Walker(), {}, stopRun);
 }
 
 DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& report,
@@ -99,18 +97,25 @@ DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& re
     const auto walker = fs.Walker();
     DeletionCounts counts;
     std::vector<bool> deleted(list.size(), false);
-    for (std::size_t next = 0; next < list.size() && !StopAsked(stop); ++next) {
-        const DeletionOutcome outcome = DeleteListedDuplicate(list[next], *walker);
-        if (outcome.deleted) {
-            ++counts.deleted;
-            deleted[next] = true;
-        } else {
-            ++counts.kept;
+    std::size_t next = 0;
+    while (next < list.size() && !StopAsked(stop)) {
+        bool stopRun = false;
+        const DeletionOutcome outcome =
+            DeleteListedDuplicate(list[next], fs, *walker, report, stopRun);
+        deleted[next] = outcome.deleted;
+        ++(outcome.deleted ? counts.deleted : counts.kept);
+        if (!outcome.deleted)
             list.SetKeptReason(next, outcome.reason);
+        ++next;
+        // A deletion was told before the file went; a kept file is told now.
+        const bool recorded = outcome.deleted || !report || report(outcome);
+        if (stopRun || !recorded) {
+            counts.failure = stopRun ? outcome.path + ": " + outcome.reason
+                                     : "the outcome for " + outcome.path + " could not be recorded";
+            break;
         }
-        if (report)
-            report(outcome);
     }
+    counts.notReached = list.size() - next;
     list.EraseMarked(deleted);
     return counts;
 }

@@ -25,18 +25,33 @@ struct DeletionOutcome {
 struct DeletionCounts {
     std::size_t deleted = 0;
     std::size_t kept = 0;
+    std::size_t notReached = 0; // left as they were by a stop or a failure
+    // Why the run ended before the end of the list, when a stop asked for
+    // did not end it: a record that could not be written, or a file
+    // replaced at the last moment.
+    std::string failure;
 };
 
-using DeletionReport = std::function<void(const DeletionOutcome&)>;
+// Told of each listed file as it is decided, and answers whether the
+// outcome was recorded. A deletion is told after the file is out of the way
+// and before it is removed: a file whose deletion cannot be recorded stays,
+// and so do all after it. Should the removal fail after all, the same file
+// is told again, kept, with the reason.
+using DeletionReport = std::function<bool(const DeletionOutcome&)>;
 
 // Deletes the listed file only when the pass's view of it still holds: it and
 // the file it duplicates both exist where the search found them (each
 // reached again from its given folder, never through a link, in the very
 // folder the search listed), are still two different files, neither changed
 // identity, size, modification time or change time, and the listed file is
-// not read-only. Anything else keeps the file. The last check and the
-// removal go through one open folder.
-DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FolderWalker& walker);
+// not read-only. The removal itself takes the lock of the pair, which every
+// dupsweep process honours, checks all that again, compares the two files'
+// bytes once more and sets the file aside before it removes it
+// (RemoveCopyUnderLock). Anything else keeps the file. `stopRun` is set
+// when no further file should be removed in this run.
+DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs,
+                                      FolderWalker& walker, const DeletionReport& report,
+                                      bool& stopRun);
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
                                       FileSystem& fs = SystemFileSystem());
 
@@ -44,6 +59,8 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
 // entries whose files were deleted leave the list, and those kept stay, in
 // order, with their reasons. A stop asked for lets the file under way
 // finish; no further one is touched, and their entries stay as they were.
+// So does a report that answers false, and a file replaced at the last
+// moment.
 DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& report = {},
                                    FileSystem& fs = SystemFileSystem(), const StopCheck& stop = {});
 

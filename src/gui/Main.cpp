@@ -228,6 +228,7 @@ void TFormPD::DeleteAllDuplicates() {
             RecordDeletion(outcome);
             m_panel1->setText(QStringLiteral("deleting %1 of %2").arg(++decided).arg(total));
             RefreshIfDue();
+            return true; // deleted.log is a courtesy: a failure to write it is said after
         },
         PosixFileSystem::Instance(), [this] { return StopWanted(); });
     // The deleted entries leave the list only now, all at once.

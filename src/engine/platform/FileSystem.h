@@ -7,6 +7,7 @@
 #include "platform/StopCheck.h"
 #include "platform/SystemError.h"
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -92,13 +93,6 @@ class FolderWalker {
     // The ordinary file of this name in that folder (no link followed).
     std::optional<FileStamp> LookupFile(const FolderPlace& folder, std::string_view name,
                                         SystemError* error = nullptr);
-    // Removes that file when it is still the one `expected` describes and
-    // is not read-only: the check and the removal go through one open folder.
-    virtual FolderHandle::Removal RemoveFileIfUnchanged(const FolderPlace& folder,
-                                                        std::string_view name,
-                                                        const FileStamp& expected,
-                                                        SystemError& error);
-
     // Asked between the entries of a listing: a listing it stops has the
     // error Stopped and no entries.
     void SetStopCheck(StopCheck stop) { m_stop = std::move(stop); }
@@ -125,6 +119,17 @@ class FileSystem {
     // inode numbers: where the system says the folder lies on a rotating
     // disk. Unknown folders are not.
     virtual bool ReadsInInodeOrder(const FolderId& folder);
+
+    // The steps of one removal that touch the file system, in order.
+    enum class RemovalStep { Lock, Compare, SetAside, Remove };
+    // Told before each step of a removal, with the listed file's folder
+    // text and name: a test changes the tree there, or gives an error that
+    // fails the step as the system would. The system's own does neither.
+    virtual std::optional<SystemError> BeforeRemovalStep(RemovalStep step, std::string_view folder,
+                                                         std::string_view name);
+    // How long a removal waits for another dupsweep process to let go of
+    // a file of its pair before the copy is kept.
+    virtual std::chrono::milliseconds LockPatience();
 };
 
 // The file system of the machine the program runs on.

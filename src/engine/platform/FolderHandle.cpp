@@ -3,14 +3,18 @@
 
 #include "platform/OwnedFd.h"
 #include "platform/PosixStat.h"
+#include "platform/ReadOnlyFile.h"
 #include "platform/TextFile.h"
 #include "platform/Wildcard.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 #include <utility>
 
@@ -63,6 +67,13 @@ SystemError SystemErrorOf(int error) {
     case EMFILE:
     case ENFILE:
         kind = Kind::TooManyOpen;
+        break;
+    case EWOULDBLOCK:
+        kind = Kind::Busy;
+        break;
+    case EOPNOTSUPP:
+    case ENOLCK:
+        kind = Kind::Unsupported;
         break;
     default:
         break;
@@ -254,34 +265,103 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
     return StampOfStat(st);
 }
 
-FolderHandle::Removal FolderHandle::RemoveFileIfUnchanged(std::string_view name,
-                                                          const FileStamp& expected,
-                                                          SystemError& error) const {
+FolderHandle FolderHandle::Duplicate(SystemError& error) const {
+    OwnedFd copy(fcntl(m_fd.Get(), F_DUPFD_CLOEXEC, 0));
+    error = copy.IsOpen() ? SystemError{} : SystemErrorOf(errno);
+    FolderHandle duplicate(std::move(copy), m_listable);
+    duplicate.m_id = m_id;
+    return duplicate;
+}
+
+namespace {
+
+// A name nobody else uses, of a fixed length whatever the file's own name.
+std::string PrivateName() {
+    std::uint64_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // Unpredictable enough for a name that must only be unused.
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        random = static_cast<std::uint64_t>(now.tv_nsec) ^
+                 (static_cast<std::uint64_t>(getpid()) << 32) ^
+                 reinterpret_cast<std::uintptr_t>(&now);
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
+    return std::string(kAsidePrefix) + hex;
+}
+
+// Renames `from` to `to` in the folder only when nothing is called `to`.
+// Where the file system cannot be asked that (EINVAL), `to` is looked up
+// first: a private name nobody else knows.
+bool RenameWithoutReplacing(int folder, const char* from, const char* to) {
+    if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    struct stat st {};
+    if (fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && renameat(folder, from, folder, to) == 0;
+}
+
+bool IsHeldFile(int folder, const char* name, const FileStamp& held) {
+    struct stat st {};
+    return fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           StampOfStat(st).SameFile(held);
+}
+
+} // namespace
+
+FolderHandle::Aside FolderHandle::SetAside(std::string_view name, const ReadOnlyFile& held,
+                                           std::string& aside, SystemError& error) const {
     error = {};
     if (!IsPlainName(name)) {
         error = RefusedName(name);
-        return Removal::Changed;
+        return Aside::Failed;
     }
     const std::string plain(name);
-    struct stat st {};
-    if (fstatat(m_fd.Get(), plain.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    for (int tries = 0;; ++tries) {
+        aside = PrivateName();
+        if (RenameWithoutReplacing(m_fd.Get(), plain.c_str(), aside.c_str()))
+            break;
+        if (errno != EEXIST || tries == 3) {
+            error = SystemErrorOf(errno);
+            return Aside::Failed;
+        }
+    }
+    if (IsHeldFile(m_fd.Get(), aside.c_str(), held.Stamp()))
+        return Aside::Done;
+    // Another file had taken the name between the last check and the rename.
+    error = {SystemError::Kind::Replaced, "another file took its name at the last moment"};
+    SystemError back;
+    if (PutBack(aside, name, back))
+        return Aside::NotHeld;
+    error.text += "; that file is left as " + aside + " (" + back.text + ")";
+    return Aside::Stranded;
+}
+
+bool FolderHandle::RemoveSetAside(const std::string& aside, const ReadOnlyFile& held,
+                                  SystemError& error) const {
+    if (!IsHeldFile(m_fd.Get(), aside.c_str(), held.Stamp())) {
+        error = {SystemError::Kind::Replaced, "the file set aside as " + aside + " is another now"};
+        return false;
+    }
+    if (unlinkat(m_fd.Get(), aside.c_str(), 0) != 0) {
         error = SystemErrorOf(errno);
-        return Removal::Changed;
+        return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
-        return Removal::Changed;
-    }
-    if (!(StampOfStat(st) == expected))
-        return Removal::Changed;
-    if ((st.st_mode & 0222) == 0)
-        return Removal::ReadOnly;
-    if (unlinkat(m_fd.Get(), plain.c_str(), 0) != 0) {
-        error = SystemErrorOf(errno);
-        return Removal::Failed;
-    }
-    error = {};
-    return Removal::Removed;
+    return true;
+}
+
+bool FolderHandle::PutBack(const std::string& aside, std::string_view name,
+                           SystemError& error) const {
+    if (RenameWithoutReplacing(m_fd.Get(), aside.c_str(), std::string(name).c_str()))
+        return true;
+    error = SystemErrorOf(errno);
+    return false;
 }
 
 } // namespace dupsweep

@@ -35,6 +35,13 @@ struct Wanted {
     bool directories = false;
 };
 
+class ReadOnlyFile;
+
+// How the private name of a file set aside for removal begins; sixteen hex
+// digits follow. Such a name outlives its removal only when the program is
+// killed between the two.
+inline constexpr std::string_view kAsidePrefix = ".dupsweep-removing-";
+
 // An open folder. Everything below a given folder is reached through one of
 // these, one name at a time and never through a symbolic link, so a folder
 // swapped for a link while the program runs leads nowhere. A name is one
@@ -84,13 +91,32 @@ class FolderHandle {
     // The ordinary file of this name (no link followed).
     std::optional<FileStamp> LookupFile(std::string_view name, SystemError* error = nullptr) const;
 
-    enum class Removal { Removed, Changed, ReadOnly, Failed };
-    // Removes the file of this name only when it is still the ordinary file
-    // `expected` describes and has some write permission bit (a file with none
-    // counts as read-only and stays); the check and the removal go through
-    // this same open folder.
-    Removal RemoveFileIfUnchanged(std::string_view name, const FileStamp& expected,
-                                  SystemError& error) const;
+    // A second handle on this same folder, open on its own.
+    FolderHandle Duplicate(SystemError& error) const;
+
+    // A removal in three steps, so that what goes is recorded before it goes
+    // and nothing else can go in its place. `held` is the file as the caller
+    // opened it (OpenToRemove) and checked it.
+    //
+    // SetAside takes the name out of use: here the file moves to a private
+    // name in this folder (`aside`), and what moved must be `held`;
+    // otherwise it goes back. On Windows `held` already keeps the name from
+    // being renamed or replaced, and `aside` is the name itself.
+    enum class Aside {
+        Done,     // under `aside`, and it is `held`
+        Failed,   // the system refused; nothing moved
+        NotHeld,  // another file had taken the name: it is back under it
+        Stranded, // another file moved, and its name was taken meanwhile:
+                  // it stays under `aside`
+    };
+    Aside SetAside(std::string_view name, const ReadOnlyFile& held, std::string& aside,
+                   SystemError& error) const;
+    // Removes what SetAside set aside, once more checked to be `held`.
+    bool RemoveSetAside(const std::string& aside, const ReadOnlyFile& held,
+                        SystemError& error) const;
+    // Undoes SetAside; false, and the file stays under `aside`, when its
+    // name was taken meanwhile.
+    bool PutBack(const std::string& aside, std::string_view name, SystemError& error) const;
 
   private:
     friend class ReadOnlyFile;

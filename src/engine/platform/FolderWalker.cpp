@@ -14,6 +14,17 @@ bool FileSystem::ReadsInInodeOrder(const FolderId& folder) {
     return folder.Known() && DeviceIsRotational(folder.device);
 }
 
+std::optional<SystemError> FileSystem::BeforeRemovalStep(RemovalStep, std::string_view,
+                                                         std::string_view) {
+    return std::nullopt;
+}
+
+// Another run holds a pair only while it compares and removes one copy:
+// seconds at most, unless a file is huge and cold.
+std::chrono::milliseconds FileSystem::LockPatience() {
+    return std::chrono::seconds(30);
+}
+
 FolderListing FolderWalker::List(const FolderPlace& folder, std::string_view mask, Wanted wanted) {
     FolderListing listing;
     if (const FolderHandle* handle = Reach(folder, listing.error)) {
@@ -33,16 +44,6 @@ std::optional<FileStamp> FolderWalker::LookupFile(const FolderPlace& folder, std
         return std::nullopt;
     }
     return handle->LookupFile(name, error);
-}
-
-FolderHandle::Removal FolderWalker::RemoveFileIfUnchanged(const FolderPlace& folder,
-                                                          std::string_view name,
-                                                          const FileStamp& expected,
-                                                          SystemError& error) {
-    const FolderHandle* handle = Reach(folder, error);
-    if (!handle)
-        return FolderHandle::Removal::Changed;
-    return handle->RemoveFileIfUnchanged(name, expected, error);
 }
 
 } // namespace dupsweep

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <utility>
@@ -32,6 +33,37 @@ bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
     return Adopt(OpenFd(folder.m_fd.Get(), std::string(name).c_str(), kOpenFlags));
 }
 
+// Here the descriptor does not remove the file (its folder does, by name):
+// the same open serves.
+bool ReadOnlyFile::OpenToRemove(const FolderHandle& folder, std::string_view name) {
+    return Open(folder, name);
+}
+
+bool ReadOnlyFile::Refresh(SystemError& error) {
+    struct stat st {};
+    if (fstat(m_fd.Get(), &st) != 0) {
+        error = SystemErrorOf(errno);
+        return false;
+    }
+    m_stamp = StampOfStat(st);
+    m_writable = (st.st_mode & 0222) != 0;
+    return true;
+}
+
+// flock, not fcntl's record locks: those belong to the process, so one run
+// could not hold two of them apart, and closing any descriptor of the file
+// would drop them.
+bool ReadOnlyFile::TryLock(SystemError& error) {
+    for (;;) {
+        if (flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EINTR)
+            break;
+    }
+    error = SystemErrorOf(errno);
+    return false;
+}
+
 FileLocation GivenFile(const std::string& path) {
     return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
 }
@@ -56,6 +88,7 @@ bool ReadOnlyFile::Adopt(OwnedFd fd) {
     }
     m_fd = std::move(fd);
     m_stamp = StampOfStat(st);
+    m_writable = (st.st_mode & 0222) != 0;
     return true;
 }
 

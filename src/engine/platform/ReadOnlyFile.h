@@ -36,8 +36,25 @@ class ReadOnlyFile {
     // The file of this name in an open folder (no link followed). Callers
     // open only names that a listing or a lookup found to be ordinary files.
     bool Open(const FolderHandle& folder, std::string_view name);
-    // The file as it was when opened.
+    // The same, for a file that may be removed once compared: the removal
+    // then goes through this very file (on Windows the handle itself
+    // removes it, and nobody else may write, rename or remove the file
+    // while it is held).
+    bool OpenToRemove(const FolderHandle& folder, std::string_view name);
+    // The file as it was when opened, or when last refreshed.
     const FileStamp& Stamp() const { return m_stamp; }
+    // Whether the file has some write permission (on Windows: no read-only
+    // attribute); a file without counts as read-only and is never removed.
+    bool Writable() const { return m_writable; }
+    // Looks at the open file again: its stamp and permission as they are now.
+    bool Refresh(SystemError& error);
+
+    // Takes, without waiting, the lock every dupsweep process takes on both
+    // files of a pair before it removes one of them: Busy while another
+    // holds it, Unsupported where the file system has no such lock. Held
+    // until the file is closed. On Windows the open file's sharing is the
+    // lock already.
+    bool TryLock(SystemError& error);
     // Reads up to `count` bytes; fewer only at the end of the file. -1 on
     // error, and when the stop check asked for a stop before the read.
     long long Read(void* buffer, std::size_t count);
@@ -68,6 +85,8 @@ class ReadOnlyFile {
     void SetReadFault(ReadFault fault) { m_fault = std::move(fault); }
 
   private:
+    friend class FolderHandle;
+
     // Records the error, tells the failure report unless it is a stop, and
     // gives the -1 of a failed read.
     long long Fail(SystemError error);
@@ -83,6 +102,7 @@ class ReadOnlyFile {
     OwnedFd m_fd;
 #endif
     FileStamp m_stamp;
+    bool m_writable = false;
     std::uint64_t m_offset = 0;
     SystemError m_error;
     StopCheck m_stop;

@@ -15,6 +15,8 @@ struct SystemError {
         NotAllowed,  // there, but a link, a device or another kind than asked for
         Replaced,    // a folder of that name, but not the one the search found
         TooManyOpen, // the process or the system has no descriptor left; may pass
+        Busy,        // held by someone else for now (a lock, a lease)
+        Unsupported, // the file system offers no such thing
         Stopped,     // not the system's refusal: the work was asked to stop
         Other,
     };

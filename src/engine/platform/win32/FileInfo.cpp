@@ -4,6 +4,7 @@
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace dupsweep {
 
@@ -51,6 +52,29 @@ OwnedHandle OpenToLookAt(const std::wstring& path, SystemError& error) {
                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     error = handle.IsOpen() ? SystemError{} : Win32ErrorOf(GetLastError());
     return handle;
+}
+
+OwnedHandle OpenInFolder(const OwnedHandle& folder, std::string_view name, unsigned long access,
+                         unsigned long sharing, SystemError& error) {
+    std::wstring wide = WideFromUtf8(name);
+    UNICODE_STRING objectName;
+    objectName.Buffer = wide.data();
+    objectName.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    objectName.MaximumLength = objectName.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &objectName, 0, folder.Get(), nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const NTSTATUS result = NtCreateFile(
+        &handle, access | SYNCHRONIZE, &attributes, &status, nullptr, 0, sharing, FILE_OPEN,
+        FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, nullptr,
+        0);
+    if (result < 0) {
+        error = Win32ErrorOf(RtlNtStatusToDosError(result));
+        return {};
+    }
+    error = {};
+    return OwnedHandle(handle);
 }
 
 } // namespace dupsweep

@@ -8,6 +8,7 @@
 #include "platform/win32/OwnedHandle.h"
 
 #include <string>
+#include <string_view>
 
 namespace dupsweep {
 
@@ -25,5 +26,11 @@ bool ReadFileInfo(const OwnedHandle& handle, FileInfo& info, SystemError& error)
 // Opens what is at `path` only to look at it, without following a reparse
 // point there, and without keeping anyone else from anything.
 OwnedHandle OpenToLookAt(const std::wstring& path, SystemError& error);
+
+// The entry `name` of the open folder `folder`, reached through that handle
+// and not through a path, with the access and sharing asked for; a reparse
+// point is opened as itself, and a folder is refused.
+OwnedHandle OpenInFolder(const OwnedHandle& folder, std::string_view name, unsigned long access,
+                         unsigned long sharing, SystemError& error);
 
 } // namespace dupsweep

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FolderHandle.h"
 
+#include "platform/ReadOnlyFile.h"
 #include "platform/Wildcard.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/WideText.h"
@@ -71,31 +72,6 @@ class FindHandle {
   private:
     HANDLE m_handle;
 };
-
-// The entry `name` of the open folder `folder`, reached through that handle
-// and not through a path, for deletion and for reading its attributes. A
-// reparse point is opened as itself. Readers and deleters may share it;
-// writers may not, so a file another program is writing is not taken.
-OwnedHandle OpenToRemove(const OwnedHandle& folder, std::string_view name, SystemError& error) {
-    std::wstring wide = WideFromUtf8(name);
-    UNICODE_STRING objectName;
-    objectName.Buffer = wide.data();
-    objectName.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
-    objectName.MaximumLength = objectName.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &objectName, 0, folder.Get(), nullptr);
-    IO_STATUS_BLOCK status{};
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    const NTSTATUS result =
-        NtCreateFile(&handle, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
-                     nullptr, 0, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OPEN,
-                     FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-    if (result < 0) {
-        error = Win32ErrorOf(RtlNtStatusToDosError(result));
-        return {};
-    }
-    return OwnedHandle(handle);
-}
 
 // Marks the open file for deletion: at once from the folder where the system
 // offers POSIX semantics, else when its last handle closes (older Windows and
@@ -236,34 +212,45 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
     return info.stamp;
 }
 
-FolderHandle::Removal FolderHandle::RemoveFileIfUnchanged(std::string_view name,
-                                                          const FileStamp& expected,
-                                                          SystemError& error) const {
+FolderHandle FolderHandle::Duplicate(SystemError& error) const {
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (!DuplicateHandle(GetCurrentProcess(), m_handle.Get(), GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        error = Win32ErrorOf(GetLastError());
+        return {};
+    }
+    error = {};
+    FolderHandle duplicate(OwnedHandle(copy), m_path);
+    duplicate.m_id = m_id;
+    return duplicate;
+}
+
+// The held handle was opened in this folder with the right to delete and
+// shares neither writing nor deleting: nobody can rename the file, replace
+// its name or remove it while it is held, so its name is its place aside.
+FolderHandle::Aside FolderHandle::SetAside(std::string_view name, const ReadOnlyFile& held,
+                                           std::string& aside, SystemError& error) const {
     error = {};
     if (!IsPlainName(name)) {
         error = RefusedName(name);
-        return Removal::Changed;
+        return Aside::Failed;
     }
-    // Opened by its name in this very folder, the one the search listed, and
-    // held so that nobody writes to it between the check and the removal.
-    const OwnedHandle file = OpenToRemove(m_handle, name, error);
-    if (!file.IsOpen())
-        return Removal::Changed;
-    FileInfo info;
-    if (!ReadFileInfo(file, info, error))
-        return Removal::Changed;
-    if (info.IsFolder() || info.IsLink()) {
-        error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
-        return Removal::Changed;
+    const auto now = LookupFile(name, &error);
+    if (!now || !now->SameFile(held.Stamp())) {
+        error = {SystemError::Kind::Replaced, "another file took its name at the last moment"};
+        return Aside::NotHeld;
     }
-    if (!(info.stamp == expected))
-        return Removal::Changed;
-    // As DeleteFile would: the read-only attribute keeps a file.
-    if (info.attributes & FILE_ATTRIBUTE_READONLY)
-        return Removal::ReadOnly;
-    if (!MarkForDeletion(file, error))
-        return Removal::Failed;
-    return Removal::Removed;
+    aside = std::string(name);
+    return Aside::Done;
+}
+
+bool FolderHandle::RemoveSetAside(const std::string&, const ReadOnlyFile& held,
+                                  SystemError& error) const {
+    return MarkForDeletion(held.m_handle, error);
+}
+
+bool FolderHandle::PutBack(const std::string&, std::string_view, SystemError&) const {
+    return true;
 }
 
 } // namespace dupsweep

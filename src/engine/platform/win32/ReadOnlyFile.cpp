@@ -40,6 +40,39 @@ bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
     return Adopt(std::move(handle), GetLastError());
 }
 
+// Read through and then removed through: the right to delete is asked for,
+// and others may only read while it is held.
+bool ReadOnlyFile::OpenToRemove(const FolderHandle& folder, std::string_view name) {
+    SystemError error;
+    OwnedHandle handle = IsPlainName(name)
+                             ? OpenInFolder(folder.m_handle, name, FILE_GENERIC_READ | DELETE,
+                                            FILE_SHARE_READ, error)
+                             : OwnedHandle();
+    if (!handle.IsOpen()) {
+        Adopt(OwnedHandle(), ERROR_SUCCESS);
+        m_error = IsPlainName(name)
+                      ? error
+                      : SystemError{SystemError::Kind::NotAllowed, "not a name in a folder"};
+        return false;
+    }
+    return Adopt(std::move(handle), ERROR_SUCCESS);
+}
+
+bool ReadOnlyFile::Refresh(SystemError& error) {
+    FileInfo info;
+    if (!ReadFileInfo(m_handle, info, error))
+        return false;
+    m_stamp = info.stamp;
+    m_writable = (info.attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    return true;
+}
+
+// Opened sharing only reading, the file can be neither written, renamed nor
+// removed by anyone while it is held: that is the lock.
+bool ReadOnlyFile::TryLock(SystemError&) {
+    return true;
+}
+
 FileLocation GivenFile(const std::string& path) {
     return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
 }
@@ -61,6 +94,7 @@ bool ReadOnlyFile::Adopt(OwnedHandle handle, unsigned long openError) {
     }
     m_handle = std::move(handle);
     m_stamp = info.stamp;
+    m_writable = (info.attributes & FILE_ATTRIBUTE_READONLY) == 0;
     return true;
 }
 

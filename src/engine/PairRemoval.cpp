@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PairRemoval.h"
+
+#include "FileCompare.h"
+#include "platform/ReadOnlyFile.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <tuple>
+
+namespace dupsweep {
+
+namespace {
+
+using Step = FileSystem::RemovalStep;
+
+PairRemovalResult Kept(std::string reason, bool stopRun = false) {
+    return {false, std::move(reason), false, stopRun};
+}
+
+// One side of the pair: the folder reached, the name in it, the file opened.
+struct PairSide {
+    FolderPlace folder;
+    std::string_view name;
+    std::string_view path;
+};
+
+PairSide CopySide(const ListedDuplicate& listed) {
+    return {listed.place.FolderOf(listed.path), listed.place.NameIn(listed.path), listed.path};
+}
+
+PairSide KeptSide(const ListedDuplicate& listed) {
+    return {listed.retainedPlace.FolderOf(listed.retainedPath),
+            listed.retainedPlace.NameIn(listed.retainedPath), listed.retainedPath};
+}
+
+std::string KeptCopyReason(const PairSide& kept, const std::string& why) {
+    return "the copy it duplicates " + why + ": " + std::string(kept.path);
+}
+
+bool LockWithin(ReadOnlyFile& file, std::chrono::milliseconds patience, SystemError& error) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (!file.TryLock(error)) {
+        if (error.kind != SystemError::Kind::Busy || std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string LockFailureReason(const SystemError& error) {
+    switch (error.kind) {
+    case SystemError::Kind::Unsupported:
+        return "cannot lock on this file system";
+    case SystemError::Kind::Busy:
+        return "in use: another dupsweep run or program holds it locked";
+    default:
+        return "could not be locked: " + error.text;
+    }
+}
+
+// Both locks, in the one order every process takes them, so that two runs
+// never wait for each other in a circle.
+std::optional<std::string> LockPair(ReadOnlyFile& copy, ReadOnlyFile& kept, FileSystem& fs,
+                                    const PairSide& copySide) {
+    if (auto fault = fs.BeforeRemovalStep(Step::Lock, copySide.folder.text, copySide.name))
+        return LockFailureReason(*fault);
+    const auto order = [](const ReadOnlyFile& f) {
+        return std::tie(f.Stamp().device, f.Stamp().inode);
+    };
+    ReadOnlyFile* first = &copy;
+    ReadOnlyFile* second = &kept;
+    if (order(kept) < order(copy))
+        std::swap(first, second);
+    SystemError error;
+    if (!LockWithin(*first, fs.LockPatience(), error) ||
+        !LockWithin(*second, fs.LockPatience(), error))
+        return LockFailureReason(error);
+    return std::nullopt;
+}
+
+// With both locks held: each name still leads to its locked file, and each
+// file is as the search found it.
+std::optional<std::string> ChangedUnderLock(const ListedDuplicate& listed, ReadOnlyFile& copy,
+                                            const FolderHandle& copyFolder,
+                                            const PairSide& copySide, ReadOnlyFile& kept,
+                                            const FolderHandle& keptFolder,
+                                            const PairSide& keptSide) {
+    SystemError error;
+    if (!copy.Refresh(error))
+        return "could not be checked: " + error.text;
+    const auto copyNow = copyFolder.LookupFile(copySide.name, &error);
+    if (!copyNow || !copyNow->SameFile(copy.Stamp()) || !(copy.Stamp() == listed.stamp))
+        return std::string("changed since the search");
+    if (!copy.Writable())
+        return std::string("read-only");
+    if (!kept.Refresh(error))
+        return KeptCopyReason(keptSide, "cannot be checked") + ": " + error.text;
+    const auto keptNow = keptFolder.LookupFile(keptSide.name, &error);
+    if (!keptNow && error.kind == SystemError::Kind::NotFound)
+        return KeptCopyReason(keptSide, "is gone");
+    if (!keptNow || !keptNow->SameFile(kept.Stamp()) || !(kept.Stamp() == listed.retainedStamp))
+        return KeptCopyReason(keptSide, "changed since the search");
+    return std::nullopt;
+}
+
+std::optional<std::string> DifferUnderLock(ReadOnlyFile& copy, ReadOnlyFile& kept, FileSystem& fs,
+                                           const PairSide& copySide, const PairSide& keptSide) {
+    if (auto fault = fs.BeforeRemovalStep(Step::Compare, copySide.folder.text, copySide.name))
+        return "could not be compared: " + fault->text;
+    switch (CompareOpenFiles(copy, kept)) {
+    case Comparison::Same:
+        return std::nullopt;
+    case Comparison::Different:
+        return "changed since the search: its bytes differ from those of " +
+               std::string(keptSide.path);
+    case Comparison::Failed:
+        break;
+    }
+    const SystemError& error = copy.Error() ? copy.Error() : kept.Error();
+    return "could not be compared: " + error.text;
+}
+
+// Out of the way, recorded, removed: a copy is never removed unrecorded, and
+// whatever took its name at the last moment stays.
+PairRemovalResult SetAsideRecordRemove(ReadOnlyFile& copy, const FolderHandle& folder,
+                                       FileSystem& fs, const PairSide& copySide,
+                                       const RemovalRecord& record) {
+    SystemError error;
+    std::string aside;
+    auto result = FolderHandle::Aside::Failed;
+    if (auto fault = fs.BeforeRemovalStep(Step::SetAside, copySide.folder.text, copySide.name))
+        error = *fault;
+    else
+        result = folder.SetAside(copySide.name, copy, aside, error);
+    switch (result) {
+    case FolderHandle::Aside::Done:
+        break;
+    case FolderHandle::Aside::Failed:
+        return Kept("could not be removed: " + error.text);
+    case FolderHandle::Aside::NotHeld:
+    case FolderHandle::Aside::Stranded:
+        return Kept("changed since the search: " + error.text, true);
+    }
+    const auto putBack = [&](std::string reason) {
+        SystemError back;
+        if (!folder.PutBack(aside, copySide.name, back))
+            reason += "; it is left as " + aside + " (" + back.text + ")";
+        return reason;
+    };
+    if (record && !record())
+        return Kept(putBack("not removed: its removal could not be recorded"), true);
+    if (auto fault = fs.BeforeRemovalStep(Step::Remove, copySide.folder.text, copySide.name))
+        error = *fault;
+    else if (folder.RemoveSetAside(aside, copy, error))
+        return {true, {}, false, false};
+    PairRemovalResult kept = Kept(putBack("could not be removed: " + error.text), true);
+    kept.recordedButKept = true;
+    return kept;
+}
+
+} // namespace
+
+PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem& fs,
+                                      FolderWalker& walker, const RemovalRecord& record) {
+    const PairSide copySide = CopySide(listed);
+    const PairSide keptSide = KeptSide(listed);
+    SystemError error;
+    // The kept file's folder stays open beside the copy's: a walker holds
+    // one place at a time.
+    const FolderHandle* reachedKept = walker.Reach(keptSide.folder, error);
+    if (!reachedKept)
+        return Kept(KeptCopyReason(keptSide, "cannot be checked") + ": " + error.text);
+    const FolderHandle keptFolder = reachedKept->Duplicate(error);
+    if (!keptFolder.IsOpen())
+        return Kept(KeptCopyReason(keptSide, "cannot be checked") + ": " + error.text);
+    ReadOnlyFile kept;
+    if (!fs.OpenFile(keptFolder, keptSide.name, kept))
+        return Kept(KeptCopyReason(keptSide, "cannot be opened") + ": " + kept.Error().text);
+    const FolderHandle* copyFolder = walker.Reach(copySide.folder, error);
+    if (!copyFolder)
+        return Kept("could not be checked: " + error.text);
+    ReadOnlyFile copy;
+    if (!copy.OpenToRemove(*copyFolder, copySide.name))
+        return Kept("could not be opened: " + copy.Error().text);
+    if (copy.Stamp().SameFile(kept.Stamp()))
+        return Kept("it is the same file as the copy it duplicates: " + listed.retainedPath);
+
+    if (auto reason = LockPair(copy, kept, fs, copySide))
+        return Kept(std::move(*reason));
+    if (auto reason =
+            ChangedUnderLock(listed, copy, *copyFolder, copySide, kept, keptFolder, keptSide))
+        return Kept(std::move(*reason));
+    if (auto reason = DifferUnderLock(copy, kept, fs, copySide, keptSide))
+        return Kept(std::move(*reason));
+    return SetAsideRecordRemove(copy, *copyFolder, fs, copySide, record);
+}
+
+} // namespace dupsweep
