@@ -6,6 +6,7 @@
 #include "SearchPass.h"
 #include "WinTree.h"
 #include "platform/FolderHandle.h"
+#include "platform/ReadOnlyFile.h"
 #include "platform/win32/OwnedHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -41,85 +42,97 @@ std::vector<std::string> Reasons(const DuplicateList& kept) {
 
 } // namespace
 
-TEST(Win32Deletion, RemovesOnlyTheUnchangedWritableFileItWasAskedFor) {
-    using Removal = FolderHandle::Removal;
+// Each change between the pass and the deletion keeps the copy, with its reason.
+TEST(Win32Deletion, RemovesOnlyTheUnchangedWritableCopy) {
     // Setting an attribute is itself a change, so the read-only file is made
     // so before the pass looks at it.
     const auto nothing = [](WinTree&) {};
     const auto makeReadOnly = [](WinTree& tree) {
         AddAttributes(tree.Path("copy.txt"), FILE_ATTRIBUTE_READONLY);
     };
-    const auto removeCopy = [](WinTree& tree) {
-        ASSERT_TRUE(DeleteFileW(SystemPath(tree.Path("copy.txt")).c_str()));
-    };
     const struct {
         const char* what;
-        void (*beforeLookup)(WinTree& tree);
-        void (*afterLookup)(WinTree& tree); // between the pass's look and the removal
-        Removal outcome;
-        bool errorSet;
-        bool left; // a file of that name is still there
+        void (*beforePass)(WinTree& tree);
+        void (*afterPass)(WinTree& tree);
+        const char* reason; // empty: deleted
+        bool left;          // a file of that name is still there
     } cases[] = {
-        {"unchanged", nothing, nothing, Removal::Removed, false, false},
-        {"read-only attribute", makeReadOnly, nothing, Removal::ReadOnly, false, true},
+        {"unchanged", nothing, nothing, "", false},
+        {"read-only attribute", makeReadOnly, nothing, "read-only", true},
         {"rewritten", nothing, [](WinTree& tree) { tree.Write("copy.txt", "other length"); },
-         Removal::Changed, false, true},
-        {"gone", nothing, removeCopy, Removal::Changed, true, false},
+         "changed since the search", true},
+        {"gone", nothing,
+         [](WinTree& tree) { ASSERT_TRUE(DeleteFileW(SystemPath(tree.Path("copy.txt")).c_str())); },
+         "gone since the search", false},
         {"replaced by a folder", nothing,
          [](WinTree& tree) {
              ASSERT_TRUE(DeleteFileW(SystemPath(tree.Path("copy.txt")).c_str()));
              tree.MakeDir("copy.txt");
          },
-         Removal::Changed, true, true},
+         "not an ordinary file", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WinTree tree;
+        tree.Write("a-orig.txt", "same");
         tree.Write("copy.txt", "same");
-        c.beforeLookup(tree);
-        SystemError error;
-        const FolderHandle folder = FolderHandle::OpenGiven(tree.Root(), error);
-        ASSERT_TRUE(folder.IsOpen()) << error.text;
-        const auto stamp = folder.LookupFile("copy.txt");
-        ASSERT_TRUE(stamp);
-        c.afterLookup(tree);
+        c.beforePass(tree);
+        DuplicateList list = Search(tree.Root());
+        ASSERT_EQ(list.size(), 1u);
+        c.afterPass(tree);
 
-        EXPECT_EQ(folder.RemoveFileIfUnchanged("copy.txt", *stamp, error), c.outcome);
-        EXPECT_EQ(static_cast<bool>(error), c.errorSet) << error.text;
+        const DeletionCounts counts = DeleteAllDuplicates(list);
+        EXPECT_EQ(counts.deleted, c.reason[0] ? 0u : 1u);
+        if (c.reason[0])
+            EXPECT_THAT(list.at(0).keptReason, HasSubstr(c.reason));
         EXPECT_EQ(Exists(tree.Path("copy.txt")), c.left);
+        EXPECT_TRUE(Exists(tree.Path("a-orig.txt")));
     }
 }
 
-TEST(Win32Deletion, AFileAnotherProgramWritesOrANameOutsideTheFolderIsNotRemoved) {
+// On Windows the sharing of the open files is the lock: a copy another
+// program writes cannot be opened to be removed, a kept file held by a run
+// cannot be removed by another, and a name that would reach past its folder
+// is refused before anything is looked at.
+TEST(Win32Deletion, SharingKeepsWhatAnotherProgramOrRunHolds) {
     WinTree tree;
     const std::string copy = tree.Write("copy.txt", "same");
     tree.Write("sub\\inner.txt", "same");
     SystemError error;
     const FolderHandle folder = FolderHandle::OpenGiven(tree.Root(), error);
     ASSERT_TRUE(folder.IsOpen()) << error.text;
-    const auto stamp = folder.LookupFile("copy.txt");
-    ASSERT_TRUE(stamp);
     {
         const OwnedHandle writer(CreateFileW(SystemPath(copy).c_str(), GENERIC_WRITE,
                                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(writer.IsOpen());
-        EXPECT_EQ(folder.RemoveFileIfUnchanged("copy.txt", *stamp, error),
-                  FolderHandle::Removal::Changed);
-        EXPECT_EQ(error.kind, SystemError::Kind::Denied) << error.text;
-        EXPECT_TRUE(Exists(copy));
+        ReadOnlyFile held;
+        EXPECT_FALSE(held.OpenToRemove(folder, "copy.txt"));
+        EXPECT_EQ(held.Error().kind, SystemError::Kind::Denied) << held.Error().text;
     }
-    // A name that would reach past this folder is refused before anything is looked at.
+    {
+        ReadOnlyFile keptByAnotherRun;
+        ASSERT_TRUE(keptByAnotherRun.Open(folder, "copy.txt"));
+        ReadOnlyFile held;
+        EXPECT_FALSE(held.OpenToRemove(folder, "copy.txt"));
+    }
     for (const char* name : {"sub\\inner.txt", "sub/inner.txt", "..", "C:inner.txt"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(folder.RemoveFileIfUnchanged(name, *stamp, error),
-                  FolderHandle::Removal::Changed);
-        EXPECT_EQ(error.kind, SystemError::Kind::NotAllowed);
+        ReadOnlyFile held;
+        EXPECT_FALSE(held.OpenToRemove(folder, name));
+        EXPECT_EQ(held.Error().kind, SystemError::Kind::NotAllowed);
     }
     EXPECT_TRUE(Exists(tree.Path("sub\\inner.txt")));
-    EXPECT_EQ(folder.RemoveFileIfUnchanged("copy.txt", *stamp, error),
-              FolderHandle::Removal::Removed)
-        << error.text;
+
+    {
+        ReadOnlyFile held;
+        ASSERT_TRUE(held.OpenToRemove(folder, "copy.txt")) << held.Error().text;
+        std::string aside;
+        ASSERT_EQ(folder.SetAside("copy.txt", held, aside, error), FolderHandle::Aside::Done)
+            << error.text;
+        EXPECT_TRUE(folder.RemoveSetAside(aside, held, error)) << error.text;
+    } // the classic disposition removes it at the last close
+    EXPECT_FALSE(Exists(copy));
 }
 
 // The done-when of deletion on Windows, through the engine: plain copies go,
