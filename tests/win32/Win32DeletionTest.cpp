@@ -83,8 +83,9 @@ TEST(Win32Deletion, RemovesOnlyTheUnchangedWritableCopy) {
 
         const DeletionCounts counts = DeleteAllDuplicates(list);
         EXPECT_EQ(counts.deleted, c.reason[0] ? 0u : 1u);
-        if (c.reason[0])
+        if (c.reason[0]) {
             EXPECT_THAT(list.at(0).keptReason, HasSubstr(c.reason));
+        }
         EXPECT_EQ(Exists(tree.Path("copy.txt")), c.left);
         EXPECT_TRUE(Exists(tree.Path("a-orig.txt")));
     }
