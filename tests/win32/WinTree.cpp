@@ -28,9 +28,17 @@ WinTree::WinTree() {
     std::string base = Utf8FromWide(std::wstring_view(temp, length));
     if (base.back() != '\\')
         base.push_back('\\');
-    m_root = base + "dupsweep-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(counter++);
-    std::filesystem::create_directories(FsPath(m_root));
+    // Wine gives the same small process numbers run after run, and a tree a
+    // test could not remove (a path past what the removal reaches) stays:
+    // a tree is always a folder of its own, never one left by another.
+    for (;;) {
+        m_root = base + "dupsweep-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                 std::to_string(counter++);
+        if (CreateDirectoryW(SystemPath(m_root).c_str(), nullptr))
+            break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("cannot make a temporary folder");
+    }
 }
 
 WinTree::~WinTree() {
