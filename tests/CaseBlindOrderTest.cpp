@@ -2,10 +2,22 @@
 #include "CaseBlindOrder.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
 
 using namespace dupsweep;
 
 namespace {
+
+// Before main, so before the order is first made: the locale of this test
+// program is Danish, whose own order puts "aa" (read as "å") after "z". What
+// the order says below must hold whatever the locale.
+const bool kDanishLocale = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_setDefault("da_DK", &status);
+    return U_SUCCESS(status);
+}();
+
 int Cmp(std::string_view a, std::string_view b) {
     const int c = CaseBlindOrder::Instance().Compare(a, b);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
@@ -51,4 +63,30 @@ TEST(CaseBlindOrder, CollationKeyIsTheFirstPartOfTheSortKey) {
         const std::string key = order.SortKey(text);
         EXPECT_EQ(order.CollationKey(text), key.substr(0, key.find('\0') + 1)) << text;
     }
+}
+
+TEST(CaseBlindOrder, IsTheSameWhateverTheLocale) {
+    ASSERT_TRUE(kDanishLocale);
+    ASSERT_STREQ(uloc_getDefault(), "da_DK");
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* danish = ucol_open(uloc_getDefault(), &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    // Each pair comes in the root order; the locale's own order, which the
+    // program must not follow, puts it the other way round.
+    const struct {
+        const char* a;
+        const char* b;
+    } firstBeforeSecond[] = {
+        {"aa", "z"},
+        {"/srv/Aa/x", "/srv/z/x"},
+        {"\xC3\xA5", "b"},        // å
+        {"\xC3\xB8", "p"},        // ø
+        {"\xC3\x86tt", "Aue"},    // Ætt
+        {"\xC3\xA5", "\xC3\xA6"}, // å, æ
+    };
+    for (const auto& c : firstBeforeSecond) {
+        EXPECT_EQ(ucol_strcollUTF8(danish, c.a, -1, c.b, -1, &status), UCOL_GREATER) << c.a;
+        EXPECT_EQ(Cmp(c.a, c.b), -1) << c.a << " / " << c.b;
+    }
+    ucol_close(danish);
 }

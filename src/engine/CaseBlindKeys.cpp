@@ -45,7 +45,7 @@ std::string CaseBlindOrder::CollationKey(std::string_view text) const {
 }
 
 std::string CaseBlindOrder::SortKey(std::string_view text) const {
-    // The locale's case-blind order comes first. The text's own bytes follow
+    // The case-blind order comes first. The text's own bytes follow
     // as a tie-break, so that only byte-identical texts are equal: on Linux a
     // name in other letter case is another file, and the collation also
     // ignores some characters outright (controls, joiners); on Windows, where

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CaseBlindOrder.h"
 
-#include <cstring>
 #include <stdexcept>
 #include <unicode/ucol.h>
-#include <unicode/uloc.h>
 
 namespace dupsweep {
 
@@ -17,17 +15,11 @@ struct CaseBlindOrder::Impl {
 };
 
 CaseBlindOrder::CaseBlindOrder() : m_impl(std::make_unique<Impl>()) {
-    // ICU reads the C and POSIX locales as en_US_POSIX, whose order keeps "A"
-    // and "a" apart at every strength; the root order is the neutral one there.
-    const char* locale = uloc_getDefault();
-    if (std::strncmp(locale, "en_US_POSIX", 11) == 0 || std::strcmp(locale, "c") == 0)
-        locale = "";
+    // The root order, never the user's locale: two runs under different
+    // locales must keep the same copy of a group, or each could delete the
+    // copy the other kept.
     UErrorCode status = U_ZERO_ERROR;
-    m_impl->collator = ucol_open(locale, &status);
-    if (U_FAILURE(status)) {
-        status = U_ZERO_ERROR;
-        m_impl->collator = ucol_open("", &status);
-    }
+    m_impl->collator = ucol_open("", &status);
     if (U_FAILURE(status))
         throw std::runtime_error("text collation is not available");
     ucol_setStrength(m_impl->collator, UCOL_SECONDARY);

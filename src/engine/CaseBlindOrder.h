@@ -7,11 +7,12 @@
 
 namespace dupsweep {
 
-// The case-blind order of the user's locale, used for every sorted list of
-// texts. Letter case is ignored except between texts that differ only in case:
-// those are two texts (two files, on Linux), put in plain byte order, so
-// "A.txt" comes before "a.txt". Only byte-identical texts are equal. Texts are
-// bytes, read as UTF-8 without loss.
+// One case-blind order for every sorted list of texts, the same in every run
+// whatever the locale: which copy of a group is kept must not depend on who
+// runs the search. Letter case is ignored except between texts that differ
+// only in case: those are two texts (two files, on Linux), put in plain byte
+// order, so "A.txt" comes before "a.txt". Only byte-identical texts are
+// equal. Texts are bytes, read as UTF-8 without loss.
 class CaseBlindOrder {
   public:
     static const CaseBlindOrder& Instance();

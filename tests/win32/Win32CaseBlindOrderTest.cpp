@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The case-blind order from the system's sort keys: the order CompareStringEx
-// gives with letter case ignored, ties in plain byte order.
+// gives for the invariant locale with letter case ignored, ties in plain byte
+// order, whatever locale the user has chosen.
 #include "CaseBlindOrder.h"
 #include "platform/win32/WideText.h"
 
@@ -17,7 +18,7 @@ namespace {
 int SystemCompare(const std::string& a, const std::string& b) {
     const std::wstring wa = WideFromUtf8(a);
     const std::wstring wb = WideFromUtf8(b);
-    const int result = CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, wa.c_str(),
+    const int result = CompareStringEx(LOCALE_NAME_INVARIANT, NORM_IGNORECASE, wa.c_str(),
                                        static_cast<int>(wa.size()), wb.c_str(),
                                        static_cast<int>(wb.size()), nullptr, nullptr, 0);
     return result - CSTR_EQUAL;

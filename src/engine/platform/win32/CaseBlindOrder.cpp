@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The case-blind order from the system's sort keys for the user's locale,
-// the order CompareStringEx with NORM_IGNORECASE gives.
+// The case-blind order from the system's sort keys for the invariant locale,
+// the order CompareStringEx with NORM_IGNORECASE gives there: the same for
+// every user, whatever locale each has chosen.
 #include "CaseBlindOrder.h"
 
 #include <stdexcept>
@@ -28,13 +29,13 @@ std::string CaseBlindOrder::CollationKeyOf(const std::u16string& utf16) const {
         return std::string(1, '\0');
     const auto* chars = reinterpret_cast<const wchar_t*>(utf16.data());
     const int length = static_cast<int>(utf16.size());
-    const int need = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, kSortKeyFlags, chars, length, nullptr,
-                                   0, nullptr, nullptr, 0);
+    const int need = LCMapStringEx(LOCALE_NAME_INVARIANT, kSortKeyFlags, chars, length, nullptr, 0,
+                                   nullptr, nullptr, 0);
     if (need <= 0)
         throw std::runtime_error("text collation is not available");
     std::string key(static_cast<std::size_t>(need), '\0');
     const int got =
-        LCMapStringEx(LOCALE_NAME_USER_DEFAULT, kSortKeyFlags, chars, length,
+        LCMapStringEx(LOCALE_NAME_INVARIANT, kSortKeyFlags, chars, length,
                       reinterpret_cast<wchar_t*>(key.data()), need, nullptr, nullptr, 0);
     if (got <= 0)
         throw std::runtime_error("text collation is not available");
