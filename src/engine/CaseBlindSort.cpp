@@ -11,6 +11,7 @@
 #include <numeric>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 namespace dupsweep {
 
@@ -125,8 +126,8 @@ bool TimeToAsk(std::size_t i) {
 // A stop leaves them unfinished.
 class CollationKeys {
   public:
-    CollationKeys(std::size_t count, const std::function<std::string(std::size_t)>& textAt,
-                  const TextGroupFn& groupAt, const StopCheck& stop)
+    CollationKeys(std::size_t count, const TextAtFn& textAt, const TextGroupFn& groupAt,
+                  const StopCheck& stop)
         : m_half(count >= kSplitFrom ? count / 2 : count) {
         const auto group = [&](std::size_t i) { return groupAt ? groupAt(i) : 0u; };
         m_first.Reserve(m_half);
@@ -176,11 +177,12 @@ class CollationKeys {
 // bytes; so the bytes decide only between texts whose collation keys are
 // equal. Only the collation keys are kept, packed; whole keys are made again
 // for the few runs of equal collation keys.
-std::vector<std::size_t> CaseBlindUniqueOrder(std::size_t count,
-                                              const std::function<std::string(std::size_t)>& textAt,
-                                              const StopCheck& stop, const TextGroupFn& groupAt) {
+std::vector<std::size_t> CaseBlindUniqueOrder(std::size_t count, const TextAtFn& textAt,
+                                              const StopCheck& stop, const TextGroupFn& groupAt,
+                                              const TextAtFn& orderTextAt) {
     const CaseBlindOrder& order = CaseBlindOrder::Instance();
-    const CollationKeys collationKey(count, textAt, groupAt, stop);
+    const TextAtFn& keyTextAt = orderTextAt ? orderTextAt : textAt;
+    const CollationKeys collationKey(count, keyTextAt, groupAt, stop);
     if (StopAsked(stop))
         return {};
 
@@ -199,14 +201,22 @@ std::vector<std::size_t> CaseBlindUniqueOrder(std::size_t count,
         if (to - from == 1) {
             kept.push_back(index[from]);
         } else {
-            std::vector<std::pair<std::string, std::size_t>> run;
+            // The order text's sort key, then the text's own bytes; without
+            // order texts the key holds the text already.
+            struct Tied {
+                std::string key, text;
+                std::size_t index;
+            };
+            const auto tie = [](const Tied& t) { return std::tie(t.key, t.text); };
+            std::vector<Tied> run;
             for (std::size_t k = from; k < to; ++k)
-                run.emplace_back(order.SortKey(textAt(index[k])), index[k]);
+                run.push_back({order.SortKey(keyTextAt(index[k])),
+                               orderTextAt ? textAt(index[k]) : std::string(), index[k]});
             std::stable_sort(run.begin(), run.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+                             [&](const Tied& x, const Tied& y) { return tie(x) < tie(y); });
             for (std::size_t k = 0; k < run.size(); ++k)
-                if (k == 0 || run[k].first != run[k - 1].first)
-                    kept.push_back(run[k].second);
+                if (k == 0 || tie(run[k]) != tie(run[k - 1]))
+                    kept.push_back(run[k].index);
         }
         from = to;
     }
