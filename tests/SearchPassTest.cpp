@@ -192,6 +192,55 @@ TEST(SearchPass, OneFileIsListedOnceWhateverReachesIt) {
     EXPECT_EQ(listed.st_ino, b.st_ino);
 }
 
+namespace {
+
+// Runs the rest of a test in `folder`, and goes back where it was at the end.
+class InFolder {
+  public:
+    explicit InFolder(const std::string& folder) : m_back(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(m_back); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    std::filesystem::path m_back;
+};
+
+} // namespace
+
+// Runs that spell the given folders differently (absolute or relative, with
+// "." or "//", through a link to a folder above them) keep the same copy, or
+// each could delete the one the other kept. Each shows its own spelling.
+TEST(SearchPass, TheKeptCopyDoesNotDependOnHowTheFoldersAreSpelled) {
+    TempTree tree;
+    tree.Write("T/a/f", "same");
+    tree.Write("T/b/f", "same");
+    std::filesystem::create_directory_symlink(tree.Path("T"), tree.Path("L"));
+    const std::string absolute = tree.Root() + "/";
+    const InFolder in(tree.Root());
+    const struct {
+        std::vector<std::string> folders;
+        std::string kept, listed;
+    } runs[] = {
+        {{absolute + "T/a", "T/b"}, absolute + "T/a/f", "T/b/f"},
+        {{"T/a", absolute + "T/b"}, "T/a/f", absolute + "T/b/f"},
+        {{absolute + "T/b", "./T/a"}, "./T/a/f", absolute + "T/b/f"},
+        {{"T//a", "T/./b"}, "T//a/f", "T/./b/f"},
+        {{"T/a", "L/b"}, "T/a/f", "L/b/f"},
+        {{"L/b", "T/../L/a/"}, "T/../L/a//f", "L/b/f"},
+        {{"L/b", absolute + "L/a"}, absolute + "L/a/f", "L/b/f"},
+    };
+    for (const auto& run : runs) {
+        const Pass pass = RunPass(run.folders);
+        ASSERT_EQ(pass.result.duplicates.size(), 1u) << run.folders[0];
+        const ListedDuplicate listed = pass.result.duplicates[0];
+        EXPECT_EQ(listed.retainedPath, run.kept);
+        EXPECT_EQ(listed.path, run.listed);
+    }
+}
+
 TEST(SearchPass, PathsDifferingOnlyInCaseAreTwoFiles) {
     TempTree tree;
     tree.Write("file.txt", "abc");

@@ -35,10 +35,13 @@ Comparison CompareFiles(const FileLocation& fileA, const FileStamp& expectA,
 }
 
 Comparison CompareOpenFiles(ReadOnlyFile& a, ReadOnlyFile& b) {
-    a.AdviseSequential();
-    b.AdviseSequential();
     const auto bufA = ReadBuffer();
     const auto bufB = SecondReadBuffer();
+    // A file of one block is read at once; advice would cost more than it saves.
+    if (a.Stamp().size > bufA.size()) {
+        a.AdviseSequential();
+        b.AdviseSequential();
+    }
     for (;;) {
         const long long gotA = a.Read(bufA.data(), bufA.size());
         const long long gotB = b.Read(bufB.data(), bufB.size());
@@ -47,7 +50,8 @@ Comparison CompareOpenFiles(ReadOnlyFile& a, ReadOnlyFile& b) {
         if (gotA != gotB ||
             std::memcmp(bufA.data(), bufB.data(), static_cast<std::size_t>(gotA)) != 0)
             return Comparison::Different;
-        if (gotA == 0)
+        // A read gives less than asked only at the end of its file.
+        if (static_cast<std::size_t>(gotA) < bufA.size())
             return Comparison::Same;
     }
 }

@@ -11,44 +11,9 @@ namespace dupsweep {
 
 namespace {
 
-// Why a file the search found could not be found again.
-std::string NotFoundReason(const SystemError& error) {
-    switch (error.kind) {
-    case SystemError::Kind::NotFound:
-        return "gone since the search";
-    case SystemError::Kind::NotAllowed:
-    case SystemError::Kind::Replaced:
-        return "its folder or the file is no longer the one searched (" + error.text + ")";
-    default:
-        return "could not be checked: " + error.text;
-    }
-}
-
 std::optional<FileStamp> LookupListed(FolderWalker& walker, const std::string& path,
                                       const FilePlace& place, SystemError& error) {
     return walker.LookupFile(place.FolderOf(path), place.NameIn(path), &error);
-}
-
-// Why the listed file must stay, or nothing when it may go.
-std::optional<std::string> ReasonToKeep(const ListedDuplicate& listed, FolderWalker& walker) {
-    SystemError error;
-    const auto now = LookupListed(walker, listed.path, listed.place, error);
-    if (!now)
-        return NotFoundReason(error);
-    if (!(*now == listed.stamp))
-        return "changed since the search";
-    const auto retained = LookupListed(walker, listed.retainedPath, listed.retainedPlace, error);
-    if (!retained) {
-        return error.kind == SystemError::Kind::NotFound
-                   ? "the copy it duplicates is gone: " + listed.retainedPath
-                   : "the copy it duplicates cannot be checked: " + listed.retainedPath + ": " +
-                         NotFoundReason(error);
-    }
-    if (!(*retained == listed.retainedStamp))
-        return "the copy it duplicates changed since the search: " + listed.retainedPath;
-    if (now->SameFile(*retained))
-        return "it is the same file as the copy it duplicates: " + listed.retainedPath;
-    return std::nullopt;
 }
 
 } // namespace
@@ -66,16 +31,11 @@ std::string DuplicateStatisticsText(const DuplicateList& list, FileSystem& fs) {
 }
 
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs,
-                                      FolderWalker& walker, const DeletionReport& report,
+                                      PairWalkers& walkers, const DeletionReport& report,
                                       bool& stopRun) {
     DeletionOutcome outcome{listed.path, false, {}, listed.retainedPath};
     stopRun = false;
-    // The cheap checks by name first: they say best why a file stays.
-    if (auto reason = ReasonToKeep(listed, walker)) {
-        outcome.reason = std::move(*reason);
-        return outcome;
-    }
-    const PairRemovalResult result = RemoveCopyUnderLock(listed, fs, walker, [&] {
+    const PairRemovalResult result = RemoveCopyUnderLock(listed, fs, walkers, [&] {
         DeletionOutcome deleted = outcome;
         deleted.deleted = true;
         return !report || report(deleted);
@@ -88,20 +48,27 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem&
 
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs) {
     bool stopRun = false;
-    return DeleteListedDuplicate(listed, fs, *fs.Walker(), {}, stopRun);
+    const auto copies = fs.Walker();
+    const auto kept = fs.Walker();
+    PairWalkers walkers{*copies, *kept};
+    return DeleteListedDuplicate(listed, fs, walkers, {}, stopRun);
 }
 
 DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& report,
                                    FileSystem& fs, const StopCheck& stop) {
-    // One walker for the run: neighbours share the folders their paths share.
-    const auto walker = fs.Walker();
+    // Walkers for the run, one for the copies and one for the files they
+    // duplicate: neighbours share the folders their paths share, and the
+    // two sides do not take each other's folders away.
+    const auto copies = fs.Walker();
+    const auto kept = fs.Walker();
+    PairWalkers walkers{*copies, *kept};
     DeletionCounts counts;
     std::vector<bool> deleted(list.size(), false);
     std::size_t next = 0;
     while (next < list.size() && !StopAsked(stop)) {
         bool stopRun = false;
         const DeletionOutcome outcome =
-            DeleteListedDuplicate(list[next], fs, *walker, report, stopRun);
+            DeleteListedDuplicate(list[next], fs, walkers, report, stopRun);
         deleted[next] = outcome.deleted;
         ++(outcome.deleted ? counts.deleted : counts.kept);
         if (!outcome.deleted)

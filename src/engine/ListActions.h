@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PairRemoval.h"
 #include "SearchPass.h"
 #include "platform/FileSystem.h"
 
@@ -50,7 +51,7 @@ using DeletionReport = std::function<bool(const DeletionOutcome&)>;
 // (RemoveCopyUnderLock). Anything else keeps the file. `stopRun` is set
 // when no further file should be removed in this run.
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs,
-                                      FolderWalker& walker, const DeletionReport& report,
+                                      PairWalkers& walkers, const DeletionReport& report,
                                       bool& stopRun);
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
                                       FileSystem& fs = SystemFileSystem());

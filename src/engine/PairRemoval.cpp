@@ -35,6 +35,19 @@ PairSide KeptSide(const ListedDuplicate& listed) {
             listed.retainedPlace.NameIn(listed.retainedPath), listed.retainedPath};
 }
 
+// Why a file the search found could not be found again.
+std::string NotFoundReason(const SystemError& error) {
+    switch (error.kind) {
+    case SystemError::Kind::NotFound:
+        return "gone since the search";
+    case SystemError::Kind::NotAllowed:
+    case SystemError::Kind::Replaced:
+        return "its folder or the file is no longer the one searched (" + error.text + ")";
+    default:
+        return "could not be checked: " + error.text;
+    }
+}
+
 std::string KeptCopyReason(const PairSide& kept, const std::string& why) {
     return "the copy it duplicates " + why + ": " + std::string(kept.path);
 }
@@ -163,34 +176,40 @@ PairRemovalResult SetAsideRecordRemove(ReadOnlyFile& copy, const FolderHandle& f
 } // namespace
 
 PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem& fs,
-                                      FolderWalker& walker, const RemovalRecord& record) {
+                                      PairWalkers& walkers, const RemovalRecord& record) {
     const PairSide copySide = CopySide(listed);
     const PairSide keptSide = KeptSide(listed);
+    // Each folder stays open until its walker is asked for another place.
     SystemError error;
-    // The kept file's folder stays open beside the copy's: a walker holds
-    // one place at a time.
-    const FolderHandle* reachedKept = walker.Reach(keptSide.folder, error);
-    if (!reachedKept)
-        return Kept(KeptCopyReason(keptSide, "cannot be checked") + ": " + error.text);
-    const FolderHandle keptFolder = reachedKept->Duplicate(error);
-    if (!keptFolder.IsOpen())
-        return Kept(KeptCopyReason(keptSide, "cannot be checked") + ": " + error.text);
-    ReadOnlyFile kept;
-    if (!fs.OpenFile(keptFolder, keptSide.name, kept))
-        return Kept(KeptCopyReason(keptSide, "cannot be opened") + ": " + kept.Error().text);
-    const FolderHandle* copyFolder = walker.Reach(copySide.folder, error);
+    const FolderHandle* copyFolder = walkers.copies.Reach(copySide.folder, error);
     if (!copyFolder)
-        return Kept("could not be checked: " + error.text);
+        return Kept(NotFoundReason(error));
     ReadOnlyFile copy;
     if (!copy.OpenToRemove(*copyFolder, copySide.name))
-        return Kept("could not be opened: " + copy.Error().text);
+        return Kept(NotFoundReason(copy.Error()));
+    if (!(copy.Stamp() == listed.stamp))
+        return Kept("changed since the search");
+    const FolderHandle* keptFolder = walkers.kept.Reach(keptSide.folder, error);
+    if (!keptFolder)
+        return Kept(KeptCopyReason(keptSide, "cannot be checked") + ": " + NotFoundReason(error));
+    ReadOnlyFile kept;
+    if (!fs.OpenFile(*keptFolder, keptSide.name, kept)) {
+        return Kept(kept.Error().kind == SystemError::Kind::NotFound
+                        ? KeptCopyReason(keptSide, "is gone")
+                        : KeptCopyReason(keptSide, "cannot be checked") + ": " +
+                              NotFoundReason(kept.Error()));
+    }
+    if (!(kept.Stamp() == listed.retainedStamp))
+        return Kept(KeptCopyReason(keptSide, "changed since the search"));
     if (copy.Stamp().SameFile(kept.Stamp()))
         return Kept("it is the same file as the copy it duplicates: " + listed.retainedPath);
+    if (!copy.Writable())
+        return Kept("read-only");
 
     if (auto reason = LockPair(copy, kept, fs, copySide))
         return Kept(std::move(*reason));
     if (auto reason =
-            ChangedUnderLock(listed, copy, *copyFolder, copySide, kept, keptFolder, keptSide))
+            ChangedUnderLock(listed, copy, *copyFolder, copySide, kept, *keptFolder, keptSide))
         return Kept(std::move(*reason));
     if (auto reason = DifferUnderLock(copy, kept, fs, copySide, keptSide))
         return Kept(std::move(*reason));

@@ -9,6 +9,13 @@
 
 namespace dupsweep {
 
+// The walkers of a run of removals: one reaches the copies' folders, the
+// other those of the files they duplicate, each keeping its own way open.
+struct PairWalkers {
+    FolderWalker& copies;
+    FolderWalker& kept;
+};
+
 // What became of one listed copy.
 struct PairRemovalResult {
     bool removed = false;
@@ -37,6 +44,6 @@ using RemovalRecord = std::function<bool()>;
 //     the locked file, recorded, and only then removed.
 // A write by a program that ignores the lock, after step 3, cannot be seen.
 PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem& fs,
-                                      FolderWalker& walker, const RemovalRecord& record);
+                                      PairWalkers& walkers, const RemovalRecord& record);
 
 } // namespace dupsweep

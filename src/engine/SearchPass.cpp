@@ -6,6 +6,7 @@
 #include "ContentPhase.h"
 #include "Keys.h"
 #include "ListingReadAhead.h"
+#include "OrderPaths.h"
 #include "platform/FreedMemory.h"
 
 #include <algorithm>
@@ -85,11 +86,17 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     c.inodes.shrink_to_fit();
 
     ThrowIfStopped(host);
+    // Ordered by real paths, so that the kept copy of a group does not depend
+    // on how the folders were spelled: two runs that kept different copies
+    // could each delete the other's.
+    const OrderPaths orderPaths(c.table->Folders());
+    const auto number = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
     const std::vector<std::size_t> order = CaseBlindUniqueOrder(
-        c.table->Count(),
-        [&](std::size_t i) { return c.table->Path(static_cast<std::uint32_t>(i)); },
-        host.StopRequested,
-        [&](std::size_t i) { return c.table->FolderOf(static_cast<std::uint32_t>(i)); });
+        c.table->Count(), [&](std::size_t i) { return c.table->Path(number(i)); },
+        host.StopRequested, [&](std::size_t i) { return c.table->FolderOf(number(i)); },
+        [&](std::size_t i) {
+            return orderPaths.Path(c.table->FolderOf(number(i)), c.table->Name(number(i)));
+        });
     ThrowIfStopped(host);
     c.order.assign(order.begin(), order.end());
     ReturnFreedMemory(); // the sort keys, before the content phase takes its own

@@ -265,29 +265,24 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
     return StampOfStat(st);
 }
 
-FolderHandle FolderHandle::Duplicate(SystemError& error) const {
-    OwnedFd copy(fcntl(m_fd.Get(), F_DUPFD_CLOEXEC, 0));
-    error = copy.IsOpen() ? SystemError{} : SystemErrorOf(errno);
-    FolderHandle duplicate(std::move(copy), m_listable);
-    duplicate.m_id = m_id;
-    return duplicate;
-}
-
 namespace {
 
-// A name nobody else uses, of a fixed length whatever the file's own name.
+// A name nobody else uses, of a fixed length whatever the file's own name:
+// a random start for each thread, counted on from there.
 std::string PrivateName() {
-    std::uint64_t random = 0;
-    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        // Unpredictable enough for a name that must only be unused.
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        random = static_cast<std::uint64_t>(now.tv_nsec) ^
-                 (static_cast<std::uint64_t>(getpid()) << 32) ^
-                 reinterpret_cast<std::uintptr_t>(&now);
-    }
+    thread_local std::uint64_t next = [] {
+        std::uint64_t random = 0;
+        if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            random = static_cast<std::uint64_t>(now.tv_nsec) ^
+                     (static_cast<std::uint64_t>(getpid()) << 32) ^
+                     reinterpret_cast<std::uintptr_t>(&now);
+        }
+        return random;
+    }();
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(next++));
     return std::string(kAsidePrefix) + hex;
 }
 

@@ -91,9 +91,6 @@ class FolderHandle {
     // The ordinary file of this name (no link followed).
     std::optional<FileStamp> LookupFile(std::string_view name, SystemError* error = nullptr) const;
 
-    // A second handle on this same folder, open on its own.
-    FolderHandle Duplicate(SystemError& error) const;
-
     // A removal in three steps, so that what goes is recorded before it goes
     // and nothing else can go in its place. `held` is the file as the caller
     // opened it (OpenToRemove) and checked it.

@@ -30,7 +30,12 @@ bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
         m_error = {SystemError::Kind::NotAllowed, "not a name in a folder"};
         return false;
     }
-    return Adopt(OpenFd(folder.m_fd.Get(), std::string(name).c_str(), kOpenFlags));
+    if (Adopt(OpenFd(folder.m_fd.Get(), std::string(name).c_str(), kOpenFlags)))
+        return true;
+    // The name itself is a link: O_NOFOLLOW says so in terms of loops.
+    if (m_error.kind == SystemError::Kind::NotAllowed)
+        m_error.text = "not an ordinary file";
+    return false;
 }
 
 // Here the descriptor does not remove the file (its folder does, by name):

@@ -212,19 +212,6 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
     return info.stamp;
 }
 
-FolderHandle FolderHandle::Duplicate(SystemError& error) const {
-    HANDLE copy = INVALID_HANDLE_VALUE;
-    if (!DuplicateHandle(GetCurrentProcess(), m_handle.Get(), GetCurrentProcess(), &copy, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
-        error = Win32ErrorOf(GetLastError());
-        return {};
-    }
-    error = {};
-    FolderHandle duplicate(OwnedHandle(copy), m_path);
-    duplicate.m_id = m_id;
-    return duplicate;
-}
-
 // The held handle was opened in this folder with the right to delete and
 // shares neither writing nor deleting: nobody can rename the file, replace
 // its name or remove it while it is held, so its name is its place aside.

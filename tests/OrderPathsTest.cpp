@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "OrderPaths.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace dupsweep;
+
+namespace {
+
+constexpr auto kNoParent = FolderRecord::kNoParent;
+
+} // namespace
+
+// Folders as a walk records them: given ones (no parent), the folders below
+// them, and a folder given again for a second mask.
+TEST(OrderPaths, AGivenFolderIsItsRealPathAndTheNamesBelowItStay) {
+    const std::vector<FolderRecord> folders = {
+        {"T/", 1, kNoParent, {1, 10}},         // 0
+        {"T/sub/", 1, 0, {1, 11}},             // 1
+        {"T/sub/deeper/", 1, 1, {1, 12}},      // 2
+        {"/srv/./T//", 9, kNoParent, {1, 10}}, // 3: the same folder spelled another way
+        {"//", 1, kNoParent, {1, 2}},          // 4: the root folder
+        {"//etc/", 1, 4, {1, 3}},              // 5
+        {"gone/", 4, kNoParent, {1, 20}},      // 6: no longer the folder listed
+        {"failed/", 6, kNoParent, {}},         // 7: never listed
+        {"T/", 1, kNoParent, {1, 10}},         // 8: T again, for a second mask
+        {"T/sub/", 1, 8, {1, 11}},             // 9
+    };
+    const std::map<std::string, std::string> real = {
+        {"T", "/srv/T"}, {"/srv/./T/", "/srv/T"}, {"/", "/"}};
+    std::map<std::string, int> asked;
+    const OrderPaths paths(folders, [&](const std::string& text, const FolderId& id) {
+        ++asked[text];
+        EXPECT_TRUE(id.Known()) << text;
+        const auto found = real.find(text);
+        return found == real.end() ? std::string() : found->second;
+    });
+    const struct {
+        std::uint32_t folder;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {0, "a", "/srv/T/a"},     {1, "a", "/srv/T/sub/a"}, {2, "a", "/srv/T/sub/deeper/a"},
+        {3, "a", "/srv/T/a"},     {4, "a", "/a"},           {5, "passwd", "/etc/passwd"},
+        {6, "a", "gone/a"},       {7, "a", "failed/a"},     {8, "b", "/srv/T/b"},
+        {9, "b", "/srv/T/sub/b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(paths.Path(c.folder, c.name), c.path) << c.folder << " " << c.name;
+    // Once a given text, and never one whose folder was not listed.
+    EXPECT_EQ(asked,
+              (std::map<std::string, int>{{"T", 1}, {"/srv/./T/", 1}, {"/", 1}, {"gone", 1}}));
+}
