@@ -18,23 +18,16 @@ bool IsFolder(const struct stat& st, const FolderId& expected) {
     return S_ISDIR(st.st_mode) && FolderIdOfStat(st) == expected;
 }
 
-// The kernel's name for an open descriptor; empty without /proc, or for a
-// folder it cannot name from this process's root (then not a path).
+// The kernel's name for an open descriptor; empty without /proc, past what
+// the kernel names (a page), or for a folder it cannot name from this
+// process's root (then not a path).
 std::string NameOfDescriptor(int fd) {
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     std::string name(4096, '\0');
-    for (;;) {
-        const ssize_t length = readlink(link.c_str(), name.data(), name.size());
-        if (length <= 0)
-            return {};
-        if (static_cast<std::size_t>(length) < name.size()) {
-            name.resize(static_cast<std::size_t>(length));
-            break;
-        }
-        if (name.size() >= 1 << 20)
-            return {};
-        name.resize(name.size() * 2);
-    }
+    const ssize_t length = readlink(link.c_str(), name.data(), name.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= name.size())
+        return {};
+    name.resize(static_cast<std::size_t>(length));
     return name.front() == '/' ? name : std::string();
 }
 
@@ -52,6 +45,7 @@ std::string RealFolderPath(const std::string& text, const FolderId& expected) {
     std::string name = NameOfDescriptor(fd.Get());
     if (!name.empty())
         return name;
+    // Without /proc, the text resolved once more, and still that folder.
     const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(text.c_str(), nullptr),
                                                                &std::free);
     if (!resolved || stat(resolved.get(), &st) != 0 || !IsFolder(st, expected))
