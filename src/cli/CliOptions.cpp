@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliOptions.h"
 
-#include "platform/Console.h"
+#include "Output.h"
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <sstream>
 
 namespace dupsweep::cli {
 
@@ -15,6 +16,18 @@ constexpr const char* kDescription =
     "dupsweep finds files with identical content in a set of folders and removes\n"
     "the surplus copies. Of each group of equal files the one whose path comes\n"
     "first in case-blind order is kept; the others are listed (find) or deleted.";
+
+// The help or the version, as CLI11 words them, printed and checked like
+// every other output.
+int PrintedBy(const CLI::App& app, const CLI::Error& call) {
+    std::ostringstream out;
+    const int status = app.exit(call, out);
+    if (const PrintFailure failure = TryPrint(stdout, out.str(), true)) {
+        TryPrint(stderr, "dupsweep-cli: " + *failure + "\n");
+        return ExitFailure;
+    }
+    return status;
+}
 
 void AddSearchOptions(CLI::App& sub, CliOptions& o) {
     sub.add_option("FOLDER", o.folders, "a folder to search, used as given")->type_name("FOLDER");
@@ -46,7 +59,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("dupsweep-cli ") + DUPSWEEP_VERSION);
     app.require_subcommand(1);
-    app.footer("Exit status: 0 done, 1 a failure that stopped the work, 2 bad usage,\n"
+    app.footer("Exit status: 0 done, 1 a failure that stopped the work (also a write to\n"
+               "stdout or stderr that failed), 2 bad usage,\n"
                "3 the pass finished, but some folders or files could not be read\n"
                "(each is named on stderr: \"cannot read folder P: reason\").\n"
                "Give FOLDER arguments or --folders-file; stdout carries the paths,\n"
@@ -74,14 +88,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return PrintedBy(app, e);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return PrintedBy(app, e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return PrintedBy(app, e);
     } catch (const CLI::ParseError& e) {
-        WriteText(stderr, "dupsweep-cli: " + std::string(e.what()) +
-                              "\nTry 'dupsweep-cli --help' for more.\n");
+        // Bad usage stays bad usage, also when stderr cannot say so.
+        TryPrint(stderr, "dupsweep-cli: " + std::string(e.what()) +
+                             "\nTry 'dupsweep-cli --help' for more.\n");
         return ExitUsage;
     }
     for (CLI::App* sub : {find, del, watch}) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgressPrinter.h"
 
+#include "Output.h"
 #include "TerminalText.h"
-#include "platform/Console.h"
 #include "platform/Environment.h"
 
 namespace dupsweep::cli {
@@ -30,7 +30,7 @@ void ProgressPrinter::Show(const std::string& text) {
     case ProgressStyle::None:
         return;
     case ProgressStyle::Lines:
-        WriteText(m_stream, OneLine(text) + "\n");
+        Print(m_stream, OneLine(text) + "\n");
         return;
     case ProgressStyle::Terminal: {
         // Redrawing a terminal line costs far more than a scan step: a few
@@ -42,8 +42,7 @@ void ProgressPrinter::Show(const std::string& text) {
         std::string line = m_percent + EscapeForTerminal(text);
         if (line.size() > 160)
             line = line.substr(0, 80) + "..." + line.substr(line.size() - 77);
-        WriteText(m_stream, "\r\033[K" + line);
-        std::fflush(m_stream);
+        Print(m_stream, "\r\033[K" + line, true);
         m_lineShown = true;
         return;
     }
@@ -60,9 +59,8 @@ void ProgressPrinter::SetAmount(const PassAmount& amount) {
 
 void ProgressPrinter::Finish() {
     if (m_style == ProgressStyle::Terminal && m_lineShown) {
-        std::fprintf(m_stream, "\r\033[K");
-        std::fflush(m_stream);
         m_lineShown = false;
+        Print(m_stream, "\r\033[K", true);
     }
 }
 

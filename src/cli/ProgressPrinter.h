@@ -10,7 +10,8 @@
 namespace dupsweep::cli {
 
 // How progress texts reach stderr: every text on its own line, one
-// self-updating line on a terminal, or nothing (a pipe).
+// self-updating line on a terminal, or nothing (a pipe). A write that fails
+// throws OutputError.
 enum class ProgressStyle { Lines, Terminal, None };
 
 ProgressStyle ChooseProgressStyle(bool everyLine, std::FILE* stream);

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Commands.h"
+
+#include "JsonReport.h"
+#include "ListActions.h"
+#include "Output.h"
+#include "ProgressPrinter.h"
+#include "Watch.h"
+#include "platform/Console.h"
+#include "platform/TerminationSignals.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace dupsweep::cli {
+
+namespace {
+
+std::string PathLine(const std::string& path, bool nullTerminated) {
+    // -0 is the way for scripts: those bytes stay raw.
+    const std::string shown = nullTerminated ? path : ShownOn(stdout, path);
+    return shown + (nullTerminated ? '\0' : '\n');
+}
+
+void PrintSummary(const SearchResult& result) {
+    Print(stderr, result.summary + "\n");
+}
+
+// A folder or file the pass could not read: one line on stderr, on a line
+// of its own also when a progress line is shown.
+FailureFn ReportFailures(ProgressPrinter& printer) {
+    return [&printer](const ReadFailure& failure) {
+        printer.Finish();
+        Print(stderr, "dupsweep-cli: " + ShownOn(stderr, FailureText(failure)) + "\n");
+    };
+}
+
+// Done, or done with something left unread.
+int PassStatus(const SearchResult& result) {
+    return result.unreadableCount > 0 ? ExitUnreadable : ExitDone;
+}
+
+SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs,
+                     std::vector<ReadFailure>& failures) {
+    ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
+    PassHost host;
+    host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+    host.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
+    host.ReportFailure = [&, toStderr = ReportFailures(printer)](const ReadFailure& failure) {
+        toStderr(failure);
+        failures.push_back(failure);
+    };
+    SearchResult result = RunSearchPass(inputs, host);
+    printer.Finish();
+    return result;
+}
+
+SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs) {
+    std::vector<ReadFailure> named; // on stderr already
+    return RunPass(o, inputs, named);
+}
+
+// Deleted files go to stdout as they go, each handed to the system before
+// its file is removed; a kept file is named on stderr with the reason it was
+// kept. A line that cannot be written answers false, so that the file stays
+// and no further one is touched; the first such failure is kept for the
+// last word.
+class DeletionPrinter {
+  public:
+    explicit DeletionPrinter(bool nullTerminated) : m_nullTerminated(nullTerminated) {}
+
+    DeletionReport Report() {
+        return [this](const DeletionOutcome& outcome) { return Record(outcome); };
+    }
+    // Threads: any thread (watch asks it as a stop, also from a pass's helpers).
+    bool Failed() const { return m_failed.load(); }
+    const std::string& Failure() const { return m_failure; }
+
+  private:
+    bool Record(const DeletionOutcome& outcome) {
+        const PrintFailure failure =
+            outcome.deleted
+                ? TryPrint(stdout, PathLine(outcome.path, m_nullTerminated), true)
+                : TryPrint(stderr, "dupsweep-cli: kept " + ShownOn(stderr, outcome.path) + ": " +
+                                       ShownOn(stderr, outcome.reason) + "\n");
+        if (!failure)
+            return true;
+        if (!m_failed) {
+            m_failure = *failure;
+            m_failed.store(true);
+        }
+        return false;
+    }
+
+    bool m_nullTerminated;
+    std::string m_failure;
+    std::atomic<bool> m_failed{false};
+};
+
+// For delete and watch, before their first line. A path line goes to the
+// system whole before its file is removed, or not at all: a line left in a
+// buffer by a failed write could otherwise go out later, naming a file that
+// was put back. And a reader that went away makes a write fail rather than
+// end the program between setting a file aside and putting it back.
+void PrepareDeletionOutput() {
+    std::fflush(stdout);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    FailWritesToClosedPipes();
+}
+
+std::string ListedFiles(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " listed file" : " listed files");
+}
+
+// The document goes out whole once the pass is done: a pass that fails
+// prints none of it.
+int RunFindJson(const CliOptions& o, const SearchInputs& inputs) {
+    std::vector<ReadFailure> failures;
+    const SearchResult result = RunPass(o, inputs, failures);
+    Print(stdout, FindReportJson(result, failures), true);
+    PrintSummary(result);
+    return PassStatus(result);
+}
+
+} // namespace
+
+int RunFind(const CliOptions& o, const SearchInputs& inputs) {
+    if (o.json)
+        return RunFindJson(o, inputs);
+    const SearchResult result = RunPass(o, inputs);
+    for (std::size_t i = 0; i < result.duplicates.size(); ++i)
+        Print(stdout, PathLine(result.duplicates.Path(i), o.nullTerminated));
+    Print(stdout, {}, true); // the last of the list may still wait in the buffer
+    PrintSummary(result);
+    return PassStatus(result);
+}
+
+int RunDelete(const CliOptions& o, const SearchInputs& inputs) {
+    PrepareDeletionOutput();
+    SearchResult result = RunPass(o, inputs);
+    DeletionPrinter printer(o.nullTerminated);
+    const DeletionCounts counts = DeleteAllDuplicates(result.duplicates, printer.Report());
+    PrintSummary(result);
+    if (!printer.Failed())
+        return PassStatus(result);
+    TryPrint(stderr, "dupsweep-cli: stopped (" + printer.Failure() +
+                         "): " + ListedFiles(counts.notReached) + " not reached\n");
+    return ExitFailure;
+}
+
+int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
+                    std::chrono::milliseconds interval) {
+    // SIGINT, SIGTERM and SIGHUP end the watch: a pass at once, a deletion
+    // once the file under way is done.
+    CatchTerminationSignals();
+    PrepareDeletionOutput();
+    ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
+    DeletionPrinter deletions(o.nullTerminated);
+    WatchHost host;
+    // A deletion that could not be written ends the watch as a signal does,
+    // but as the failure it is.
+    host.StopRequested = [&deletions] { return TerminationRequested() || deletions.Failed(); };
+    host.Wait = WaitUnlessTerminated;
+    host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+    host.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
+    host.ReportFailure = ReportFailures(printer);
+    host.PassDone = [&](const SearchResult& result) {
+        printer.Finish();
+        PrintSummary(result);
+    };
+    host.Deleted = deletions.Report();
+    RunWatch(inputs, interval, host);
+    printer.Finish();
+    if (deletions.Failed()) {
+        TryPrint(stderr, "dupsweep-cli: stopped (" + deletions.Failure() + ")\n");
+        return ExitFailure;
+    }
+    return ExitDone;
+}
+
+} // namespace dupsweep::cli

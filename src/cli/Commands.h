@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "CliOptions.h"
+#include "SearchPass.h"
+
+#include <chrono>
+
+namespace dupsweep::cli {
+
+// The three commands, each run once its inputs are settled; each returns
+// the exit status. A write to stdout or stderr that fails ends them with
+// ExitFailure: find and a pass throw OutputError, a deletion stops before the
+// file whose line could not be written.
+
+// One pass; the list, or the JSON document, on stdout.
+int RunFind(const CliOptions& o, const SearchInputs& inputs);
+
+// One pass, then every listed file deleted, each path on stdout before its
+// file is removed; a line that cannot be written keeps its file and ends
+// the deletion, and a last line on stderr counts the listed files not reached.
+int RunDelete(const CliOptions& o, const SearchInputs& inputs);
+
+// Until SIGINT, SIGTERM or SIGHUP: wait the interval, run a pass, delete what
+// it listed.
+int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
+                    std::chrono::milliseconds interval);
+
+} // namespace dupsweep::cli
