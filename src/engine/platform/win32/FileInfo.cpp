@@ -69,6 +69,12 @@ OwnedHandle OpenInFolder(const OwnedHandle& folder, std::string_view name, unsig
         &handle, access | SYNCHRONIZE, &attributes, &status, nullptr, 0, sharing, FILE_OPEN,
         FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, nullptr,
         0);
+    // The system calls a folder in the way "access denied".
+    constexpr NTSTATUS kFileIsADirectory = static_cast<NTSTATUS>(0xC00000BAL);
+    if (result == kFileIsADirectory) {
+        error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
+        return {};
+    }
     if (result < 0) {
         error = Win32ErrorOf(RtlNtStatusToDosError(result));
         return {};
