@@ -60,7 +60,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     app.set_version_flag("--version", std::string("dupsweep-cli ") + DUPSWEEP_VERSION);
     app.require_subcommand(1);
     app.footer("Exit status: 0 done, 1 a failure that stopped the work (also a write to\n"
-               "stdout or stderr that failed), 2 bad usage,\n"
+               "stdout or stderr that failed, and a delete stopped by a signal before\n"
+               "the end of its list), 2 bad usage,\n"
                "3 the pass finished, but some folders or files could not be read\n"
                "(each is named on stderr: \"cannot read folder P: reason\").\n"
                "Give FOLDER arguments or --folders-file; stdout carries the paths,\n"
@@ -68,7 +69,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
                "More in dupsweep-cli(1).");
 
     CLI::App* find = app.add_subcommand("find", "one pass; print the listed duplicates");
-    CLI::App* del = app.add_subcommand("delete", "one pass, then delete every listed duplicate");
+    CLI::App* del = app.add_subcommand(
+        "delete", "one pass, then delete every listed duplicate; SIGINT, SIGTERM or SIGHUP "
+                  "stop it after the file under way");
     CLI::App* watch =
         app.add_subcommand("watch", "every N minutes: a pass, then its deletion; ends on "
                                     "SIGINT, SIGTERM or SIGHUP");

@@ -43,7 +43,8 @@ int PassStatus(const SearchResult& result) {
 }
 
 SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs,
-                     std::vector<ReadFailure>& failures) {
+                     std::vector<ReadFailure>& failures, FileSystem& fs = SystemFileSystem(),
+                     const StopCheck& stop = {}) {
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
     PassHost host;
     host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
@@ -52,14 +53,16 @@ SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs,
         toStderr(failure);
         failures.push_back(failure);
     };
-    SearchResult result = RunSearchPass(inputs, host);
+    host.StopRequested = stop;
+    SearchResult result = RunSearchPass(inputs, host, fs);
     printer.Finish();
     return result;
 }
 
-SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs) {
+SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs,
+                     FileSystem& fs = SystemFileSystem(), const StopCheck& stop = {}) {
     std::vector<ReadFailure> named; // on stderr already
-    return RunPass(o, inputs, named);
+    return RunPass(o, inputs, named, fs, stop);
 }
 
 // Deleted files go to stdout as they go, each handed to the system before
@@ -137,16 +140,31 @@ int RunFind(const CliOptions& o, const SearchInputs& inputs) {
     return PassStatus(result);
 }
 
-int RunDelete(const CliOptions& o, const SearchInputs& inputs) {
+int RunDelete(const CliOptions& o, const SearchInputs& inputs, FileSystem& fs) {
+    CatchTerminationSignals();
     PrepareDeletionOutput();
-    SearchResult result = RunPass(o, inputs);
+    SearchResult result;
+    try {
+        result = RunPass(o, inputs, fs, TerminationRequested);
+    } catch (const PassStopped&) {
+        TryPrint(stderr, "dupsweep-cli: stopped during the search: nothing deleted\n");
+        return ExitFailure;
+    }
     DeletionPrinter printer(o.nullTerminated);
-    const DeletionCounts counts = DeleteAllDuplicates(result.duplicates, printer.Report());
+    const DeletionCounts counts =
+        DeleteAllDuplicates(result.duplicates, printer.Report(), fs, TerminationRequested);
     PrintSummary(result);
-    if (!printer.Failed())
+    // A stop that came once every listed file was done changed nothing.
+    if (counts.notReached == 0 && counts.failure.empty())
         return PassStatus(result);
-    TryPrint(stderr, "dupsweep-cli: stopped (" + printer.Failure() +
-                         "): " + ListedFiles(counts.notReached) + " not reached\n");
+    // A line that could not be written says more than the file it stopped at.
+    std::string why;
+    if (printer.Failed())
+        why = " (" + printer.Failure() + ")";
+    else if (!counts.failure.empty())
+        why = " (" + ShownOn(stderr, counts.failure) + ")";
+    TryPrint(stderr, "dupsweep-cli: stopped" + why + ": " + ListedFiles(counts.notReached) +
+                         " not reached\n");
     return ExitFailure;
 }
 

@@ -3,6 +3,7 @@
 
 #include "CliOptions.h"
 #include "SearchPass.h"
+#include "platform/FileSystem.h"
 
 #include <chrono>
 
@@ -17,9 +18,11 @@ namespace dupsweep::cli {
 int RunFind(const CliOptions& o, const SearchInputs& inputs);
 
 // One pass, then every listed file deleted, each path on stdout before its
-// file is removed; a line that cannot be written keeps its file and ends
-// the deletion, and a last line on stderr counts the listed files not reached.
-int RunDelete(const CliOptions& o, const SearchInputs& inputs);
+// file is removed. SIGINT, SIGTERM and SIGHUP stop it: a pass at once with
+// nothing deleted, a deletion once the file under way is done; a last line
+// on stderr then counts the listed files not reached, as it does after a
+// failure that ended the deletion early.
+int RunDelete(const CliOptions& o, const SearchInputs& inputs, FileSystem& fs = SystemFileSystem());
 
 // Until SIGINT, SIGTERM or SIGHUP: wait the interval, run a pass, delete what
 // it listed.
