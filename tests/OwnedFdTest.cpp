@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/OwnedFd.h"
+#include "platform/posix/OwnedFd.h"
 
 #include "TempTree.h"
 

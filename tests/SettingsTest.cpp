@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Settings.h"
 #include "TempTree.h"
-#include "platform/PosixStat.h"
 #include "platform/TextFile.h"
+#include "platform/posix/PosixStat.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

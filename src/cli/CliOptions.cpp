@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 
 #include "Output.h"
+#include "Version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -57,7 +58,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     // (CLI11 takes /x for an option on Windows unless told otherwise). Its
     // subcommands take this setting from it.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", std::string("dupsweep-cli ") + DUPSWEEP_VERSION);
+    app.set_version_flag("--version", std::string("dupsweep-cli ") + kVersion);
     app.require_subcommand(1);
     app.footer("Exit status: 0 done, 1 a failure that stopped the work (also a write to\n"
                "stdout or stderr that failed, and a delete stopped by a signal before\n"

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <memory>
+#include "platform/Collator.h"
+
 #include <string>
 #include <string_view>
 
@@ -26,15 +27,12 @@ class CaseBlindOrder {
     std::string CollationKey(std::string_view text) const;
 
     // A copy for use on another thread alongside this one.
-    CaseBlindOrder(const CaseBlindOrder& other);
+    CaseBlindOrder(const CaseBlindOrder& other) = default;
     CaseBlindOrder& operator=(const CaseBlindOrder&) = delete;
-    ~CaseBlindOrder();
 
   private:
-    CaseBlindOrder();
-    std::string CollationKeyOf(const std::u16string& utf16) const;
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    CaseBlindOrder() = default;
+    Collator m_collator;
 };
 
 } // namespace dupsweep

@@ -12,6 +12,7 @@
 #include "PeriodicTimer.h"
 #include "StatusPanel.h"
 #include "TextFileDialog.h"
+#include "Version.h"
 #include "platform/TerminationSignals.h"
 #include "ui_Main.h"
 
@@ -276,7 +277,8 @@ namespace {
 // What the status bar's context menu shows: the version the build was made
 // from and the licence.
 std::string AboutText() {
-    return "dupsweep " DUPSWEEP_VERSION "\r\n"
+    return "dupsweep " + std::string(kVersion) +
+           "\r\n"
            "Finds files with identical content in folders and removes the surplus "
            "copies.\r\n\r\n"
            "Licence: GPL-3.0-or-later (GNU General Public License, version 3 or any "

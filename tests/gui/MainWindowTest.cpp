@@ -6,6 +6,7 @@
 #include "Startup.h"
 #include "StatusPanel.h"
 #include "TempTree.h"
+#include "Version.h"
 
 #include <QAction>
 #include <QApplication>
@@ -292,6 +293,7 @@ TEST(About, TheStatusBarMenuShowsTheVersionAndTheLicence) {
     about.trigger();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const QString text = boxes.Boxes()[0].text;
-    EXPECT_TRUE(text.startsWith("dupsweep " DUPSWEEP_VERSION "\n")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QString("dupsweep %1\n").arg(dupsweep::kVersion)))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("GPL-3.0-or-later")) << text.toStdString();
 }

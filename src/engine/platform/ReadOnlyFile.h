@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include "platform/win32/OwnedHandle.h"
 #else
-#include "platform/OwnedFd.h"
+#include "platform/posix/OwnedFd.h"
 #endif
 #include "platform/StopCheck.h"
 #include "platform/SystemError.h"

@@ -4,6 +4,7 @@
 #include "platform/ReadOnlyFile.h"
 #include "platform/Wildcard.h"
 #include "platform/win32/FileInfo.h"
+#include "platform/win32/FindHandle.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
@@ -57,21 +58,6 @@ bool PassedOver(const WIN32_FIND_DATAW& entry) {
 bool IsDotName(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
-
-class FindHandle {
-  public:
-    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
-    ~FindHandle() {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            FindClose(m_handle);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE Get() const { return m_handle; }
-
-  private:
-    HANDLE m_handle;
-};
 
 // Marks the open file for deletion: at once from the folder where the system
 // offers POSIX semantics, else when its last handle closes (older Windows and
@@ -162,7 +148,7 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
     const FindHandle search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                              FindExSearchNameMatch, nullptr,
                                              FIND_FIRST_EX_LARGE_FETCH));
-    if (search.Get() == INVALID_HANDLE_VALUE) {
+    if (!search.IsOpen()) {
         const DWORD code = GetLastError();
         if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES)
             error = Win32ErrorOf(code);

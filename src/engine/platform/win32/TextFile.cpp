@@ -2,6 +2,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/FileSystem.h"
+#include "platform/win32/FindHandle.h"
 #include "platform/win32/OwnedHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -165,8 +166,8 @@ void RemoveLeftoversOfReplace(const std::string& path) {
     const std::string prefix = SiblingPrefix(path.substr(folder.size()));
     const std::wstring pattern = SystemPath(folder + prefix + "*");
     WIN32_FIND_DATAW entry{};
-    const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
+    const FindHandle search(FindFirstFileW(pattern.c_str(), &entry));
+    if (!search.IsOpen())
         return;
     do {
         const std::string name = Utf8FromWide(entry.cFileName);
@@ -175,8 +176,7 @@ void RemoveLeftoversOfReplace(const std::string& path) {
             (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             continue;
         DeleteFileW(SystemPath(folder + name).c_str());
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &entry));
 }
 
 } // namespace dupsweep

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FolderHandle.h"
 
-#include "platform/OwnedFd.h"
-#include "platform/PosixStat.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/TextFile.h"
 #include "platform/Wildcard.h"
+#include "platform/posix/OwnedFd.h"
+#include "platform/posix/PosixStat.h"
 
 #include <algorithm>
 #include <cerrno>

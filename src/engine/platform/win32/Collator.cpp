@@ -2,20 +2,20 @@
 // The case-blind order from the system's sort keys for the invariant locale,
 // the order CompareStringEx with NORM_IGNORECASE gives there: the same for
 // every user, whatever locale each has chosen.
-#include "CaseBlindOrder.h"
+#include "platform/Collator.h"
 
 #include <stdexcept>
 #include <windows.h>
 
 namespace dupsweep {
 
-struct CaseBlindOrder::Impl {};
+struct Collator::Impl {};
 
-CaseBlindOrder::CaseBlindOrder() : m_impl(std::make_unique<Impl>()) {}
+Collator::Collator() : m_impl(std::make_unique<Impl>()) {}
 
-CaseBlindOrder::CaseBlindOrder(const CaseBlindOrder&) : m_impl(std::make_unique<Impl>()) {}
+Collator::Collator(const Collator&) : m_impl(std::make_unique<Impl>()) {}
 
-CaseBlindOrder::~CaseBlindOrder() = default;
+Collator::~Collator() = default;
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr DWORD kSortKeyFlags = LCMAP_SORTKEY | NORM_IGNORECASE;
 
 } // namespace
 
-std::string CaseBlindOrder::CollationKeyOf(const std::u16string& utf16) const {
+std::string Collator::Key(const std::u16string& utf16) const {
     // The system's key ends in its only 0 byte, as the one of an empty text does.
     if (utf16.empty())
         return std::string(1, '\0');

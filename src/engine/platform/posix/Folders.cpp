@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Folders.h"
 
+#include "platform/posix/OwnedDir.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -56,15 +58,14 @@ std::string RealPath(const std::string& path) {
 std::map<std::string, std::string> LabelsByDevice() {
     std::map<std::string, std::string> labels;
     const std::string folder = "/dev/disk/by-label/";
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    const OwnedDir dir(folder);
+    if (!dir.IsOpen())
         return labels;
-    while (const dirent* ent = readdir(dir)) {
+    while (const dirent* ent = readdir(dir.Get())) {
         const std::string_view name = ent->d_name;
         if (name != "." && name != "..")
             labels[RealPath(folder + ent->d_name)] = UnescapeHex(name);
     }
-    closedir(dir);
     return labels;
 }
 
@@ -83,10 +84,8 @@ std::string CurrentFolder() {
 }
 
 void CheckFolderOpens(const std::string& folder) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
+    if (!OwnedDir(folder).IsOpen())
         throw std::runtime_error("Cannot open folder " + folder + ": " + std::strerror(errno));
-    closedir(dir);
 }
 
 void MakeFolderChain(const std::string& path) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TerminationSignals.h"
 
-#include "platform/OwnedFd.h"
+#include "platform/posix/OwnedFd.h"
 
 #include <algorithm>
 #include <atomic>

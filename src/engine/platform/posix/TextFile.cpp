@@ -2,8 +2,9 @@
 #include "platform/TextFile.h"
 
 #include "platform/FileSystem.h"
-#include "platform/OwnedFd.h"
-#include "platform/PosixStat.h"
+#include "platform/posix/OwnedDir.h"
+#include "platform/posix/OwnedFd.h"
+#include "platform/posix/PosixStat.h"
 
 #include <atomic>
 #include <cerrno>
@@ -197,11 +198,11 @@ void RemoveLeftoversOfReplace(const std::string& path) {
     const std::string target = ResolvedTarget(path);
     const std::string folder = FolderPart(target);
     const std::string prefix = SiblingPrefix(target.substr(folder.size()));
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    const OwnedDir dir(folder.empty() ? "." : folder);
+    if (!dir.IsOpen())
         return;
-    const int dirFd = dirfd(dir);
-    while (const dirent* entry = readdir(dir)) {
+    const int dirFd = dirfd(dir.Get());
+    while (const dirent* entry = readdir(dir.Get())) {
         const auto maker = SiblingMaker(entry->d_name, prefix);
         if (!maker || ProcessRuns(*maker))
             continue;
@@ -209,7 +210,6 @@ void RemoveLeftoversOfReplace(const std::string& path) {
         if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             unlinkat(dirFd, entry->d_name, 0);
     }
-    closedir(dir);
 }
 
 } // namespace dupsweep

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/RealFolderPath.h"
 
-#include "platform/OwnedFd.h"
-#include "platform/PosixStat.h"
+#include "platform/posix/OwnedFd.h"
+#include "platform/posix/PosixStat.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ReadOnlyFile.h"
+
+#include "platform/posix/PosixStat.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <utility>
+
+namespace dupsweep {
+
+ReadOnlyFile::~ReadOnlyFile() = default;
+
+namespace {
+
+constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+
+} // namespace
+
+bool ReadOnlyFile::Open(const std::string& path) {
+    return Adopt(OpenFd(AT_FDCWD, path.c_str(), kOpenFlags));
+}
+
+bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
+    if (!IsPlainName(name)) {
+        Adopt(OwnedFd());
+        m_error = {SystemError::Kind::NotAllowed, "not a name in a folder"};
+        return false;
+    }
+    if (Adopt(OpenFd(folder.m_fd.Get(), std::string(name).c_str(), kOpenFlags)))
+        return true;
+    // The name itself is a link: O_NOFOLLOW says so in terms of loops.
+    if (m_error.kind == SystemError::Kind::NotAllowed)
+        m_error.text = "not an ordinary file";
+    return false;
+}
+
+// Here the descriptor does not remove the file (its folder does, by name):
+// the same open serves.
+bool ReadOnlyFile::OpenToRemove(const FolderHandle& folder, std::string_view name) {
+    return Open(folder, name);
+}
+
+bool ReadOnlyFile::Refresh(SystemError& error) {
+    struct stat st {};
+    if (fstat(m_fd.Get(), &st) != 0) {
+        error = SystemErrorOf(errno);
+        return false;
+    }
+    m_stamp = StampOfStat(st);
+    m_writable = (st.st_mode & 0222) != 0;
+    return true;
+}
+
+// flock, not fcntl's record locks: those belong to the process, so one run
+// could not hold two of them apart, and closing any descriptor of the file
+// would drop them.
+bool ReadOnlyFile::TryLock(SystemError& error) {
+    for (;;) {
+        if (flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EINTR)
+            break;
+    }
+    error = SystemErrorOf(errno);
+    return false;
+}
+
+FileLocation GivenFile(const std::string& path) {
+    return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
+}
+
+bool ReadOnlyFile::Adopt(OwnedFd fd) {
+    const int openError = errno;
+    m_fd.Close();
+    m_offset = 0;
+    m_error = {};
+    if (!fd.IsOpen()) {
+        m_error = SystemErrorOf(openError);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd.Get(), &st) != 0) {
+        m_error = SystemErrorOf(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
+        return false;
+    }
+    m_fd = std::move(fd);
+    m_stamp = StampOfStat(st);
+    m_writable = (st.st_mode & 0222) != 0;
+    return true;
+}
+
+long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
+    if (FailedBeforeReading())
+        return -1;
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = read(m_fd.Get(), out + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(SystemErrorOf(errno));
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    m_offset += done;
+    return static_cast<long long>(done);
+}
+
+long long ReadOnlyFile::ReadIfCached(void* buffer, std::size_t count) {
+    if (m_fault || StopAsked(m_stop))
+        return -1; // the ordinary read says what happens
+    // At the file's own position, which a part read moves: it is put back.
+    iovec part{buffer, count};
+    const ssize_t got = preadv2(m_fd.Get(), &part, 1, -1, RWF_NOWAIT);
+    if (got != static_cast<ssize_t>(count)) {
+        if (got > 0)
+            lseek(m_fd.Get(), static_cast<off_t>(m_offset), SEEK_SET);
+        return -1;
+    }
+    m_offset += count;
+    return static_cast<long long>(count);
+}
+
+void ReadOnlyFile::AdviseWillNeed(std::size_t bytes) {
+    if (m_fd.IsOpen() && bytes > 0)
+        posix_fadvise(m_fd.Get(), 0, static_cast<off_t>(bytes), POSIX_FADV_WILLNEED);
+}
+
+void ReadOnlyFile::AdviseSequential() {
+    if (m_fd.IsOpen())
+        posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+} // namespace dupsweep
