@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FolderHandle.h"
+#include "FolderHandles.h"
 #include "TempTree.h"
 #include "platform/FileSystem.h"
-#include "platform/FolderHandles.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/ReadOnlyFile.h"
 

@@ -3,8 +3,8 @@
 
 #include "CRC32.h"
 #include "ContentVerdicts.h"
+#include "FolderHandles.h"
 #include "GroupReadAhead.h"
-#include "platform/FolderHandles.h"
 #include "platform/OpenFileLimit.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FolderHandles.h"
+#include "FolderHandles.h"
 
 #include "platform/OpenFileLimit.h"
 
