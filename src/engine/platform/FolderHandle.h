@@ -2,15 +2,11 @@
 #pragma once
 
 #include "platform/FileStamp.h"
-#ifdef _WIN32
-#include "platform/win32/OwnedHandle.h"
-#else
-#include "platform/posix/OwnedFd.h"
-#endif
 #include "platform/StopCheck.h"
 #include "platform/SystemError.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,9 +48,10 @@ inline constexpr std::string_view kAsidePrefix = ".dupsweep-removing-";
 // before the handle is shared.
 class FolderHandle {
   public:
-    FolderHandle() = default;
-    FolderHandle(FolderHandle&& other) noexcept = default;
-    FolderHandle& operator=(FolderHandle&& other) noexcept = default;
+    FolderHandle();
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    ~FolderHandle();
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;
 
@@ -66,15 +63,7 @@ class FolderHandle {
     // no folder, is refused.
     FolderHandle OpenSubfolder(std::string_view name, SystemError& error) const;
 
-#ifdef _WIN32
-    bool IsOpen() const {
-        return m_handle.IsOpen();
-    }
-#else
-    bool IsOpen() const {
-        return m_fd.IsOpen();
-    }
-#endif
+    bool IsOpen() const;
 
     // Which folder this is; unknown when the system does not tell.
     FolderId Id() const;
@@ -117,20 +106,12 @@ class FolderHandle {
 
   private:
     friend class ReadOnlyFile;
-#ifdef _WIN32
-    // Windows lists and opens by path: the held handle keeps the folder from
-    // being renamed or replaced while its path is in use.
-    FolderHandle(OwnedHandle handle, std::wstring path)
-        : m_handle(std::move(handle)), m_path(std::move(path)) {}
+    // What the system holds of the folder, defined by each system's side
+    // of the layer (platform/*/Native.h).
+    struct Native;
+    explicit FolderHandle(std::unique_ptr<Native> native);
 
-    OwnedHandle m_handle;
-    std::wstring m_path; // the system's form, without a trailing separator
-#else
-    FolderHandle(OwnedFd fd, bool listable) : m_fd(std::move(fd)), m_listable(listable) {}
-
-    OwnedFd m_fd;
-    bool m_listable = true; // opened for reading, not only for passing through
-#endif
+    std::unique_ptr<Native> m_native;
     mutable FolderId m_id;
 };
 

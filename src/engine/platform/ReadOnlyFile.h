@@ -3,17 +3,13 @@
 
 #include "platform/FileStamp.h"
 #include "platform/FolderHandle.h"
-#ifdef _WIN32
-#include "platform/win32/OwnedHandle.h"
-#else
-#include "platform/posix/OwnedFd.h"
-#endif
 #include "platform/StopCheck.h"
 #include "platform/SystemError.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +20,7 @@ namespace dupsweep {
 // blocks on a FIFO; anything but an ordinary file is refused.
 class ReadOnlyFile {
   public:
-    ReadOnlyFile() = default;
+    ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
     ~ReadOnlyFile();
@@ -94,13 +90,14 @@ class ReadOnlyFile {
     // starts: true when it did.
     bool FailedBeforeReading();
 
-#ifdef _WIN32
-    bool Adopt(OwnedHandle handle, unsigned long openError);
-    OwnedHandle m_handle;
-#else
-    bool Adopt(OwnedFd fd);
-    OwnedFd m_fd;
-#endif
+    // What the system holds of the file, defined by each system's side of
+    // the layer (platform/*/Native.h).
+    struct Native;
+    // Takes the file as opened, or the system's error number for why it was
+    // not, and looks at it: only an ordinary file is kept open.
+    bool Adopt(Native opened, unsigned long openError);
+
+    std::unique_ptr<Native> m_native;
     FileStamp m_stamp;
     bool m_writable = false;
     std::uint64_t m_offset = 0;

@@ -4,6 +4,7 @@
 #include "platform/ReadOnlyFile.h"
 #include "platform/TextFile.h"
 #include "platform/Wildcard.h"
+#include "platform/posix/Native.h"
 #include "platform/posix/OwnedFd.h"
 #include "platform/posix/PosixStat.h"
 
@@ -86,6 +87,16 @@ bool IsPlainName(std::string_view name) {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+FolderHandle::FolderHandle() : m_native(std::make_unique<Native>()) {}
+FolderHandle::FolderHandle(std::unique_ptr<Native> native) : m_native(std::move(native)) {}
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept = default;
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept = default;
+FolderHandle::~FolderHandle() = default;
+
+bool FolderHandle::IsOpen() const {
+    return m_native && m_native->fd.IsOpen();
+}
+
 FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error) {
     if (text.empty()) {
         error = {SystemError::Kind::NotAllowed, "an empty folder text names no folder"};
@@ -94,7 +105,7 @@ FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error
     bool listable = true;
     OwnedFd fd = OpenFolderAt(AT_FDCWD, text.c_str(), 0, listable);
     error = fd.IsOpen() ? SystemError{} : SystemErrorOf(errno);
-    return FolderHandle(std::move(fd), listable);
+    return FolderHandle(std::make_unique<Native>(Native{std::move(fd), listable}));
 }
 
 FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& error) const {
@@ -103,15 +114,15 @@ FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& err
         return {};
     }
     bool listable = true;
-    OwnedFd fd = OpenFolderAt(m_fd.Get(), std::string(name).c_str(), O_NOFOLLOW, listable);
+    OwnedFd fd = OpenFolderAt(m_native->fd.Get(), std::string(name).c_str(), O_NOFOLLOW, listable);
     error = fd.IsOpen() ? SystemError{} : SystemErrorOf(errno);
-    return FolderHandle(std::move(fd), listable);
+    return FolderHandle(std::make_unique<Native>(Native{std::move(fd), listable}));
 }
 
 FolderId FolderHandle::Id() const {
-    if (!m_id.Known() && m_fd.IsOpen()) {
+    if (!m_id.Known() && IsOpen()) {
         struct stat st {};
-        if (fstat(m_fd.Get(), &st) == 0)
+        if (fstat(m_native->fd.Get(), &st) == 0)
             m_id = FolderIdOfStat(st);
     }
     return m_id;
@@ -216,15 +227,15 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
         wanted.files = false;
     if (!wanted.files && !wanted.directories)
         return result;
-    if (!m_listable) {
+    if (!m_native->listable) {
         error = SystemErrorOf(EACCES);
         return result;
     }
     // The listing is read whole before the caller acts on it.
-    std::vector<ListedEntry> entries = ReadEntries(m_fd.Get(), mask, wanted, error, stop);
+    std::vector<ListedEntry> entries = ReadEntries(m_native->fd.Get(), mask, wanted, error, stop);
     if (error)
         return {};
-    LookAtEntries(m_fd.Get(), entries, error, stop);
+    LookAtEntries(m_native->fd.Get(), entries, error, stop);
     if (error.kind == SystemError::Kind::Stopped)
         return {};
     for (ListedEntry& entry : entries) {
@@ -252,7 +263,7 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
         return std::nullopt;
     }
     struct stat st {};
-    if (fstatat(m_fd.Get(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(m_native->fd.Get(), std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (error)
             *error = SystemErrorOf(errno);
         return std::nullopt;
@@ -320,14 +331,14 @@ FolderHandle::Aside FolderHandle::SetAside(std::string_view name, const ReadOnly
     const std::string plain(name);
     for (int tries = 0;; ++tries) {
         aside = PrivateName();
-        if (RenameWithoutReplacing(m_fd.Get(), plain.c_str(), aside.c_str()))
+        if (RenameWithoutReplacing(m_native->fd.Get(), plain.c_str(), aside.c_str()))
             break;
         if (errno != EEXIST || tries == 3) {
             error = SystemErrorOf(errno);
             return Aside::Failed;
         }
     }
-    if (IsHeldFile(m_fd.Get(), aside.c_str(), held.Stamp()))
+    if (IsHeldFile(m_native->fd.Get(), aside.c_str(), held.Stamp()))
         return Aside::Done;
     // Another file had taken the name between the last check and the rename.
     error = {SystemError::Kind::Replaced, "another file took its name at the last moment"};
@@ -340,11 +351,11 @@ FolderHandle::Aside FolderHandle::SetAside(std::string_view name, const ReadOnly
 
 bool FolderHandle::RemoveSetAside(const std::string& aside, const ReadOnlyFile& held,
                                   SystemError& error) const {
-    if (!IsHeldFile(m_fd.Get(), aside.c_str(), held.Stamp())) {
+    if (!IsHeldFile(m_native->fd.Get(), aside.c_str(), held.Stamp())) {
         error = {SystemError::Kind::Replaced, "the file set aside as " + aside + " is another now"};
         return false;
     }
-    if (unlinkat(m_fd.Get(), aside.c_str(), 0) != 0) {
+    if (unlinkat(m_native->fd.Get(), aside.c_str(), 0) != 0) {
         error = SystemErrorOf(errno);
         return false;
     }
@@ -353,7 +364,7 @@ bool FolderHandle::RemoveSetAside(const std::string& aside, const ReadOnlyFile& 
 
 bool FolderHandle::PutBack(const std::string& aside, std::string_view name,
                            SystemError& error) const {
-    if (RenameWithoutReplacing(m_fd.Get(), aside.c_str(), std::string(name).c_str()))
+    if (RenameWithoutReplacing(m_native->fd.Get(), aside.c_str(), std::string(name).c_str()))
         return true;
     error = SystemErrorOf(errno);
     return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ReadOnlyFile.h"
 
+#include "platform/posix/Native.h"
 #include "platform/posix/PosixStat.h"
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 namespace dupsweep {
 
+ReadOnlyFile::ReadOnlyFile() : m_native(std::make_unique<Native>()) {}
 ReadOnlyFile::~ReadOnlyFile() = default;
 
 namespace {
@@ -21,16 +23,20 @@ constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
 } // namespace
 
 bool ReadOnlyFile::Open(const std::string& path) {
-    return Adopt(OpenFd(AT_FDCWD, path.c_str(), kOpenFlags));
+    OwnedFd fd = OpenFd(AT_FDCWD, path.c_str(), kOpenFlags);
+    const int openError = errno;
+    return Adopt(Native{std::move(fd)}, static_cast<unsigned long>(openError));
 }
 
 bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
     if (!IsPlainName(name)) {
-        Adopt(OwnedFd());
+        Adopt(Native{}, 0);
         m_error = {SystemError::Kind::NotAllowed, "not a name in a folder"};
         return false;
     }
-    if (Adopt(OpenFd(folder.m_fd.Get(), std::string(name).c_str(), kOpenFlags)))
+    OwnedFd fd = OpenFd(folder.m_native->fd.Get(), std::string(name).c_str(), kOpenFlags);
+    const int openError = errno;
+    if (Adopt(Native{std::move(fd)}, static_cast<unsigned long>(openError)))
         return true;
     // The name itself is a link: O_NOFOLLOW says so in terms of loops.
     if (m_error.kind == SystemError::Kind::NotAllowed)
@@ -46,7 +52,7 @@ bool ReadOnlyFile::OpenToRemove(const FolderHandle& folder, std::string_view nam
 
 bool ReadOnlyFile::Refresh(SystemError& error) {
     struct stat st {};
-    if (fstat(m_fd.Get(), &st) != 0) {
+    if (fstat(m_native->fd.Get(), &st) != 0) {
         error = SystemErrorOf(errno);
         return false;
     }
@@ -60,7 +66,7 @@ bool ReadOnlyFile::Refresh(SystemError& error) {
 // would drop them.
 bool ReadOnlyFile::TryLock(SystemError& error) {
     for (;;) {
-        if (flock(m_fd.Get(), LOCK_EX | LOCK_NB) == 0)
+        if (flock(m_native->fd.Get(), LOCK_EX | LOCK_NB) == 0)
             return true;
         if (errno != EINTR)
             break;
@@ -73,13 +79,13 @@ FileLocation GivenFile(const std::string& path) {
     return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
 }
 
-bool ReadOnlyFile::Adopt(OwnedFd fd) {
-    const int openError = errno;
-    m_fd.Close();
+bool ReadOnlyFile::Adopt(Native opened, unsigned long openError) {
+    OwnedFd& fd = opened.fd;
+    m_native->fd.Close();
     m_offset = 0;
     m_error = {};
     if (!fd.IsOpen()) {
-        m_error = SystemErrorOf(openError);
+        m_error = SystemErrorOf(static_cast<int>(openError));
         return false;
     }
     struct stat st {};
@@ -91,7 +97,7 @@ bool ReadOnlyFile::Adopt(OwnedFd fd) {
         m_error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
         return false;
     }
-    m_fd = std::move(fd);
+    m_native->fd = std::move(fd);
     m_stamp = StampOfStat(st);
     m_writable = (st.st_mode & 0222) != 0;
     return true;
@@ -103,7 +109,7 @@ long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = read(m_fd.Get(), out + done, count - done);
+        const ssize_t got = read(m_native->fd.Get(), out + done, count - done);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -122,10 +128,10 @@ long long ReadOnlyFile::ReadIfCached(void* buffer, std::size_t count) {
         return -1; // the ordinary read says what happens
     // At the file's own position, which a part read moves: it is put back.
     iovec part{buffer, count};
-    const ssize_t got = preadv2(m_fd.Get(), &part, 1, -1, RWF_NOWAIT);
+    const ssize_t got = preadv2(m_native->fd.Get(), &part, 1, -1, RWF_NOWAIT);
     if (got != static_cast<ssize_t>(count)) {
         if (got > 0)
-            lseek(m_fd.Get(), static_cast<off_t>(m_offset), SEEK_SET);
+            lseek(m_native->fd.Get(), static_cast<off_t>(m_offset), SEEK_SET);
         return -1;
     }
     m_offset += count;
@@ -133,13 +139,13 @@ long long ReadOnlyFile::ReadIfCached(void* buffer, std::size_t count) {
 }
 
 void ReadOnlyFile::AdviseWillNeed(std::size_t bytes) {
-    if (m_fd.IsOpen() && bytes > 0)
-        posix_fadvise(m_fd.Get(), 0, static_cast<off_t>(bytes), POSIX_FADV_WILLNEED);
+    if (m_native->fd.IsOpen() && bytes > 0)
+        posix_fadvise(m_native->fd.Get(), 0, static_cast<off_t>(bytes), POSIX_FADV_WILLNEED);
 }
 
 void ReadOnlyFile::AdviseSequential() {
-    if (m_fd.IsOpen())
-        posix_fadvise(m_fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (m_native->fd.IsOpen())
+        posix_fadvise(m_native->fd.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 } // namespace dupsweep

@@ -5,6 +5,7 @@
 #include "platform/Wildcard.h"
 #include "platform/win32/FileInfo.h"
 #include "platform/win32/FindHandle.h"
+#include "platform/win32/Native.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
@@ -92,6 +93,16 @@ bool IsPlainName(std::string_view name) {
            name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
 }
 
+FolderHandle::FolderHandle() : m_native(std::make_unique<Native>()) {}
+FolderHandle::FolderHandle(std::unique_ptr<Native> native) : m_native(std::move(native)) {}
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept = default;
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept = default;
+FolderHandle::~FolderHandle() = default;
+
+bool FolderHandle::IsOpen() const {
+    return m_native && m_native->handle.IsOpen();
+}
+
 FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error) {
     if (text.empty()) {
         error = {SystemError::Kind::NotAllowed, "an empty folder text names no folder"};
@@ -102,7 +113,7 @@ FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error
     OwnedHandle handle = OpenFolder(path, 0, error);
     if (!handle.IsOpen())
         return {};
-    return FolderHandle(std::move(handle), path);
+    return FolderHandle(std::make_unique<Native>(Native{std::move(handle), path}));
 }
 
 FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& error) const {
@@ -110,7 +121,7 @@ FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& err
         error = RefusedName(name);
         return {};
     }
-    std::wstring path = JoinedPath(m_path, name);
+    std::wstring path = JoinedPath(m_native->path, name);
     // Wine tells a link to a folder only by the attributes of its name, not
     // through a handle opened on it; Windows tells it both ways.
     const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -121,14 +132,14 @@ FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& err
     OwnedHandle handle = OpenFolder(path, FILE_FLAG_OPEN_REPARSE_POINT, error);
     if (!handle.IsOpen())
         return {};
-    return FolderHandle(std::move(handle), std::move(path));
+    return FolderHandle(std::make_unique<Native>(Native{std::move(handle), std::move(path)}));
 }
 
 FolderId FolderHandle::Id() const {
-    if (!m_id.Known() && m_handle.IsOpen()) {
+    if (!m_id.Known() && IsOpen()) {
         FileInfo info;
         SystemError error;
-        if (ReadFileInfo(m_handle, info, error))
+        if (ReadFileInfo(m_native->handle, info, error))
             m_id = {info.stamp.device, info.stamp.inode};
     }
     return m_id;
@@ -144,7 +155,7 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
     if (!wanted.files && !wanted.directories)
         return entries;
     WIN32_FIND_DATAW entry{};
-    const std::wstring pattern = JoinedPath(m_path, "*");
+    const std::wstring pattern = JoinedPath(m_native->path, "*");
     const FindHandle search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
                                              FindExSearchNameMatch, nullptr,
                                              FIND_FIRST_EX_LARGE_FETCH));
@@ -189,7 +200,7 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
     };
     if (!IsPlainName(name))
         return fail(RefusedName(name));
-    const OwnedHandle handle = OpenToLookAt(JoinedPath(m_path, name), failure);
+    const OwnedHandle handle = OpenToLookAt(JoinedPath(m_native->path, name), failure);
     FileInfo info;
     if (!handle.IsOpen() || !ReadFileInfo(handle, info, failure))
         return fail(std::move(failure));
@@ -219,7 +230,7 @@ FolderHandle::Aside FolderHandle::SetAside(std::string_view name, const ReadOnly
 
 bool FolderHandle::RemoveSetAside(const std::string&, const ReadOnlyFile& held,
                                   SystemError& error) const {
-    return MarkForDeletion(held.m_handle, error);
+    return MarkForDeletion(held.m_native->handle, error);
 }
 
 bool FolderHandle::PutBack(const std::string&, std::string_view, SystemError&) const {

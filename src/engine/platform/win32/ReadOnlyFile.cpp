@@ -2,6 +2,7 @@
 #include "platform/ReadOnlyFile.h"
 
 #include "platform/win32/FileInfo.h"
+#include "platform/win32/Native.h"
 #include "platform/win32/WideText.h"
 
 #include <algorithm>
@@ -23,21 +24,22 @@ OwnedHandle OpenForReading(const std::wstring& path) {
 
 } // namespace
 
+ReadOnlyFile::ReadOnlyFile() : m_native(std::make_unique<Native>()) {}
 ReadOnlyFile::~ReadOnlyFile() = default;
 
 bool ReadOnlyFile::Open(const std::string& path) {
     OwnedHandle handle = OpenForReading(SystemPath(path));
-    return Adopt(std::move(handle), GetLastError());
+    return Adopt(Native{std::move(handle)}, GetLastError());
 }
 
 bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
     if (!IsPlainName(name)) {
-        Adopt(OwnedHandle(), ERROR_SUCCESS);
+        Adopt(Native{}, ERROR_SUCCESS);
         m_error = {SystemError::Kind::NotAllowed, "not a name in a folder"};
         return false;
     }
-    OwnedHandle handle = OpenForReading(JoinedPath(folder.m_path, name));
-    return Adopt(std::move(handle), GetLastError());
+    OwnedHandle handle = OpenForReading(JoinedPath(folder.m_native->path, name));
+    return Adopt(Native{std::move(handle)}, GetLastError());
 }
 
 // Read through and then removed through: the right to delete is asked for,
@@ -45,22 +47,22 @@ bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
 bool ReadOnlyFile::OpenToRemove(const FolderHandle& folder, std::string_view name) {
     SystemError error;
     OwnedHandle handle = IsPlainName(name)
-                             ? OpenInFolder(folder.m_handle, name, FILE_GENERIC_READ | DELETE,
-                                            FILE_SHARE_READ, error)
+                             ? OpenInFolder(folder.m_native->handle, name,
+                                            FILE_GENERIC_READ | DELETE, FILE_SHARE_READ, error)
                              : OwnedHandle();
     if (!handle.IsOpen()) {
-        Adopt(OwnedHandle(), ERROR_SUCCESS);
+        Adopt(Native{}, ERROR_SUCCESS);
         m_error = IsPlainName(name)
                       ? error
                       : SystemError{SystemError::Kind::NotAllowed, "not a name in a folder"};
         return false;
     }
-    return Adopt(std::move(handle), ERROR_SUCCESS);
+    return Adopt(Native{std::move(handle)}, ERROR_SUCCESS);
 }
 
 bool ReadOnlyFile::Refresh(SystemError& error) {
     FileInfo info;
-    if (!ReadFileInfo(m_handle, info, error))
+    if (!ReadFileInfo(m_native->handle, info, error))
         return false;
     m_stamp = info.stamp;
     m_writable = (info.attributes & FILE_ATTRIBUTE_READONLY) == 0;
@@ -77,8 +79,9 @@ FileLocation GivenFile(const std::string& path) {
     return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
 }
 
-bool ReadOnlyFile::Adopt(OwnedHandle handle, unsigned long openError) {
-    m_handle.Close();
+bool ReadOnlyFile::Adopt(Native opened, unsigned long openError) {
+    OwnedHandle& handle = opened.handle;
+    m_native->handle.Close();
     m_offset = 0;
     m_error = {};
     if (!handle.IsOpen()) {
@@ -92,7 +95,7 @@ bool ReadOnlyFile::Adopt(OwnedHandle handle, unsigned long openError) {
         m_error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
         return false;
     }
-    m_handle = std::move(handle);
+    m_native->handle = std::move(handle);
     m_stamp = info.stamp;
     m_writable = (info.attributes & FILE_ATTRIBUTE_READONLY) == 0;
     return true;
@@ -106,7 +109,7 @@ long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
     while (done < count) {
         const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
         DWORD got = 0;
-        if (!ReadFile(m_handle.Get(), out + done, asked, &got, nullptr))
+        if (!ReadFile(m_native->handle.Get(), out + done, asked, &got, nullptr))
             return Fail(Win32ErrorOf(GetLastError()));
         if (got == 0)
             break;
