@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/posix/FileSystem.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/posix/FileSystem.h"
 
 #include <chrono>
 #include <functional>

@@ -2,6 +2,7 @@
 #include "ListActions.h"
 #include "HookedFileSystem.h"
 #include "TempTree.h"
+#include "platform/posix/FileSystem.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "Scan.h"
 #include "FakeFileSystem.h"
 #include "TempTree.h"
+#include "platform/posix/FileSystem.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>

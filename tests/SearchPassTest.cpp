@@ -4,6 +4,7 @@
 #include "HookedFileSystem.h"
 #include "ListActions.h"
 #include "TempTree.h"
+#include "platform/posix/FileSystem.h"
 
 #include <atomic>
 #include <filesystem>

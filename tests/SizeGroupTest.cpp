@@ -2,6 +2,7 @@
 #include "SearchPass.h"
 #include "SortedTextList.h"
 #include "TempTree.h"
+#include "platform/posix/FileSystem.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

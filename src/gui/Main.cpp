@@ -231,7 +231,7 @@ void TFormPD::DeleteAllDuplicates() {
             RefreshIfDue();
             return true; // deleted.log is a courtesy: a failure to write it is said after
         },
-        PosixFileSystem::Instance(), [this] { return StopWanted(); });
+        SystemFileSystem(), [this] { return StopWanted(); });
     // The deleted entries leave the list only now, all at once.
     FillDuplicateList();
     m_deletedText = QStringLiteral("deleted %1, kept %2").arg(counts.deleted).arg(counts.kept) +

@@ -135,51 +135,6 @@ class FileSystem {
 // The file system of the machine the program runs on.
 FileSystem& SystemFileSystem();
 
-#ifndef _WIN32
-class PosixFileSystem final : public FileSystem {
-  public:
-    static PosixFileSystem& Instance();
-    std::unique_ptr<FolderWalker> Walker() override;
-};
-
-// The walker of the system's own folders. When descriptors run out it
-// holds only the folder it reached, and opens the way there again each time.
-class PosixWalker final : public FolderWalker {
-  public:
-    const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override;
-
-  private:
-    const FolderHandle* ReachHoldingChain(const FolderPlace& folder, SystemError& error);
-    const FolderHandle* ReachHoldingOne(const FolderPlace& folder, SystemError& error);
-    void Forget();
-
-    bool m_holdOne = false;             // descriptors ran out once: hold no chain
-    std::string m_root;                 // the given folder's text of the chain
-    std::vector<FolderHandle> m_chain;  // the given folder, then one per name
-    std::string m_below;                // the names of m_chain[1...], each with its separator
-    std::vector<std::size_t> m_nameEnd; // where each of them ends in m_below
-};
-#else
-class Win32FileSystem final : public FileSystem {
-  public:
-    static Win32FileSystem& Instance();
-    std::unique_ptr<FolderWalker> Walker() override;
-};
-
-// Reaches each folder from its given folder one name at a time, holding the
-// folder it is in until the next one is open; the last folder reached is
-// kept for the next call at the same place.
-class Win32Walker final : public FolderWalker {
-  public:
-    const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override;
-
-  private:
-    std::string m_root;
-    std::string m_below;
-    FolderHandle m_reached;
-};
-#endif
-
 // The entries of a folder given as it stands (the folder chooser's listing).
 std::vector<DirEntry> ListGivenFolder(const std::string& folder, std::string_view mask,
                                       Wanted wanted);

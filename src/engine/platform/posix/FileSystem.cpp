@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FileSystem.h"
+#include "platform/posix/FileSystem.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

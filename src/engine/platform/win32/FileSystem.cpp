@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FileSystem.h"
+#include "platform/win32/FileSystem.h"
 
 #include "platform/win32/OwnedHandle.h"
 #include "platform/win32/WideText.h"
