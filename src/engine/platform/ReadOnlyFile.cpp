@@ -27,4 +27,8 @@ bool ReadOnlyFile::FailedBeforeReading() {
     return false;
 }
 
+FileLocation GivenFile(const std::string& path) {
+    return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
+}
+
 } // namespace dupsweep

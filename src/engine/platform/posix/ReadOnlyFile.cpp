@@ -75,10 +75,6 @@ bool ReadOnlyFile::TryLock(SystemError& error) {
     return false;
 }
 
-FileLocation GivenFile(const std::string& path) {
-    return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
-}
-
 bool ReadOnlyFile::Adopt(Native opened, unsigned long openError) {
     OwnedFd& fd = opened.fd;
     m_native->fd.Close();

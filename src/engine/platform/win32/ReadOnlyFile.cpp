@@ -75,10 +75,6 @@ bool ReadOnlyFile::TryLock(SystemError&) {
     return true;
 }
 
-FileLocation GivenFile(const std::string& path) {
-    return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
-}
-
 bool ReadOnlyFile::Adopt(Native opened, unsigned long openError) {
     OwnedHandle& handle = opened.handle;
     m_native->handle.Close();
