@@ -16,7 +16,7 @@ namespace {
 using Step = FileSystem::RemovalStep;
 
 PairRemovalResult Kept(std::string reason, bool stopRun = false) {
-    return {false, std::move(reason), false, stopRun};
+    return {false, std::move(reason), stopRun};
 }
 
 // One side of the pair: the folder reached, the name in it, the file opened.
@@ -167,10 +167,8 @@ PairRemovalResult SetAsideRecordRemove(ReadOnlyFile& copy, const FolderHandle& f
     if (auto fault = fs.BeforeRemovalStep(Step::Remove, copySide.folder.text, copySide.name))
         error = *fault;
     else if (folder.RemoveSetAside(aside, copy, error))
-        return {true, {}, false, false};
-    PairRemovalResult kept = Kept(putBack("could not be removed: " + error.text), true);
-    kept.recordedButKept = true;
-    return kept;
+        return {true, {}, false};
+    return Kept(putBack("could not be removed: " + error.text), true);
 }
 
 } // namespace

@@ -19,9 +19,8 @@ struct PairWalkers {
 // What became of one listed copy.
 struct PairRemovalResult {
     bool removed = false;
-    std::string reason; // why it was kept
-    // The record was asked for and answered, but the copy stayed after all.
-    bool recordedButKept = false;
+    std::string reason; // why it was kept; also when its record was written but
+                        // the removal failed after it
     // Something else is at work on these files, or a record could not be
     // written: no further copy should be removed in this run.
     bool stopRun = false;
