@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/FolderWalkers.h"
 #include "platform/posix/FileSystem.h"
 
 #include <cstdio>
@@ -176,10 +177,10 @@ TEST(FolderHandle, SetsAsideAndRemovesOnlyTheFileItHolds) {
 // The walker keeps the folders it reached last; a link put in place of one
 // of them later is refused when the walk has to open that name again, and a
 // folder replaced by another real one is told apart by its identity.
-TEST(PosixWalker, NeverFollowsALinkBelowTheGivenFolder) {
+TEST(ChainWalker, NeverFollowsALinkBelowTheGivenFolder) {
     MixedFolder mixed;
     const std::string root = mixed.tree.Root();
-    PosixWalker walker;
+    ChainWalker walker;
     SystemError error;
     EXPECT_TRUE(walker.LookupFile(Place(root + "/d/sub/", root), "inner"));
     EXPECT_FALSE(walker.LookupFile(Place(root + "/d/dirlink/", root), "inner", &error));
@@ -207,7 +208,7 @@ TEST(PosixWalker, NeverFollowsALinkBelowTheGivenFolder) {
 TEST(FolderHandles, ReachTheFoldersARecordNamesAndNoOther) {
     MixedFolder mixed;
     const std::string root = mixed.tree.Root();
-    PosixWalker walker;
+    ChainWalker walker;
     const auto idOf = [&](const std::string& text) {
         return walker.List(Place(text, root), "*.*", {}).id;
     };

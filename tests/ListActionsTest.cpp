@@ -2,6 +2,7 @@
 #include "ListActions.h"
 #include "HookedFileSystem.h"
 #include "TempTree.h"
+#include "platform/FolderWalkers.h"
 #include "platform/posix/FileSystem.h"
 
 #include <gmock/gmock.h>
@@ -32,11 +33,11 @@ FilePlace PlaceOf(const std::string& path, const std::string& root = {}) {
     const std::string folder = FolderPart(path);
     const std::size_t rootLength = root.empty() ? folder.size() - 1 : root.size();
     return {static_cast<std::uint32_t>(rootLength), static_cast<std::uint32_t>(folder.size()),
-            PosixWalker().List({folder, rootLength, {}}, "", {}).id};
+            ChainWalker().List({folder, rootLength, {}}, "", {}).id};
 }
 
 FileStamp StampOf(const std::string& path) {
-    return PosixWalker()
+    return ChainWalker()
         .LookupFile(PlaceOf(path).FolderOf(path), PlaceOf(path).NameIn(path))
         .value();
 }

@@ -46,4 +46,11 @@ std::optional<FileStamp> FolderWalker::LookupFile(const FolderPlace& folder, std
     return handle->LookupFile(name, error);
 }
 
+std::vector<DirEntry> ListGivenFolder(const std::string& folder, std::string_view mask,
+                                      Wanted wanted) {
+    SystemError error;
+    const FolderHandle handle = FolderHandle::OpenGiven(folder, error);
+    return handle.IsOpen() ? handle.List(mask, wanted, error) : std::vector<DirEntry>();
+}
+
 } // namespace dupsweep

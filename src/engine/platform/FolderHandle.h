@@ -110,6 +110,8 @@ class FolderHandle {
     // of the layer (platform/*/Native.h).
     struct Native;
     explicit FolderHandle(std::unique_ptr<Native> native);
+    // OpenGiven once the text is known to name a folder: each system's own.
+    static FolderHandle OpenAsWritten(const std::string& text, SystemError& error);
 
     std::unique_ptr<Native> m_native;
     mutable FolderId m_id;

@@ -97,11 +97,7 @@ bool FolderHandle::IsOpen() const {
     return m_native && m_native->fd.IsOpen();
 }
 
-FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error) {
-    if (text.empty()) {
-        error = {SystemError::Kind::NotAllowed, "an empty folder text names no folder"};
-        return {};
-    }
+FolderHandle FolderHandle::OpenAsWritten(const std::string& text, SystemError& error) {
     bool listable = true;
     OwnedFd fd = OpenFolderAt(AT_FDCWD, text.c_str(), 0, listable);
     error = fd.IsOpen() ? SystemError{} : SystemErrorOf(errno);

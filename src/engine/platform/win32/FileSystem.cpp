@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/FileSystem.h"
 
+#include "platform/FolderWalkers.h"
 #include "platform/win32/OwnedHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -18,39 +19,7 @@ Win32FileSystem& Win32FileSystem::Instance() {
 }
 
 std::unique_ptr<FolderWalker> Win32FileSystem::Walker() {
-    return std::make_unique<Win32Walker>();
-}
-
-const FolderHandle* Win32Walker::Reach(const FolderPlace& folder, SystemError& error) {
-    error = {};
-    if (!(m_reached.IsOpen() && folder.Root() == m_root && folder.Below() == m_below)) {
-        m_reached = {};
-        FolderHandle reached = FolderHandle::OpenGiven(std::string(folder.Root()), error);
-        const std::string_view below = folder.Below();
-        for (std::size_t from = 0; reached.IsOpen() && from < below.size();) {
-            std::size_t end = below.find(kSeparator, from);
-            end = end == std::string_view::npos ? below.size() : end;
-            reached = reached.OpenSubfolder(below.substr(from, end - from), error);
-            from = end + 1;
-        }
-        if (!reached.IsOpen())
-            return nullptr;
-        m_root = folder.Root();
-        m_below = below;
-        m_reached = std::move(reached);
-    }
-    if (folder.id.Known() && m_reached.Id() != folder.id) {
-        error = {SystemError::Kind::Replaced, "no longer the folder that was searched"};
-        return nullptr;
-    }
-    return &m_reached;
-}
-
-std::vector<DirEntry> ListGivenFolder(const std::string& folder, std::string_view mask,
-                                      Wanted wanted) {
-    SystemError error;
-    const FolderHandle handle = FolderHandle::OpenGiven(folder, error);
-    return handle.IsOpen() ? handle.List(mask, wanted, error) : std::vector<DirEntry>();
+    return std::make_unique<OneFolderWalker>();
 }
 
 std::string FolderPart(const std::string& path) {

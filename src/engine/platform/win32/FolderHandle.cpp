@@ -103,11 +103,7 @@ bool FolderHandle::IsOpen() const {
     return m_native && m_native->handle.IsOpen();
 }
 
-FolderHandle FolderHandle::OpenGiven(const std::string& text, SystemError& error) {
-    if (text.empty()) {
-        error = {SystemError::Kind::NotAllowed, "an empty folder text names no folder"};
-        return {};
-    }
+FolderHandle FolderHandle::OpenAsWritten(const std::string& text, SystemError& error) {
     // As the folder's listing pattern would name it: "C:" is the drive's root.
     const std::wstring path = WithoutEndSeparator(SystemPath(text + "\\"));
     OwnedHandle handle = OpenFolder(path, 0, error);
