@@ -3,9 +3,9 @@
 #include "FolderHandles.h"
 #include "TempTree.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderWalkers.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/ReadOnlyFile.h"
-#include "platform/FolderWalkers.h"
 #include "platform/posix/FileSystem.h"
 
 #include <cstdio>
