@@ -39,7 +39,7 @@ _dupsweep_cli() {
 
     if [[ $cur == -* ]]; then
         local options='-r --subdirs --no-subdirs -m --mask --masks-file
-            --folders-file --options-file -0 --null --progress -h --help'
+            --folders-file --options-file -0 --null --progress --across-owners -h --help'
         case $command in
             find) options+=' --json' ;;
             watch) options+=' --minutes' ;;

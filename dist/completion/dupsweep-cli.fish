@@ -20,6 +20,7 @@ complete -c dupsweep-cli -n $search -l folders-file -r -F -d 'folders from FILE,
 complete -c dupsweep-cli -n $search -l options-file -r -F -d 'subdirs and minutes from FILE'
 complete -c dupsweep-cli -n $search -s 0 -l null -d 'end each printed path with NUL'
 complete -c dupsweep-cli -n $search -l progress -d 'print every progress text on its own line'
+complete -c dupsweep-cli -n $search -l across-owners -d 'list against equal files of other owners too'
 complete -c dupsweep-cli -n '__fish_seen_subcommand_from find' -l json -d 'print one JSON document'
 complete -c dupsweep-cli -n '__fish_seen_subcommand_from watch' -l minutes -x -d 'minutes between passes'
 complete -c dupsweep-cli -n $search -a '(__fish_complete_directories (commandline -ct) folder)'

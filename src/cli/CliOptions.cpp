@@ -48,6 +48,9 @@ void AddSearchOptions(CLI::App& sub, CliOptions& o) {
     sub.add_flag("-0,--null", o.nullTerminated, "end each printed path with NUL, not newline");
     sub.add_flag("--progress", o.everyProgressLine,
                  "print every progress text on its own line on stderr");
+    sub.add_flag("--across-owners", o.acrossOwners,
+                 "list a file against an equal file of another owner too (by default each "
+                 "owner keeps a copy of its own)");
 }
 
 } // namespace

@@ -23,6 +23,7 @@ struct CliOptions {
     bool json = false;
     bool nullTerminated = false;
     bool everyProgressLine = false;
+    bool acrossOwners = false;
 };
 
 // Exit status of the program's contract.

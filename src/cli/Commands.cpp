@@ -26,6 +26,8 @@ std::string PathLine(const std::string& path, bool nullTerminated) {
 
 void PrintSummary(const SearchResult& result) {
     Print(stderr, result.summary + "\n");
+    if (result.totals.ownersDifferCount > 0)
+        Print(stderr, OwnersDifferText(result.totals) + " (--across-owners lists them)\n");
 }
 
 // A folder or file the pass could not read: one line on stderr, on a line

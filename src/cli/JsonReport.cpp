@@ -52,6 +52,7 @@ std::string FindReportJson(const SearchResult& result, const std::vector<ReadFai
                                {"listed_files", totals.duplicateCount},
                                {"listed_bytes", totals.duplicateSize},
                                {"unreadable", failures.size()},
+                               {"owners_differ", totals.ownersDifferCount},
                                {"text", EscapeForTerminal(result.summary)}}},
                              {"groups", Groups(result.duplicates)},
                              {"unreadable", Failures(failures)}};

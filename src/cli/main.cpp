@@ -63,6 +63,7 @@ SearchInputs InputsFrom(const CliOptions& o, const WindowOptions& saved) {
         inputs.masks = {"*.*"};
     }
     inputs.subfolders = o.subdirsGiven ? o.subdirs : saved.subdirs.value_or(false);
+    inputs.acrossOwners = o.acrossOwners;
     return inputs;
 }
 

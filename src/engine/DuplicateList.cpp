@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DuplicateList.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace dupsweep {
 
@@ -80,6 +82,47 @@ void DuplicateList::Compact() {
     }
     compact->Seal();
     m_paths = std::move(compact);
+}
+
+OwnerSplit DuplicateList::KeepOnePerOwner(std::optional<std::uint32_t> unmappedOwner) {
+    const auto isUnmapped = [&](std::uint32_t owner) {
+        return unmappedOwner && owner == *unmappedOwner;
+    };
+    const bool oneOwnerThroughout =
+        std::all_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+            return e.stamp.owner == e.retainedStamp.owner && !isUnmapped(e.stamp.owner);
+        });
+    if (oneOwnerThroughout)
+        return {};
+
+    struct Kept {
+        std::uint32_t file;
+        FileStamp stamp;
+    };
+    // By the path each entry was listed against: the copy kept for each owner.
+    std::unordered_map<std::string, std::unordered_map<std::uint32_t, Kept>> keptOf;
+    OwnerSplit split;
+    std::vector<bool> unlisted(m_entries.size(), false);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry& entry = m_entries[i];
+        auto& kept = keptOf[m_paths->Path(entry.retained)];
+        if (kept.empty())
+            kept.emplace(entry.retainedStamp.owner, Kept{entry.retained, entry.retainedStamp});
+        const std::uint32_t owner = entry.stamp.owner;
+        const auto ownKept = kept.find(owner);
+        if (!isUnmapped(owner) && ownKept != kept.end()) {
+            entry.retained = ownKept->second.file;
+            entry.retainedStamp = ownKept->second.stamp;
+            continue;
+        }
+        if (!isUnmapped(owner))
+            kept.emplace(owner, Kept{entry.file, entry.stamp});
+        unlisted[i] = true;
+        ++split.count;
+        split.bytes += entry.stamp.size;
+    }
+    EraseMarked(unlisted);
+    return split;
 }
 
 ListedDuplicate DuplicateList::operator[](std::size_t index) const {

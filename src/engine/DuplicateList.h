@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct ListedDuplicate {
     FileStamp retainedStamp;
     FilePlace retainedPlace;
     std::string keptReason; // why a deletion kept it, once one has
+};
+
+// What keeping a copy for each owner took off a list.
+struct OwnerSplit {
+    std::size_t count = 0;
+    std::uint64_t bytes = 0;
 };
 
 // The listed duplicates of a pass, in list order. A pass may list a million
@@ -46,6 +53,13 @@ class DuplicateList {
     void push_back(const ListedDuplicate& listed);
     // Keeps of the table only the paths the entries use.
     void Compact();
+    // Keeps one copy of each content for every owner, so that no user's
+    // file goes for another user's copy. Among a retained file and the files
+    // listed against it, the first of each owner in list order is kept (off
+    // the list) and the later ones of that owner are listed against it.
+    // Files of `unmappedOwner`, whose real owner the system does not tell,
+    // are never listed. For the list a pass made, still in list order.
+    OwnerSplit KeepOnePerOwner(std::optional<std::uint32_t> unmappedOwner);
 
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }

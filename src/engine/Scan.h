@@ -17,6 +17,9 @@ struct SearchInputs {
     std::vector<std::string> folders; // used unchanged; "/" is appended to each
     std::vector<std::string> masks;   // one file mask per entry
     bool subfolders = false;
+    // Lists a file against an equal file of another owner too. Without it
+    // each owner keeps a copy of its own.
+    bool acrossOwners = false;
 };
 
 // What a walk tells the one who follows it. Nothing a follower does changes

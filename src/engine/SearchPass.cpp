@@ -8,6 +8,7 @@
 #include "ListingReadAhead.h"
 #include "OrderPaths.h"
 #include "platform/FreedMemory.h"
+#include "platform/Owners.h"
 
 #include <algorithm>
 #include <limits>
@@ -103,6 +104,13 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     return c;
 }
 
+// Each owner keeps a copy of every content of its own.
+void KeepOnePerOwner(SearchResult& result) {
+    const OwnerSplit split = result.duplicates.KeepOnePerOwner(UnmappedOwner());
+    result.totals.ownersDifferCount = static_cast<std::int32_t>(split.count);
+    result.totals.duplicateSize -= split.bytes;
+}
+
 } // namespace
 
 SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, FileSystem& fs) {
@@ -117,6 +125,8 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
     RunContentPhase(candidates, result, fs, host, failures);
     candidates = Candidates{};
+    if (!inputs.acrossOwners)
+        KeepOnePerOwner(result);
     result.duplicates.Compact();
     // A window or a watch holds the list until the next pass: what this one
     // took beyond it goes back to the system now.
@@ -138,6 +148,12 @@ std::string SummaryText(const SearchTotals& t) {
            " All test=" + std::to_string(t.candidateCount) + " Dubl- " +
            std::to_string(t.duplicateCount) +
            " Size dubl= " + GroupDigits(std::to_string(t.duplicateSize));
+}
+
+std::string OwnersDifferText(const SearchTotals& t) {
+    return t.ownersDifferCount == 1 ? "1 equal file not listed because its owner differs"
+                                    : std::to_string(t.ownersDifferCount) +
+                                          " equal files not listed because their owners differ";
 }
 
 std::string CandidateProgressText(std::int32_t candidateCount, std::int32_t index,

@@ -22,6 +22,9 @@ struct SearchTotals {
     std::int32_t candidateCount = 0;
     std::int32_t duplicateCount = 0;
     std::uint64_t duplicateSize = 0;
+    // Equal files left off the list because their owners differ from the
+    // kept file's, or are not known.
+    std::int32_t ownersDifferCount = 0;
 };
 
 struct SearchResult {
@@ -41,6 +44,8 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowPro
                            FileSystem& fs = SystemFileSystem(), const WaitingFn& WhileWaiting = {});
 
 std::string SummaryText(const SearchTotals& totals);
+// The line after the summary when the owner rule left equal files off the list.
+std::string OwnersDifferText(const SearchTotals& totals);
 std::string CandidateProgressText(std::int32_t candidateCount, std::int32_t index,
                                   const std::string& path);
 

@@ -5,16 +5,17 @@
 
 namespace dupsweep {
 
-// What we know of one file at one moment: which file it is (device and inode)
-// and the things that change when its content is rewritten. The change time
-// is there because a rewrite can put the modification time back; the change
-// time it cannot.
+// What we know of one file at one moment: which file it is (device and inode),
+// the things that change when its content is rewritten, and whose it is. The
+// change time is there because a rewrite can put the modification time back;
+// the change time it cannot.
 struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = 0;
     std::int64_t mtimeNs = 0;
     std::int64_t ctimeNs = 0;
+    std::uint32_t owner = 0; // the owning user's number; 0 where the system tells none
 
     bool SameFile(const FileStamp& other) const {
         return device == other.device && inode == other.inode;

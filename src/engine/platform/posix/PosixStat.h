@@ -22,6 +22,7 @@ inline FileStamp StampOfStat(const struct stat& st) {
     stamp.size = static_cast<std::uint64_t>(st.st_size);
     stamp.mtimeNs = Nanoseconds(st.st_mtim);
     stamp.ctimeNs = Nanoseconds(st.st_ctim);
+    stamp.owner = static_cast<std::uint32_t>(st.st_uid);
     return stamp;
 }
 

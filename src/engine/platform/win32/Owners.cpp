@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/Owners.h"
+
+namespace dupsweep {
+
+// A file's owner on Windows is a security identifier, not a number: every
+// file counts as the same owner's.
+std::optional<std::uint32_t> UnmappedOwner() {
+    return std::nullopt;
+}
+
+} // namespace dupsweep
