@@ -23,10 +23,10 @@ ordered_json Groups(const DuplicateList& listed) {
         auto [at, added] = groupOfKept.try_emplace(file.retainedPath, groups.size());
         if (added) {
             groups.push_back({{"size", file.retainedStamp.size},
-                              {"kept", EscapeForTerminal(file.retainedPath)},
+                              {"kept", EscapeForJson(file.retainedPath)},
                               {"listed", ordered_json::array()}});
         }
-        groups[at->second]["listed"].push_back(EscapeForTerminal(file.path));
+        groups[at->second]["listed"].push_back(EscapeForJson(file.path));
     }
     return groups;
 }
@@ -35,8 +35,8 @@ ordered_json Failures(const std::vector<ReadFailure>& failures) {
     ordered_json list = ordered_json::array();
     for (const ReadFailure& failure : failures) {
         list.push_back({{"type", failure.what == ReadFailure::What::Folder ? "folder" : "file"},
-                        {"path", EscapeForTerminal(failure.path)},
-                        {"reason", EscapeForTerminal(failure.reason)}});
+                        {"path", EscapeForJson(failure.path)},
+                        {"reason", EscapeForJson(failure.reason)}});
     }
     return list;
 }
@@ -53,10 +53,10 @@ std::string FindReportJson(const SearchResult& result, const std::vector<ReadFai
                                {"listed_bytes", totals.duplicateSize},
                                {"unreadable", failures.size()},
                                {"owners_differ", totals.ownersDifferCount},
-                               {"text", EscapeForTerminal(result.summary)}}},
+                               {"text", EscapeForJson(result.summary)}}},
                              {"groups", Groups(result.duplicates)},
                              {"unreadable", Failures(failures)}};
-    return document.dump(2) + "\n";
+    return JsonControlsEscaped(document.dump(2)) + "\n";
 }
 
 } // namespace dupsweep::cli

@@ -37,11 +37,31 @@ std::size_t ValidSequenceLength(std::string_view bytes) {
     return overlong || surrogate || cp > 0x10FFFF ? 0 : length;
 }
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
 void AppendHexEscape(std::string& out, unsigned char byte) {
-    constexpr char kDigits[] = "0123456789abcdef";
     out += "\\x";
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 0x0F];
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0x0F];
+}
+
+// The code point of a valid sequence of `length` bytes.
+char32_t CodePoint(std::string_view sequence) {
+    const auto lead = static_cast<unsigned char>(sequence[0]);
+    char32_t cp = sequence.size() == 1   ? lead
+                  : sequence.size() == 2 ? lead & 0x1F
+                  : sequence.size() == 3 ? lead & 0x0F
+                                         : lead & 0x07;
+    for (std::size_t i = 1; i < sequence.size(); ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+    return cp;
+}
+
+// Characters beyond ASCII that a terminal takes as commands: the C1
+// controls (U+009B is CSI) and those that reorder the text around them.
+bool IsWideControl(char32_t cp) {
+    return (cp >= 0x80 && cp <= 0x9F) || cp == 0x200E || cp == 0x200F ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 } // namespace
@@ -56,10 +76,16 @@ std::string EscapeForTerminal(std::string_view bytes) {
             if (length == 0) {
                 AppendHexEscape(out, byte);
                 ++i;
-            } else {
-                out.append(bytes.substr(i, length));
-                i += length;
+                continue;
             }
+            const std::string_view sequence = bytes.substr(i, length);
+            if (IsWideControl(CodePoint(sequence))) {
+                for (const char b : sequence)
+                    AppendHexEscape(out, static_cast<unsigned char>(b));
+            } else {
+                out.append(sequence);
+            }
+            i += length;
             continue;
         }
         switch (byte) {
@@ -82,6 +108,47 @@ std::string EscapeForTerminal(std::string_view bytes) {
                 out += static_cast<char>(byte);
         }
         ++i;
+    }
+    return out;
+}
+
+std::string EscapeForJson(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = byte < 0x80 ? 1 : ValidSequenceLength(bytes.substr(i));
+        if (length == 0) {
+            AppendHexEscape(out, byte);
+            ++i;
+        } else if (byte == '\\') {
+            out += "\\\\";
+            ++i;
+        } else {
+            out.append(bytes.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string JsonControlsEscaped(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size();) {
+        const auto byte = static_cast<unsigned char>(json[i]);
+        std::size_t length = byte < 0x80 ? 1 : ValidSequenceLength(json.substr(i));
+        length = length == 0 ? 1 : length; // not valid UTF-8: passed on as it is
+        const std::string_view sequence = json.substr(i, length);
+        const char32_t cp = CodePoint(sequence);
+        if (cp == 0x7F || (length > 1 && IsWideControl(cp))) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHexDigits[(cp >> shift) & 0x0F];
+        } else {
+            out.append(sequence);
+        }
+        i += length;
     }
     return out;
 }

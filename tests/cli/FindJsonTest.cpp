@@ -70,7 +70,7 @@ Outcome RunProgram(const std::vector<std::string>& argv, const std::string& errF
 }
 
 // A path from the document, back to its bytes: the escapes the README
-// describes (\\, \xHH, \n, \t, \r).
+// describes (\\ and \xHH).
 std::string Unescape(const std::string& text) {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -83,7 +83,7 @@ std::string Unescape(const std::string& text) {
             bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {
-            bytes += kind == 'n' ? '\n' : kind == 't' ? '\t' : kind == 'r' ? '\r' : kind;
+            bytes += kind;
         }
     }
     return bytes;
@@ -195,7 +195,8 @@ TEST(FindJson, HoldsTheGroupsOfThePlainListAndWhatCouldNotBeRead) {
         EXPECT_EQ(listed, groups[i].listed);
     }
     // The escape itself, as the README shows it.
-    EXPECT_EQ(document.at("groups")[0].at("listed")[0], root + "/b\\xff\\x01-2");
+    EXPECT_EQ(document.at("groups")[0].at("listed")[0], root + "/b\\xff\x01-2");
+    EXPECT_THAT(json.out, testing::HasSubstr("/b\\\\xff\\u0001-2\""));
     EXPECT_EQ(document.at("groups")[1].at("kept"), root + "/c\\\\1");
 
     // The figures are those of the summary line, which stderr still ends with.
