@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GroupReadAhead.h"
 
+#include "ReadBuffer.h"
+
 namespace dupsweep {
 
 GroupReadAhead::GroupReadAhead(std::uint32_t jobCount, std::uint32_t ahead, unsigned workers,
@@ -40,6 +42,7 @@ bool GroupReadAhead::WaitDone(std::uint32_t job, std::chrono::milliseconds timeo
 }
 
 void GroupReadAhead::Work(std::stop_token stop) {
+    const ReadSpace space; // the reads of this worker's jobs, gone with it
     std::unique_lock lock(m_mutex);
     for (;;) {
         // Another worker may take the last job while this one waits.

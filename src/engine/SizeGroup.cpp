@@ -30,10 +30,7 @@ using Kind = GroupVerdict::Kind;
 // Room for the first blocks of one group, kept from group to group so that
 // it is neither cleared nor faulted in again each time.
 unsigned char* ProbeSpace(std::size_t bytes) {
-    thread_local std::vector<unsigned char> space;
-    if (space.size() < bytes)
-        space.resize(bytes);
-    return space.data();
+    return ThisThreadsReadSpace().Room(bytes);
 }
 
 struct Member {

@@ -5,6 +5,7 @@
 # with Windows paths, and the hidden one is left out. Then delete -r over the
 # same folder removes the plain copy and keeps the read-only and the hidden one.
 # Run with -DCLI=<dupsweep-cli.exe> -DWORK=<scratch folder>.
+include(${CMAKE_CURRENT_LIST_DIR}/../cli/support/Expect.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(root ${WORK}/root)
 file(MAKE_DIRECTORY ${root}/Sub)
@@ -17,6 +18,7 @@ file(CHMOD ${root}/readonly.txt PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
 string(REPLACE "/" "\\" windows_root "Z:${root}")
 execute_process(COMMAND wine ${CLI} find -r ${windows_root}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+expect_no_heap_warning("${err}" "dupsweep-cli.exe")
 string(REPLACE "\r" "" out "${out}")
 set(expected "${windows_root}\\readonly.txt\n${windows_root}\\Sub\\Copy.txt\n")
 if(NOT status EQUAL 0 OR NOT out STREQUAL expected)
@@ -30,12 +32,14 @@ endif()
 # not a Windows-style option.
 execute_process(COMMAND wine ${CLI} find ${root}/Sub ${root}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+expect_no_heap_warning("${err}" "dupsweep-cli.exe")
 if(NOT status EQUAL 0 OR NOT err MATCHES "All scan files=4 ")
   message(FATAL_ERROR "find ${root}/Sub ${root} gave status ${status}\nstderr: ${err}")
 endif()
 
 execute_process(COMMAND wine ${CLI} delete -r ${windows_root}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+expect_no_heap_warning("${err}" "dupsweep-cli.exe")
 string(REPLACE "\r" "" out "${out}")
 string(REPLACE "\r" "" err "${err}")
 set(expected_kept "dupsweep-cli: kept ${windows_root}\\readonly.txt: read-only\n")

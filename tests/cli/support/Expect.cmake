@@ -44,8 +44,17 @@ function(expect_run expected_status)
   if(NOT status EQUAL expected_status)
     message(FATAL_ERROR "${ARGN}: exit ${status}, expected ${expected_status}\nstdout: ${out}\nstderr: ${err}")
   endif()
+  expect_no_heap_warning("${err}" "${ARGN}")
   set(OUT "${out}" PARENT_SCOPE)
   set(ERR "${err}" PARENT_SCOPE)
+endfunction()
+
+# Under Wine, run with warn+heap: a line of its heap checks is memory used
+# after it was freed, also at a thread's end, where nothing else shows it.
+function(expect_no_heap_warning err what)
+  if(err MATCHES "warn:heap")
+    message(FATAL_ERROR "${what}: Wine's heap checks found freed memory in use:\n${err}")
+  endif()
 endfunction()
 
 function(expect_equal actual expected what)

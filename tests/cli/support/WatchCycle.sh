@@ -55,4 +55,6 @@ wait "$pid" || status=$?
 [ -e "$root/watched/a-original" ] || fail "the original was deleted"
 summaries=$(tr -d '\r' <"$root/stderr" | grep -c '^All scan files=2 .* Dubl- 1 Size dubl= 7$' || true)
 [ "$summaries" -eq 3 ] || fail "expected 3 summaries of a pass that found the copy, got $summaries"
+# Wine's heap checks name memory used after it was freed, at a thread's end too.
+! grep -q 'warn:heap' "$root/stderr" || fail "Wine's heap checks found freed memory in use"
 rm -rf "$root"
