@@ -5,6 +5,7 @@
 #include "Output.h"
 #include "Settings.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/TextFile.h"
 
@@ -54,6 +55,10 @@ SearchInputs InputsFrom(const CliOptions& o, const WindowOptions& saved) {
             inputs.folders.push_back(std::move(folder));
     } else if (o.folders.empty()) {
         throw UsageError("no folder given: name at least one FOLDER or a --folders-file");
+    }
+    for (const std::string& folder : inputs.folders) {
+        if (const auto why = MisleadingFolderText(folder))
+            throw UsageError(*why);
     }
     inputs.masks = o.masks;
     if (!o.masksFile.empty()) {

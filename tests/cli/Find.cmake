@@ -31,6 +31,14 @@ execute_process(COMMAND ${CLI} find "" "${root_argument}" "${sub_argument}"
 expect_equal("${status}" "2" "exit status for an empty FOLDER")
 expect_equal("${OUT}" "" "listed for an empty FOLDER")
 expect_contains("${ERR}" "an empty FOLDER would mean the root folder" "hint for an empty FOLDER")
+# On Windows a bare drive is its current folder, not its root: refused, with
+# both ways of saying what was meant.
+if(UNDER_WINE)
+  expect_run(2 ${CLI} delete -r Z:)
+  # In the Linux form that expect_run gives: "Z:\" reads "/".
+  expect_contains("${ERR}" "Z: alone names no one folder: / for the root, Z:. for its current folder"
+    "hint for a bare drive")
+endif()
 expect_run(0 ${CLI} --help)
 expect_run(0 ${CLI} find --help)
 expect_run(0 ${CLI} --version)

@@ -139,6 +139,12 @@ FileSystem& SystemFileSystem();
 std::vector<DirEntry> ListGivenFolder(const std::string& folder, std::string_view mask,
                                       Wanted wanted);
 
+// Why a folder text, used as given with the separator after it, would lead
+// somewhere else than its user most likely means; none for a plain one. On
+// Windows a bare drive ("Z:") is such a text: every Windows program reads it
+// as the drive's current folder, while "Z:" and the separator is its root.
+std::optional<std::string> MisleadingFolderText(std::string_view text);
+
 // The folder part of a path: everything up to and including its last separator.
 std::string FolderPart(const std::string& path);
 

@@ -21,6 +21,10 @@ std::unique_ptr<FolderWalker> PosixFileSystem::Walker() {
     return std::make_unique<ChainWalker>();
 }
 
+std::optional<std::string> MisleadingFolderText(std::string_view) {
+    return std::nullopt;
+}
+
 std::string FolderPart(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -22,6 +22,17 @@ std::unique_ptr<FolderWalker> Win32FileSystem::Walker() {
     return std::make_unique<OneFolderWalker>();
 }
 
+std::optional<std::string> MisleadingFolderText(std::string_view text) {
+    const bool bareDrive =
+        text.size() == 2 && text[1] == ':' &&
+        ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+    if (!bareDrive)
+        return std::nullopt;
+    const std::string drive(text);
+    return drive + " alone names no one folder: " + drive + "\\ for the root, " + drive +
+           ". for its current folder";
+}
+
 std::string FolderPart(const std::string& path) {
     const auto end = path.find_last_of("\\/:");
     return end == std::string::npos ? std::string() : path.substr(0, end + 1);
