@@ -17,6 +17,10 @@ struct SearchInputs {
     std::vector<std::string> folders; // used unchanged; "/" is appended to each
     std::vector<std::string> masks;   // one file mask per entry
     bool subfolders = false;
+    // Empty, or one for each folder text: the folder it must still lead to
+    // (FolderPins), or an unknown id where any will do. A text that leads
+    // to another folder is reported, not searched.
+    std::vector<FolderId> pinned = {};
 };
 
 // What a walk tells the one who follows it. Nothing a follower does changes
