@@ -9,12 +9,15 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 using namespace dupsweep;
 using namespace std::chrono_literals;
 using dupsweep::test::TempTree;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
@@ -127,4 +130,141 @@ TEST(RunWatch, HangupDuringTheDeletionFinishesTheFileUnderWayThenEnds) {
             std::exit(onlyTheFirst && folder.waits == 1 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Given folders watched pass after pass, with a change made to the tree
+// before each pass (on the wait before it) and, optionally, between the
+// first pass and its deletion. `other` receives a fresh copy of its
+// original before every pass, so each pass shows that it searched it.
+struct PinnedFolders {
+    TempTree tree;
+    std::string other = tree.MakeDir("other");
+    std::string original = tree.Write("other/a-original", "content");
+    std::vector<std::function<void()>> beforePass;
+    std::function<void()> beforeFirstDeletion;
+    std::vector<std::vector<std::string>> failures; // by pass, as the host shows them
+    std::vector<std::string> deleted;
+    std::vector<std::string> kept;
+    std::atomic<bool> stop{false};
+
+    std::string CopyPath(std::size_t n) const {
+        return tree.Path("other/b-copy" + std::to_string(n));
+    }
+
+    // The folder renamed away, and a link to `target` put in its place.
+    void SwapForLink(const std::string& folder, const std::string& target) {
+        std::filesystem::rename(tree.Path(folder), tree.Path(folder + ".old"));
+        std::filesystem::create_directory_symlink(tree.Path(target), tree.Path(folder));
+    }
+    std::string NoLongerSearched(const std::string& folder) const {
+        return "folder " + tree.Path(folder) +
+               " is no longer the folder searched at the first pass";
+    }
+
+    void Run(const std::vector<std::string>& folders, bool subfolders) {
+        std::vector<std::string> given;
+        for (const std::string& folder : folders)
+            given.push_back(tree.Path(folder));
+        WatchHost host;
+        host.StopRequested = [this] { return stop.load(); };
+        host.Wait = [this](std::chrono::milliseconds) {
+            const std::size_t pass = failures.size();
+            if (pass == beforePass.size()) {
+                stop = true;
+                return;
+            }
+            if (beforePass[pass])
+                beforePass[pass]();
+            tree.Write("other/b-copy" + std::to_string(pass + 1), "content");
+            failures.emplace_back();
+        };
+        host.ReportFailure = [this](const ReadFailure& f) {
+            failures.back().push_back(FailureText(f));
+        };
+        host.PassDone = [this](const SearchResult& r) {
+            EXPECT_EQ(r.unreadableCount, failures.back().size());
+            if (failures.size() == 1 && beforeFirstDeletion)
+                beforeFirstDeletion();
+        };
+        host.Deleted = [this](const DeletionOutcome& o) {
+            (o.deleted ? deleted : kept).push_back(o.path);
+            return true;
+        };
+        RunWatch({given, {"*.*"}, subfolders}, 5min, host);
+    }
+};
+
+} // namespace
+
+// A given folder swapped for a link to another folder that holds copies,
+// between two passes or between a pass and its deletion: from then on
+// nothing in the other folder is searched or deleted, each pass says so,
+// and the other given folder is still searched.
+TEST(RunWatch, AGivenFolderSwappedForALinkIsNeitherSearchedNorDeletedFrom) {
+    const struct {
+        const char* name;
+        bool subfolders;
+        bool beforeFirstDeletion; // else before the second pass
+    } cases[] = {
+        {"between two passes", false, false},
+        {"between two passes, with subfolders", true, false},
+        {"between a pass and its deletion", false, true},
+        {"between a pass and its deletion, with subfolders", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PinnedFolders f;
+        const std::string inboxCopy = f.tree.Path("inbox/b");
+        f.tree.Write("inbox/a", "inbox");
+        f.tree.Write("inbox/b", "inbox");
+        for (const char* name : {"victim/a", "victim/b", "victim/sub/a", "victim/sub/b"})
+            f.tree.Write(name, "inbox");
+        const auto swap = [&] { f.SwapForLink("inbox", "victim"); };
+        f.beforePass = {nullptr, c.beforeFirstDeletion ? nullptr : std::function<void()>(swap)};
+        if (c.beforeFirstDeletion)
+            f.beforeFirstDeletion = swap;
+
+        f.Run({"inbox", "other"}, c.subfolders);
+
+        EXPECT_THAT(f.failures, ElementsAre(IsEmpty(), ElementsAre(f.NoLongerSearched("inbox"))));
+        for (const char* name : {"victim/a", "victim/b", "victim/sub/a", "victim/sub/b"})
+            EXPECT_TRUE(std::filesystem::exists(f.tree.Path(name))) << name;
+        std::vector<std::string> deleted = {f.CopyPath(1), f.CopyPath(2)};
+        if (c.beforeFirstDeletion) {
+            // Listed by the first pass, and kept: its folder is another now.
+            EXPECT_THAT(f.kept, ElementsAre(inboxCopy));
+            EXPECT_TRUE(std::filesystem::exists(f.tree.Path("inbox.old/b")));
+        } else {
+            deleted.push_back(inboxCopy);
+            EXPECT_THAT(f.kept, IsEmpty());
+        }
+        EXPECT_THAT(f.deleted, UnorderedElementsAreArray(deleted));
+        EXPECT_TRUE(std::filesystem::exists(f.original));
+    }
+}
+
+// A folder that could not be reached at the first pass is pinned at the
+// first pass that reaches it, and held to that folder from then on.
+TEST(RunWatch, AFolderFirstReachedLaterIsPinnedThen) {
+    PinnedFolders f;
+    const std::string late = f.tree.Path("late");
+    f.tree.Write("victim/a", "late");
+    f.tree.Write("victim/b", "late");
+    f.beforePass = {nullptr,
+                    [&] {
+                        f.tree.Write("late/a", "late");
+                        f.tree.Write("late/b", "late");
+                    },
+                    [&] { f.SwapForLink("late", "victim"); }};
+
+    f.Run({"late", "other"}, false);
+
+    EXPECT_THAT(f.failures, ElementsAre(ElementsAre("cannot read folder " + late +
+                                                    ": No such file or directory"),
+                                        IsEmpty(), ElementsAre(f.NoLongerSearched("late"))));
+    EXPECT_THAT(f.deleted, UnorderedElementsAre(f.CopyPath(1), f.CopyPath(2), f.CopyPath(3),
+                                                f.tree.Path("late/b")));
+    EXPECT_TRUE(std::filesystem::exists(f.tree.Path("victim/b")));
 }

@@ -9,6 +9,8 @@ void ThrowIfStopped(const PassHost& host) {
 }
 
 std::string FailureText(const ReadFailure& failure) {
+    if (failure.replaced)
+        return "folder " + failure.path + " is no longer the folder searched at the first pass";
     const char* what = failure.what == ReadFailure::What::Folder ? "folder" : "file";
     return std::string("cannot read ") + what + " " + failure.path + ": " + failure.reason;
 }
@@ -18,7 +20,11 @@ void FailureLog::Add(ReadFailure::What what, std::string path, const SystemError
     const char tag = what == ReadFailure::What::Folder ? 'd' : 'f';
     if (!m_seen.insert(tag + path).second)
         return;
-    m_waiting.push_back({what, std::move(path), error.text});
+    // A walk knows the id of no folder it lists but a pinned given one: a
+    // folder found replaced is one of those.
+    const bool replaced =
+        what == ReadFailure::What::Folder && error.kind == SystemError::Kind::Replaced;
+    m_waiting.push_back({what, std::move(path), error.text, replaced});
     ++m_count;
     m_anyWaiting.store(true, std::memory_order_release);
 }

@@ -31,6 +31,9 @@ struct ReadFailure {
     What what = What::File;
     std::string path;   // a folder's without its final separator
     std::string reason; // in the system's words
+    // A given folder pinned by an earlier pass (FolderPins) whose text now
+    // leads to another folder: not searched.
+    bool replaced = false;
 };
 
 using FailureFn = std::function<void(const ReadFailure&)>;
@@ -73,7 +76,8 @@ struct PassStopped : std::exception {
 // Ends the pass when its host asked it to stop.
 void ThrowIfStopped(const PassHost& host);
 
-// The line a host shows for a failure: "cannot read folder P: reason".
+// The line a host shows for a failure: "cannot read folder P: reason", or
+// "folder P is no longer the folder searched at the first pass".
 std::string FailureText(const ReadFailure& failure);
 
 // Failures met on any thread of a pass, handed to the host on the pass's own

@@ -29,28 +29,30 @@ class Walk {
     Walk(FolderWalker& walker, std::vector<FolderRecord>& folders, WalkFollower& follower)
         : m_walker(walker), m_folders(folders), m_follower(follower) {}
 
-    // A given folder's own files.
-    void GivenFiles(const std::string& folder, const std::string& mask) {
+    // A given folder's own files; with a known `pin`, only while it is that folder.
+    void GivenFiles(const std::string& folder, const std::string& mask, const FolderId& pin = {}) {
         std::uint32_t number = 0;
         const FolderListing listing =
-            ListAndRecord(GivenFolder(folder), mask, Wanted{true, false}, number);
+            ListAndRecord(GivenFolder(folder, pin), mask, Wanted{true, false}, number);
         m_follower.Listed(number, listing.entries);
     }
 
     // The files of every folder below a given one.
-    void Below(const std::string& folder, const std::string& mask) {
+    void Below(const std::string& folder, const std::string& mask, const FolderId& pin = {}) {
         std::uint32_t number = 0;
         const FolderListing listing =
-            ListAndRecord(GivenFolder(folder), mask, Wanted{false, true}, number);
+            ListAndRecord(GivenFolder(folder, pin), mask, Wanted{false, true}, number);
         Subfolders(number, listing.entries, mask);
     }
 
   private:
-    // The given folder of a folder text ending in "/".
-    static FolderRecord GivenFolder(const std::string& folder) {
+    // The given folder of a folder text ending in "/". A walker refuses it
+    // when its id is known and another folder is found there.
+    static FolderRecord GivenFolder(const std::string& folder, const FolderId& pin) {
         FolderRecord record;
         record.text = folder;
         record.rootLength = static_cast<std::uint32_t>(folder.empty() ? 0 : folder.size() - 1);
+        record.id = pin;
         return record;
     }
 
@@ -138,15 +140,17 @@ class ScanFollower final : public WalkFollower {
 void WalkFolders(const SearchInputs& inputs, FolderWalker& walker,
                  std::vector<FolderRecord>& folders, WalkFollower& follower) {
     Walk walk(walker, folders, follower);
-    for (const std::string& folderText : inputs.folders) {
+    for (std::size_t i = 0; i < inputs.folders.size(); ++i) {
+        const std::string& folderText = inputs.folders[i];
         // An empty text names no folder: with "/" after it, it would name the root.
         if (folderText.empty())
             continue;
         const std::string folder = folderText + kSeparator;
+        const FolderId pin = i < inputs.pinned.size() ? inputs.pinned[i] : FolderId{};
         for (const std::string& mask : inputs.masks) {
-            walk.GivenFiles(folder, mask);
+            walk.GivenFiles(folder, mask, pin);
             if (inputs.subfolders)
-                walk.Below(folder, mask);
+                walk.Below(folder, mask, pin);
         }
     }
 }

@@ -20,6 +20,10 @@ struct SearchInputs {
     // Lists a file against an equal file of another owner too. Without it
     // each owner keeps a copy of its own.
     bool acrossOwners = false;
+    // Empty, or one for each folder text: the folder it must still lead to
+    // (FolderPins), or an unknown id where any will do. A text that leads
+    // to another folder is reported, not searched.
+    std::vector<FolderId> pinned = {};
 };
 
 // What a walk tells the one who follows it. Nothing a follower does changes

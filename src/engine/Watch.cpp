@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Watch.h"
 
+#include "FolderPins.h"
+
 namespace dupsweep {
 
 void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, const WatchHost& host,
@@ -13,13 +15,14 @@ void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, co
     passHost.ShowAmount = host.ShowAmount;
     passHost.ReportFailure = host.ReportFailure;
     passHost.StopRequested = host.StopRequested;
+    FolderPins pins;
     while (!host.StopRequested()) {
         host.Wait(interval);
         if (host.StopRequested())
             return;
         SearchResult result;
         try {
-            result = RunSearchPass(inputs, passHost, fs);
+            result = RunSearchPass(pins.Pin(inputs, fs), passHost, fs);
         } catch (const PassStopped&) {
             return;
         }

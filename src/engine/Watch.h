@@ -23,9 +23,11 @@ struct WatchHost {
 };
 
 // Until a stop is asked for: wait the interval, run a pass, delete what it
-// listed. A stop during a pass ends it within a fraction of a second with
-// nothing deleted; during a deletion, the file under way is finished and no
-// further one is touched.
+// listed. Each given folder is pinned at the first pass that reaches it
+// (FolderPins): a text that later leads to another folder is reported as a
+// folder not read, and not searched. A stop during a pass ends it within a
+// fraction of a second with nothing deleted; during a deletion, the file
+// under way is finished and no further one is touched.
 void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, const WatchHost& host,
               FileSystem& fs = SystemFileSystem());
 

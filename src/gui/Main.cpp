@@ -313,6 +313,7 @@ void TFormPD::ShowKeptReason(int row) {
 
 void TFormPD::ButtonStartClick() {
     Countdown.Start(MinutesText());
+    m_timedPins = {};
     Timer->SwitchOn();
     EnableModeButtons(false);
 }
@@ -328,7 +329,7 @@ void TFormPD::ButtonStopClick() {
 void TFormPD::TimerTimer() {
     Timer->SwitchOff();
     if (Countdown.Tick()) {
-        SearchDuplicates();
+        SearchDuplicates(&m_timedPins);
         // Stop pressed during the pass: whoever pressed it must not see files
         // deleted after, nor the mode going on.
         if (!Countdown.Running())
@@ -401,7 +402,7 @@ void TFormPD::SetButtonEnabled(QPushButton* button, bool enabled) {
         button->setEnabled(enabled);
 }
 
-void TFormPD::SearchDuplicates() {
+void TFormPD::SearchDuplicates(FolderPins* pins) {
     if (m_passRunning)
         return; // one pass at a time
     auto* startOne = m_ui->ButtonSOne;
@@ -422,7 +423,7 @@ void TFormPD::SearchDuplicates() {
     m_stopAsked = false;
     m_failures.clear();
     ShowFailureCount();
-    const SearchInputs inputs = TakeInputs();
+    const SearchInputs inputs = pins ? pins->Pin(TakeInputs(), SystemFileSystem()) : TakeInputs();
     m_sinceRefresh.invalidate();
     PassHost host;
     host.ShowProgress = [this](const std::string& text) { ShowProgress(text); };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Countdown.h"
+#include "FolderPins.h"
 #include "ListActions.h"
 #include "SearchPass.h"
 #include "Settings.h"
@@ -105,7 +106,9 @@ class TFormPD : public QWidget {
     void ButtonMLoadClick();
     void ButtonMSaveClick();
 
-    void SearchDuplicates();
+    // With `pins`, a timed pass: a folder whose text leads elsewhere than at
+    // the mode's first pass is listed as a failure, not searched.
+    void SearchDuplicates(FolderPins* pins = nullptr);
     void DeleteAllDuplicates();
     void FillDuplicateList();
     void RecordDeletion(const DeletionOutcome& outcome);
@@ -138,6 +141,7 @@ class TFormPD : public QWidget {
     StatusPanel* m_panel1 = nullptr;
     std::unique_ptr<PeriodicTimer> Timer;
     ::dupsweep::Countdown Countdown;
+    FolderPins m_timedPins; // the timed mode's folders, since its Start
     TFormDir* m_chooser = nullptr;
     ChooserRun m_runChooser;
     FileDialogRun m_runFileDialog;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <filesystem>
 #include <gmock/gmock.h>
@@ -233,6 +234,41 @@ TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     // The pass itself stopped: nothing of it is listed, so nothing can be deleted.
     EXPECT_THAT(Paths(*Child<QListView>(w.form, "ListBoxDubl")), IsEmpty());
     EXPECT_EQ(w.panel1.text(), "Search stopped");
+}
+
+// A folder swapped for a link to another folder between two timed passes
+// is not searched by the second: it is listed among what could not be read,
+// nothing in the other folder is deleted, and the other folders are searched.
+TEST(PeriodicMode, AFolderSwappedBetweenTimedPassesIsListedAsAFailureNotSearched) {
+    TempTree tree;
+    tree.Write("other/a.txt", "same");
+    const std::string firstCopy = tree.Write("other/b.txt", "same");
+    tree.Write("inbox/a.txt", "inbox");
+    const std::string victimCopy = tree.Write("victim/b.txt", "victim");
+    tree.Write("victim/a.txt", "victim");
+    Window w(tree.Path("other"));
+    AddPathItem(*Child<QListWidget>(w.form, "ListBoxDir"), tree.Path("inbox"));
+    auto& failures = *Child<QToolButton>(w.form, "FailuresButton");
+    MessageBoxCatcher boxes;
+    w.Start("1");
+    w.Ticks(60);
+    EXPECT_FALSE(std::filesystem::exists(firstCopy));
+    EXPECT_FALSE(failures.isVisibleTo(&w.form));
+
+    std::filesystem::rename(tree.Path("inbox"), tree.Path("inbox.old"));
+    std::filesystem::create_directory_symlink(tree.Path("victim"), tree.Path("inbox"));
+    const std::string secondCopy = tree.Write("other/c.txt", "same");
+    w.Ticks(60);
+
+    EXPECT_FALSE(std::filesystem::exists(secondCopy));
+    EXPECT_TRUE(std::filesystem::exists(victimCopy));
+    EXPECT_TRUE(w.timer.IsOn());
+    EXPECT_EQ(failures.text(), "1 could not be read");
+    failures.click();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
+              "folder " + tree.Path("inbox") +
+                  " is no longer the folder searched at the first pass");
 }
 
 TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
