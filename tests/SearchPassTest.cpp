@@ -291,8 +291,9 @@ TEST(SearchPass, CandidateThatShrankIsJudgedByItsNewSize) {
     tree.Write("c", "0123456789");
     const std::string dir = tree.Root() + "/";
     const Pass pass = RunPass({tree.Root()}, {"*.*"}, false, [&](const std::string& text) {
-        if (text.starts_with("All=2 Tek- 0Test "))
-            truncate(tree.Path("b").c_str(), 4);
+        if (text.starts_with("All=2 Tek- 0Test ")) {
+            ASSERT_EQ(truncate(tree.Path("b").c_str(), 4), 0);
+        }
     });
     EXPECT_THAT(pass.result.Paths(), ElementsAre(tree.Path("c")));
     EXPECT_EQ(pass.result.totals.duplicateSize, 10u);

@@ -29,8 +29,10 @@ TempTree::~TempTree() {
             chmod(it->path().c_str(), 0755);
     }
     std::filesystem::remove_all(m_root, ec);
-    if (ec) // paths too long for one text: rm walks by handles
-        std::system(("rm -rf -- '" + m_root + "'").c_str());
+    // Paths too long for one text: rm walks by handles. A tree it cannot
+    // remove either is only left behind; a destructor has no one to tell.
+    if (ec && std::system(("rm -rf -- '" + m_root + "'").c_str()) != 0)
+        return;
 }
 
 std::string TempTree::Path(std::string_view relative) const {

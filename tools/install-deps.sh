@@ -12,7 +12,7 @@ packages=(
   clang-format
   clang libclang-rt-14-dev
   nlohmann-json3-dev scdoc gzip
-  dpkg-dev file lintian
+  dpkg-dev file lintian   # dpkg-buildflags gives the hardening flags
   appstream desktop-file-utils systemd man-db
   bash-completion zsh fish
   g++-mingw-w64-x86-64-posix googletest wine wine64 unzip

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, builds everything with warnings as errors, checks
-# the formatting, runs every test and checks the Debian package made from
-# that build; then runs the tests again under the sanitizers, with the fuzz
-# targets' corpora; then builds for Windows, runs its tests under Wine and
-# checks the zip made from that build.
+# Installs what is missing, builds everything with warnings as errors and
+# Debian's hardening flags, checks the formatting, runs every test and checks
+# the two Debian packages made from that build; then runs the tests again
+# under the sanitizers, with the fuzz targets' corpora; then builds for
+# Windows, runs its tests under Wine and checks the zip made from that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,10 +20,11 @@ if grep -rnE '#include <(unistd|fcntl|dirent|poll|pwd|signal|sys/[a-z]+)\.h>|(^|
 fi
 QT_QPA_PLATFORM=offscreen ctest --preset ci --parallel 2
 
-# The Debian package, made from the same build, and lintian's word on it.
-rm -f build/ci/dupsweep_*.deb
+# The Debian packages, dupsweep-cli and the window's dupsweep, made from the
+# same (hardened) build: lintian's word on them, and what dupsweep-cli pulls in.
+rm -f build/ci/dupsweep_*.deb build/ci/dupsweep-cli_*.deb
 cmake --build --preset ci --target package
-lintian --fail-on error,warning build/ci/dupsweep_*_amd64.deb
+tools/check-packages.sh build/ci
 
 # The whole suite again under the address and undefined-behaviour sanitizers,
 # built with clang, where the fuzz targets also replay their corpora.

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 _dupsweep_cli() {
-    local cur prev words cword
-    _init_completion || return
+    local cur prev words cword split
+    # -s: "--folders-file=PATH" completes PATH as "--folders-file PATH" would.
+    _init_completion -s || return
 
     # Before the command only --help and --version may come, so the first
     # word that is no option is the command.
@@ -27,6 +28,8 @@ _dupsweep_cli() {
             return
             ;;
     esac
+    # Any other option takes no value.
+    $split && return
 
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then

@@ -53,7 +53,10 @@ else()
     "delete --j|"
     "watch --mi|--minutes"
     "find ${root}/i|${root}/inbox"
-    "find --options-file ${root}/settings/O|${root}/settings/Options.txt")
+    "find --options-file ${root}/settings/O|${root}/settings/Options.txt"
+    "find --folders-file=${root}/settings/O|${root}/settings/Options.txt"
+    "watch --masks-file=${root}/se|${root}/settings"
+    "find --subdirs=|")
   foreach(case IN LISTS cases)
     split_case("${case}" typed offered)
     execute_process(
@@ -76,7 +79,8 @@ find_program(FISH fish)
 if(NOT FISH)
   message(STATUS "skipped fish: not installed")
 else()
-  foreach(case "f|find" "find --js|--json" "watch --mi|--minutes" "delete --js|")
+  foreach(case "f|find" "find --js|--json" "watch --mi|--minutes" "delete --js|"
+      "find --folders-file=${root}/settings/O|--folders-file=${root}/settings/Options.txt")
     split_case("${case}" typed offered)
     execute_process(
       COMMAND ${FISH} --no-config -c

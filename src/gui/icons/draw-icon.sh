@@ -3,6 +3,8 @@
 # Draws the program's icon: two copies of one page, the front one struck out.
 # Renders once at 512 px and scales down to the eight sizes the program ships,
 # 32 bits per pixel, as PNGs and as one multi-size .ico. Needs ImageMagick.
+# dupsweep.svg is the same drawing by hand, for the scalable icon: a change
+# here goes there too.
 set -euo pipefail
 cd "$(dirname "$0")"
 
