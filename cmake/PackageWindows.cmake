@@ -2,10 +2,10 @@
 # What a Windows user downloads: cpack in the windows build (or
 # cmake --build --preset windows --target package) makes
 # dupsweep-cli-<version>-win64.zip in the build folder: one folder holding
-# dupsweep-cli.exe, the README and the licence. The program needs nothing
+# dupsweep-cli.exe, its README for Windows users and the licence. The program needs nothing
 # beside it (its runtime is linked in) and keeps its settings beside itself.
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/windows/README.md DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 set(CPACK_GENERATOR ZIP)

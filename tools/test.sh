@@ -50,3 +50,17 @@ if [ "$held" != "LICENSE.txt README.md dupsweep-cli.exe " ]; then
   echo "the zip holds [$held], not the program, README.md and LICENSE.txt" >&2
   exit 1
 fi
+# Windows shows the version the program carries in its properties, and the
+# README in the zip is the one written for Windows.
+unpacked=$(mktemp -d)
+unzip -q "$zip" -d "$unpacked"
+version=$(basename "$zip" | sed 's/^dupsweep-cli-\(.*\)-win64\.zip$/\1/')
+if ! strings -el "$unpacked"/*/dupsweep-cli.exe | grep -qx "$version"; then
+  echo "dupsweep-cli.exe in the zip carries no version resource $version" >&2
+  exit 1
+fi
+if ! grep -q '^# dupsweep-cli for Windows' "$unpacked"/*/README.md; then
+  echo "the zip's README.md is not the one for Windows" >&2
+  exit 1
+fi
+rm -rf "$unpacked"

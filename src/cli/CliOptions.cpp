@@ -3,6 +3,7 @@
 
 #include "Output.h"
 #include "Version.h"
+#include "platform/Environment.h"
 
 #include <CLI/CLI.hpp>
 
@@ -53,6 +54,18 @@ void AddSearchOptions(CLI::App& sub, CliOptions& o) {
                  "owner keeps a copy of its own)");
 }
 
+// The command is the first argument: said plainly when it is missing or
+// none of ours, where the parser would only ask for a subcommand.
+std::optional<std::string> UnknownCommand(int argc, char** argv) {
+    if (argc < 2)
+        return "name a command: find, delete or watch";
+    const std::string first = argv[1];
+    if (first.starts_with('-') || first == "find" || first == "delete" || first == "watch")
+        return std::nullopt;
+    return "unknown command '" + ShownOn(stderr, first) +
+           "': the commands are find, delete and watch";
+}
+
 } // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
@@ -70,15 +83,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
                "(each is named on stderr: \"cannot read folder P: reason\").\n"
                "Give FOLDER arguments or --folders-file; stdout carries the paths,\n"
                "stderr the progress and, last, the summary line of each pass.\n"
-               "More in dupsweep-cli(1).");
+               "More in " +
+               std::string(ManualPlace()) + ".");
 
     CLI::App* find = app.add_subcommand("find", "one pass; print the listed duplicates");
-    CLI::App* del = app.add_subcommand(
-        "delete", "one pass, then delete every listed duplicate; SIGINT, SIGTERM or SIGHUP "
-                  "stop it after the file under way");
-    CLI::App* watch =
-        app.add_subcommand("watch", "every N minutes: a pass, then its deletion; ends on "
-                                    "SIGINT, SIGTERM or SIGHUP");
+    const std::string stopRequests(StopRequestNames());
+    CLI::App* del =
+        app.add_subcommand("delete", "one pass, then delete every listed duplicate; " +
+                                         stopRequests + " stop it after the file under way");
+    CLI::App* watch = app.add_subcommand(
+        "watch", "every N minutes: a pass, then its deletion; ends on " + stopRequests);
     for (CLI::App* sub : {find, del, watch})
         AddSearchOptions(*sub, o);
     find->add_flag("--json", o.json,
@@ -92,6 +106,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     // Not shown in the help: lets the tests run whole cycles without waiting minutes.
     watch->add_option("--minute-ms", o.minuteMs)->check(CLI::Range(1LL, 60'000LL))->group("");
 
+    if (const auto unknown = UnknownCommand(argc, argv)) {
+        TryPrint(stderr, "dupsweep-cli: " + *unknown + "\nTry 'dupsweep-cli --help' for more.\n");
+        return ExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -18,10 +18,13 @@ file(WRITE "${root}/d.txt" "other conten")
 
 # Usage errors: exit 2 with a one-line hint.
 expect_run(2 ${CLI})
+expect_contains("${ERR}" "name a command: find, delete or watch" "hint for no command")
 expect_run(2 ${CLI} find)
 expect_contains("${ERR}" "--help" "hint for a missing folder")
 expect_run(2 ${CLI} find --no-such-option "${root}")
 expect_run(2 ${CLI} frobnicate "${root}")
+expect_contains("${ERR}" "unknown command 'frobnicate': the commands are find, delete and watch"
+  "hint for an unknown command")
 # An empty FOLDER is refused before any search. Called directly: a function's
 # arguments would lose the empty one.
 cli_argument(root_argument "${root}")
@@ -40,6 +43,14 @@ if(UNDER_WINE)
     "hint for a bare drive")
 endif()
 expect_run(0 ${CLI} --help)
+# Each system's way to stop a run, and where its manual is.
+if(UNDER_WINE)
+  expect_contains("${OUT}" "ends on Ctrl+C, Ctrl+Break or closing the console" "how to stop watch")
+  expect_contains("${OUT}" "More in README.md beside dupsweep-cli.exe." "where the manual is")
+else()
+  expect_contains("${OUT}" "ends on SIGINT, SIGTERM or SIGHUP" "how to stop watch")
+  expect_contains("${OUT}" "More in dupsweep-cli(1)." "where the manual is")
+endif()
 expect_run(0 ${CLI} find --help)
 expect_run(0 ${CLI} --version)
 

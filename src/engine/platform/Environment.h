@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dupsweep {
@@ -18,5 +19,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // True when the stream is a terminal, where output may redraw a line.
 bool IsTerminal(std::FILE* stream);
+
+// For the help: how a user of this system asks a running program to end in
+// order ("SIGINT, SIGTERM or SIGHUP" where signals are the way), and where
+// the whole manual is.
+std::string_view StopRequestNames();
+std::string_view ManualPlace();
 
 } // namespace dupsweep

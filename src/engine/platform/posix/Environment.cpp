@@ -17,6 +17,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
+std::string_view StopRequestNames() {
+    return "SIGINT, SIGTERM or SIGHUP";
+}
+
+std::string_view ManualPlace() {
+    return "dupsweep-cli(1)";
+}
+
 bool IsTerminal(std::FILE* stream) {
     return isatty(fileno(stream)) == 1;
 }

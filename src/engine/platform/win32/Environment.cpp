@@ -33,6 +33,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return arguments;
 }
 
+std::string_view StopRequestNames() {
+    return "Ctrl+C, Ctrl+Break or closing the console";
+}
+
+std::string_view ManualPlace() {
+    return "README.md beside dupsweep-cli.exe";
+}
+
 bool IsTerminal(std::FILE* stream) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
