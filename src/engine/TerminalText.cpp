@@ -112,6 +112,17 @@ std::string EscapeForTerminal(std::string_view bytes) {
     return out;
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length =
+            static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : ValidSequenceLength(bytes.substr(i));
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string EscapeForJson(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

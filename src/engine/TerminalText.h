@@ -17,6 +17,9 @@ namespace dupsweep {
 // stays as it is.
 std::string EscapeForTerminal(std::string_view bytes);
 
+// True when the bytes are valid UTF-8 throughout.
+bool IsValidUtf8(std::string_view bytes);
+
 // A name for a JSON string: bytes that are not part of valid UTF-8 are
 // written as "\x" and two hex digits, and the backslash as "\\"; every
 // character, controls included, stays itself, for the JSON writer to escape

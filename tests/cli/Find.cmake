@@ -80,6 +80,21 @@ expect_run(3 ${CLI} find -r "${root}/missing" "${root}")
 expect_equal("${OUT}" "${root}/sub/b.txt\n${root}/sub/c.dat\n" "the rest is searched")
 expect_equal("${ERR}" "dupsweep-cli: cannot read folder ${root}/missing: ${no_such_file}\nAll scan files=4 All scan files size =48 All test=4 Dubl- 2 Size dubl= 24\n" "missing folder")
 
+# find --json: a path decodes to itself, the Windows one with its single
+# backslashes. Run directly: the Linux form of expect_run would change the
+# JSON text.
+set(sep "/")
+if(UNDER_WINE)
+  set(sep "\\")
+endif()
+execute_process(COMMAND ${CLI} find -r --json "${root_argument}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE json ERROR_VARIABLE err)
+expect_equal("${status}" "0" "exit status of find --json")
+string(JSON kept GET "${json}" groups 0 kept)
+expect_equal("${kept}" "${root_argument}${sep}a.txt" "the kept path decoded")
+string(JSON listed GET "${json}" groups 0 listed 0)
+expect_equal("${listed}" "${root_argument}${sep}sub${sep}b.txt" "a listed path decoded")
+
 # One folder under three texts: each copy is listed once.
 expect_run(0 ${CLI} find "${root}/sub" "${root}/sub/." "${root}/sub//")
 expect_equal("${OUT}" "${root}/sub/./c.dat\n" "one folder under three texts")

@@ -69,8 +69,17 @@ Outcome RunProgram(const std::vector<std::string>& argv, const std::string& errF
     return run;
 }
 
-// A path from the document, back to its bytes: the escapes the README
+// A path from the document, back to its bytes: a string is the path itself;
+// an object's "escaped" field spells it with the escapes the README
 // describes (\\ and \xHH).
+std::string Unescape(const std::string& text);
+
+std::string PathOf(const nlohmann::json& value) {
+    if (value.is_string())
+        return value.get<std::string>();
+    return Unescape(value.at("escaped").get<std::string>());
+}
+
 std::string Unescape(const std::string& text) {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -161,7 +170,7 @@ TEST(FindJson, HoldsTheGroupsOfThePlainListAndWhatCouldNotBeRead) {
         std::size_t previous = 0;
         bool first = true;
         for (const auto& listed : group.at("listed")) {
-            fromGroups.push_back(Unescape(listed.get<std::string>()));
+            fromGroups.push_back(PathOf(listed));
             const auto place = std::find(list.begin(), list.end(), fromGroups.back());
             ASSERT_NE(place, list.end()) << fromGroups.back();
             const auto index = static_cast<std::size_t>(place - list.begin());
@@ -187,17 +196,20 @@ TEST(FindJson, HoldsTheGroupsOfThePlainListAndWhatCouldNotBeRead) {
     ASSERT_EQ(document.at("groups").size(), std::size(groups));
     for (std::size_t i = 0; i < std::size(groups); ++i) {
         const auto& group = document.at("groups")[i];
-        EXPECT_EQ(Unescape(group.at("kept").get<std::string>()), groups[i].kept);
+        EXPECT_EQ(PathOf(group.at("kept")), groups[i].kept);
         EXPECT_EQ(group.at("size").get<std::uint64_t>(), groups[i].size);
         std::vector<std::string> listed;
         for (const auto& path : group.at("listed"))
-            listed.push_back(Unescape(path.get<std::string>()));
+            listed.push_back(PathOf(path));
         EXPECT_EQ(listed, groups[i].listed);
     }
-    // The escape itself, as the README shows it.
-    EXPECT_EQ(document.at("groups")[0].at("listed")[0], root + "/b\\xff\x01-2");
+    // The two forms, as the README shows them: a UTF-8 path as itself, its
+    // backslash single, and the bytes of one that is not UTF-8 spelled out,
+    // its control written as JSON writes it.
+    EXPECT_EQ(document.at("groups")[0].at("listed")[0],
+              nlohmann::json({{"escaped", root + "/b\\xff\x01-2"}}));
     EXPECT_THAT(json.out, testing::HasSubstr("/b\\\\xff\\u0001-2\""));
-    EXPECT_EQ(document.at("groups")[1].at("kept"), root + "/c\\\\1");
+    EXPECT_EQ(document.at("groups")[1].at("kept"), root + "/c\\1");
 
     // The figures are those of the summary line, which stderr still ends with.
     const auto& summary = document.at("summary");
@@ -212,7 +224,7 @@ TEST(FindJson, HoldsTheGroupsOfThePlainListAndWhatCouldNotBeRead) {
     ASSERT_EQ(document.at("unreadable").size(), 1u);
     const auto& failure = document.at("unreadable")[0];
     EXPECT_EQ(failure.at("type"), "file");
-    EXPECT_EQ(Unescape(failure.at("path").get<std::string>()), secret);
+    EXPECT_EQ(PathOf(failure.at("path")), secret);
     EXPECT_EQ(failure.at("reason"), "Permission denied");
     EXPECT_THAT(json.err, testing::HasSubstr("cannot read file " + secret + ": Permission denied"));
 }
