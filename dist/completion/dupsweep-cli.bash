@@ -26,6 +26,10 @@ _dupsweep_cli() {
             # A mask or a number: nothing to offer.
             return
             ;;
+        --action)
+            COMPREPLY=($(compgen -W 'delete trash hardlink reflink' -- "$cur"))
+            return
+            ;;
     esac
 
     if [[ -z $command ]]; then
@@ -42,7 +46,8 @@ _dupsweep_cli() {
             --folders-file --options-file -0 --null --progress --across-owners -h --help'
         case $command in
             find) options+=' --json' ;;
-            watch) options+=' --minutes' ;;
+            delete) options+=' --action' ;;
+            watch) options+=' --minutes --action' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

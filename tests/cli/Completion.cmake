@@ -52,6 +52,9 @@ else()
     "find --j|--json"
     "delete --j|"
     "watch --mi|--minutes"
+    "delete --act|--action"
+    "find --act|"
+    "watch --action h|hardlink"
     "find ${root}/i|${root}/inbox"
     "find --options-file ${root}/settings/O|${root}/settings/Options.txt")
   foreach(case IN LISTS cases)
@@ -76,7 +79,8 @@ find_program(FISH fish)
 if(NOT FISH)
   message(STATUS "skipped fish: not installed")
 else()
-  foreach(case "f|find" "find --js|--json" "watch --mi|--minutes" "delete --js|")
+  foreach(case "f|find" "find --js|--json" "watch --mi|--minutes" "delete --js|"
+               "delete --act|--action" "find --act|")
     split_case("${case}" typed offered)
     execute_process(
       COMMAND ${FISH} --no-config -c
