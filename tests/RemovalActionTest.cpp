@@ -241,3 +241,126 @@ TEST(HardLink, ARaceAtAnyStepKeepsTheCopyAndLeavesNoStrayLink) {
         }
     }
 }
+
+namespace {
+
+// A trash of the test's own, on the file system of the files it takes.
+struct TrashTree {
+    TempTree tree;
+    TempTree data;
+    TrashTree() { setenv("XDG_DATA_HOME", data.Root().c_str(), 1); }
+    ~TrashTree() { unsetenv("XDG_DATA_HOME"); }
+    std::string Files(const std::string& name = {}) const {
+        return data.Path("Trash/files") + (name.empty() ? "" : "/" + name);
+    }
+    std::string Info(const std::string& name = {}) const {
+        return data.Path("Trash/info") + (name.empty() ? "" : "/" + name);
+    }
+    std::vector<std::string> InfoFiles() const {
+        return std::filesystem::exists(Info()) ? NamesIn(Info()) : std::vector<std::string>{};
+    }
+};
+
+} // namespace
+
+// Each copy goes into the user's trash as file managers lay it out: the file
+// under files/, a second of the same name under another, and an info file
+// that says where it was (absolute, percent-encoded) and when it went.
+TEST(Trash, EachCopyGoesIntoTheTrashWithItsInfoFile) {
+    TrashTree t;
+    const std::string kept = t.tree.Write("a", "same");
+    const std::string copy = t.tree.Write("b c%.txt", "same");
+    const std::string other = t.tree.Write("sub/b c%.txt", "same");
+    const ino_t copyInode = StatOf(copy).st_ino;
+    DuplicateList list{Listed(copy, kept), Listed(other, kept)};
+    HookedFileSystem fs(NoHook());
+    ActionRun run(list, fs, RemovalAction::Trash);
+    ASSERT_EQ(run.told.size(), 2u);
+    for (const DeletionOutcome& outcome : run.told) {
+        EXPECT_TRUE(outcome.deleted) << outcome.reason;
+        EXPECT_EQ(outcome.action, RemovalAction::Trash);
+    }
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(NamesIn(t.Files()), (std::vector<std::string>{"b c%.txt", "b c%.txt.2"}));
+    EXPECT_EQ(StatOf(t.Files("b c%.txt")).st_ino, copyInode) << "moved, not copied";
+    EXPECT_EQ(t.InfoFiles(),
+              (std::vector<std::string>{"b c%.txt.2.trashinfo", "b c%.txt.trashinfo"}));
+    EXPECT_THAT(test::ReadAll(t.Info("b c%.txt.trashinfo")),
+                ::testing::MatchesRegex("\\[Trash Info\\]\nPath=" + t.tree.Root() +
+                                        "/b%20c%25.txt\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}"
+                                        "T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+    EXPECT_THAT(test::ReadAll(t.Info("b c%.txt.2.trashinfo")),
+                HasSubstr("Path=" + t.tree.Root() + "/sub/b%20c%25.txt\n"));
+    EXPECT_EQ(NamesIn(t.tree.Root()), (std::vector<std::string>{"a", "sub"}));
+}
+
+// A copy the trash must not take, a trash that cannot be trusted, and a
+// move that fails: the copy stays under its name, and no info file is left.
+TEST(Trash, WhatCannotGoToTheTrashStaysWithNoInfoFileLeft) {
+    const struct {
+        const char* name;
+        std::function<void(TrashTree&, const std::string& copy)> prepare;
+        bool moveFails;
+        bool recordFails;
+        const char* reason;
+    } cases[] = {
+        {"another user's copy",
+         [](TrashTree&, const std::string& copy) {
+             ASSERT_EQ(lchown(copy.c_str(), getuid() + 1, -1), 0);
+         },
+         false, false, "not trashed: it belongs to another user"},
+        {"files/ is a link",
+         [](TrashTree& t, const std::string&) {
+             std::filesystem::create_directories(t.data.Path("elsewhere"));
+             std::filesystem::create_directories(t.Info());
+             std::filesystem::create_directory_symlink(t.data.Path("elsewhere"), t.Files());
+         },
+         false, false, "not trashed: no trash to take it: files is a link or no folder"},
+        {"the trash belongs to another user",
+         [](TrashTree& t, const std::string&) {
+             std::filesystem::create_directories(t.Files());
+             ASSERT_EQ(lchown(t.data.Path("Trash").c_str(), getuid() + 1, -1), 0);
+         },
+         false, false, "belongs to another user"},
+        {"the trash may be written by others",
+         [](TrashTree& t, const std::string&) {
+             std::filesystem::create_directories(t.Files());
+             chmod(t.data.Path("Trash").c_str(), 0777);
+         },
+         false, false, "may be written by others"},
+        {"the move fails", [](TrashTree&, const std::string&) {}, true, false,
+         "not trashed: No space left on device"},
+        {"the record refused", [](TrashTree&, const std::string&) {}, false, true,
+         "not trashed: its move to the trash could not be recorded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrashTree t;
+        const std::string kept = t.tree.Write("a", "same");
+        const std::string copy = t.tree.Write("b", "same");
+        const bool needsRoot = std::string(c.name).find("user") != std::string::npos;
+        if (needsRoot && getuid() != 0)
+            continue; // only root gives files away
+        c.prepare(t, copy);
+        const ino_t copyInode = StatOf(copy).st_ino;
+        DuplicateList list{Listed(copy, kept)};
+        HookedFileSystem fs(NoHook());
+        if (c.moveFails) {
+            fs.SetRemovalFault([](Step step, std::string_view) -> std::optional<SystemError> {
+                if (step != Step::RemoveFile)
+                    return std::nullopt;
+                return SystemError{SystemError::Kind::Other, "No space left on device"};
+            });
+        }
+        ActionRun run(list, fs, RemovalAction::Trash, [&] { return !c.recordFails; });
+        ASSERT_FALSE(run.told.empty());
+        EXPECT_FALSE(run.told.back().deleted);
+        EXPECT_THAT(run.told.back().reason, HasSubstr(c.reason));
+        EXPECT_EQ(StatOf(copy).st_ino, copyInode);
+        EXPECT_EQ(NamesIn(t.tree.Root()), (std::vector<std::string>{"a", "b"}));
+        if (std::filesystem::is_directory(t.Info()) && !std::filesystem::is_symlink(t.Info())) {
+            EXPECT_EQ(t.InfoFiles(), std::vector<std::string>{});
+        }
+    }
+}

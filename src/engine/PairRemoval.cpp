@@ -2,7 +2,9 @@
 #include "PairRemoval.h"
 
 #include "FileCompare.h"
+#include "platform/Owners.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/Trash.h"
 
 #include <chrono>
 #include <optional>
@@ -257,12 +259,45 @@ PairRemovalResult LinkInPlace(ReadOnlyFile& copy, ReadOnlyFile& kept, const Fold
     return Kept(dropLink(PutBack(folder, aside, copySide, "not linked: " + error.text)), true);
 }
 
+// Why the copy cannot go to the trash: the trash is the running user's,
+// and a run by root must not move users' files into root's.
+std::optional<std::string> WhyNoTrash(const ReadOnlyFile& copy) {
+    const auto user = RunningUser();
+    if (user && copy.Stamp().owner != *user)
+        return std::string("not trashed: it belongs to another user than the one running");
+    return std::nullopt;
+}
+
+// The copy set aside and checked, recorded, and moved into the trash with
+// its info file; a move that fails puts it back under its name.
+PairRemovalResult TrashInPlace(ReadOnlyFile& copy, const FolderHandle& folder, FileSystem& fs,
+                               const PairSide& copySide, const Trash& trash,
+                               const RemovalRecord& record) {
+    std::string aside;
+    if (auto failed = SetAsideChecked(copy, folder, fs, copySide, aside))
+        return std::move(*failed);
+    if (record && !record())
+        return Kept(PutBack(folder, aside, copySide,
+                            "not trashed: its move to the trash could not be recorded"),
+                    true);
+    SystemError error;
+    if (auto fault = fs.BeforeRemovalStep(Step::Remove, copySide.folder.text, copySide.name))
+        error = *fault;
+    else if (trash.Take(folder, aside, copy, std::string(copySide.path), error))
+        return {true, {}, false};
+    SystemError back;
+    if (folder.PutBack(aside, copySide.name, back))
+        return Kept("not trashed: " + error.text);
+    return Kept("not trashed: " + error.text + "; it is left as " + aside + " (" + back.text + ")",
+                true);
+}
+
 } // namespace
 
 PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem& fs,
                                       PairWalkers& walkers, const RemovalRecord& record,
                                       RemovalAction action) {
-    if (action == RemovalAction::Trash || action == RemovalAction::Reflink)
+    if (action == RemovalAction::Reflink)
         return Kept("cannot be " + std::string(ActionDone(action)) + " here: not built yet");
     const PairSide copySide = CopySide(listed);
     const PairSide keptSide = KeptSide(listed);
@@ -295,6 +330,14 @@ PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem&
     if (action == RemovalAction::HardLink)
         if (auto reason = WhyNoLink(copy, kept))
             return Kept(std::move(*reason));
+    std::optional<Trash> trash;
+    if (action == RemovalAction::Trash) {
+        if (auto reason = WhyNoTrash(copy))
+            return Kept(std::move(*reason));
+        trash = Trash::For(*copyFolder, error);
+        if (!trash)
+            return Kept("not trashed: no trash to take it: " + error.text);
+    }
 
     if (auto reason = LockPair(copy, kept, fs, copySide))
         return Kept(std::move(*reason));
@@ -305,6 +348,8 @@ PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem&
         return Kept(std::move(*reason));
     if (action == RemovalAction::HardLink)
         return LinkInPlace(copy, kept, *copyFolder, fs, copySide, record);
+    if (trash)
+        return TrashInPlace(copy, *copyFolder, fs, copySide, *trash, record);
     return SetAsideRecordRemove(copy, *copyFolder, fs, copySide, record);
 }
 

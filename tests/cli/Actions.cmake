@@ -59,4 +59,21 @@ expect_run(0 ${CLI} delete --options-file "${root}/Options.txt" "${root}/tree")
 expect_equal("${OUT}" "${root}/tree/b.txt\n" "the file's action")
 expect_contains("${ERR}" "dupsweep-cli: linked ${root}/tree/b.txt\n" "the file's action, said")
 
+# trash: into the user's trash (here one of the test's own), each file with
+# its info file; the copy whose rights differ goes too, rights do not matter
+# there.
+make_tree()
+set(trash "${root}/data/Trash")
+expect_run(0 ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${root}/data
+  ${CLI} delete -r --action trash "${root}/tree")
+expect_equal("${OUT}" "${root}/tree/b.txt\n${root}/tree/odd.txt\n${root}/tree/sub/c.txt\n" "trashed, on stdout")
+expect_contains("${ERR}" "dupsweep-cli: trashed ${root}/tree/sub/c.txt\n${summary}"
+  "what was done, on stderr")
+expect_contains("${ERR}" "dupsweep-cli: trashed 3 listed files, 21 bytes moved to the trash\n" "counted")
+file(GLOB trashed RELATIVE "${trash}/files" "${trash}/files/*")
+list(SORT trashed)
+expect_equal("${trashed}" "b.txt;c.txt;odd.txt" "in the trash")
+file(READ "${trash}/info/c.txt.trashinfo" info)
+expect_contains("${info}" "[Trash Info]\nPath=${root}/tree/sub/c.txt\nDeletionDate=" "the info file")
+
 file(REMOVE_RECURSE "${root}")

@@ -118,6 +118,7 @@ class FolderHandle {
 
   private:
     friend class ReadOnlyFile;
+    friend class Trash;
     // What the system holds of the folder, defined by each system's side
     // of the layer (platform/*/Native.h).
     struct Native;
