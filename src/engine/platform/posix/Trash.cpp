@@ -81,11 +81,20 @@ std::string HomeTrashPath() {
     const auto data = EnvironmentValue("XDG_DATA_HOME");
     if (data && data->starts_with('/'))
         return *data + "/Trash";
-    return EnvironmentValue("HOME").value_or("") + "/.local/share/Trash";
+    // Without a home of its own a run has no home trash: never one made
+    // below the root folder by an empty HOME.
+    const auto home = EnvironmentValue("HOME");
+    if (!home || !home->starts_with('/') || *home == "/")
+        return {};
+    return *home + "/.local/share/Trash";
 }
 
 OwnedFd OpenHomeTrash(SystemError& error) {
     const std::string path = HomeTrashPath();
+    if (path.empty()) {
+        error = {SystemError::Kind::NotFound, "no home folder"};
+        return {};
+    }
     // Each missing folder of the chain is made for the user alone.
     for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
         mkdir(path.substr(0, at).c_str(), 0700);
