@@ -17,7 +17,7 @@ namespace dupsweep::test {
 class HookedFileSystem final : public FileSystem {
   public:
     // A walker's steps, then those of a removal (FileSystem::RemovalStep).
-    enum class Step { List, Reach, Lock, Compare, SetAside, RemoveFile };
+    enum class Step { List, Reach, Lock, Compare, Replace, SetAside, RemoveFile };
     // The step, the folder text it is about, and the file name (removal steps).
     using Hook = std::function<void(Step, std::string_view folder, std::string_view name)>;
 
@@ -80,6 +80,8 @@ class HookedFileSystem final : public FileSystem {
             return Step::Lock;
         case RemovalStep::Compare:
             return Step::Compare;
+        case RemovalStep::Replace:
+            return Step::Replace;
         case RemovalStep::SetAside:
             return Step::SetAside;
         case RemovalStep::Remove:

@@ -168,12 +168,17 @@ TEST(Options, ReadingRuleAndLayout) {
         {"minutes= 7\nsubdirs=0", {false, " 7"}},
         {"subdirs=yes\r\nminutes=\r\n", {std::nullopt, ""}}, // a value of neither kind
         {"colour=red\rminutes=abc=1\r", {std::nullopt, "abc=1"}},
+        // The action's name as written: whoever acts on it judges it.
+        {"action=trash\r\nsubdirs=1\r\n", {true, std::nullopt, "trash"}},
+        {"action=Shred\n", {std::nullopt, std::nullopt, "Shred"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadOptions(c.bytes), c.options) << c.bytes;
         EXPECT_EQ(ReadOptions(OptionsBytes(c.options)), c.options) << c.bytes;
     }
     EXPECT_EQ(OptionsBytes({true, "5"}), "subdirs=1\r\nminutes=5\r\n");
+    EXPECT_EQ(OptionsBytes({true, "5", "hardlink"}),
+              "subdirs=1\r\nminutes=5\r\naction=hardlink\r\n");
 }
 
 TEST(SettingsFiles, OptionsAreKeptBesideTheOthersUnderTheSameRules) {

@@ -27,6 +27,10 @@ _dupsweep_cli() {
             # A mask or a number: nothing to offer.
             return
             ;;
+        --action)
+            COMPREPLY=($(compgen -W 'delete trash hardlink reflink' -- "$cur"))
+            return
+            ;;
     esac
     # Any other option takes no value.
     $split && return
@@ -45,7 +49,8 @@ _dupsweep_cli() {
             --folders-file --options-file -0 --null --progress --across-owners -h --help'
         case $command in
             find) options+=' --json' ;;
-            watch) options+=' --minutes' ;;
+            delete) options+=' --action' ;;
+            watch) options+=' --minutes --action' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

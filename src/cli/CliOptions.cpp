@@ -44,7 +44,8 @@ void AddSearchOptions(CLI::App& sub, CliOptions& o) {
     sub.add_option("--folders-file", o.foldersFile, "folders from FILE (read like dir.txt)")
         ->type_name("FILE");
     sub.add_option("--options-file", o.optionsFile,
-                   "subdirs and minutes from FILE (read like Options.txt); options given win")
+                   "subdirs, minutes and action from FILE (read like Options.txt); options "
+                   "given win")
         ->type_name("FILE");
     sub.add_flag("-0,--null", o.nullTerminated, "end each printed path with NUL, not newline");
     sub.add_flag("--progress", o.everyProgressLine,
@@ -99,8 +100,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
                    "print one JSON document instead of the list (see the manual)");
     // delete and watch know the option only to refuse it in plain words:
     // their output is a stream of deletions, never one document.
-    for (CLI::App* sub : {del, watch})
+    for (CLI::App* sub : {del, watch}) {
         sub->add_flag("--json", o.json)->group("");
+        // An unknown name is bad usage, never a deletion.
+        sub->add_option("--action", o.action,
+                        "what becomes of each listed copy: delete (default), trash, hardlink "
+                        "(a link to the copy kept) or reflink (a clone of it)")
+            ->type_name("ACTION")
+            ->check(CLI::IsMember({"delete", "trash", "hardlink", "reflink"}));
+    }
     // Required unless an options file holds the minutes: checked after parsing.
     watch->add_option("--minutes", o.minutes, "minutes between passes")->type_name("N");
     // Not shown in the help: lets the tests run whole cycles without waiting minutes.
@@ -131,6 +139,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
         o.subdirsGiven = sub->get_option("--subdirs")->count() > 0;
         if (sub == watch)
             o.minutesGiven = sub->get_option("--minutes")->count() > 0;
+        if (sub != find)
+            o.actionGiven = sub->get_option("--action")->count() > 0;
     }
     return std::nullopt;
 }

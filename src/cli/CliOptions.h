@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RemovalAction.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +15,12 @@ struct CliOptions {
     std::vector<std::string> masks;
     std::string masksFile;
     std::string foldersFile;
-    std::string optionsFile; // the window's Options.txt: subdirs, minutes
+    std::string optionsFile; // the window's Options.txt: subdirs, minutes, action
+    std::string action;      // --action as given: delete and watch
+    bool actionGiven = false;
+    // What delete and watch do to each listed file: --action, else the
+    // options file's, else deletion.
+    RemovalAction removal = RemovalAction::Delete;
     std::string minutes;
     bool minutesGiven = false;
     // The length of a minute in milliseconds; shorter only in tests of watch.

@@ -74,7 +74,8 @@ SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs,
 // last word.
 class DeletionPrinter {
   public:
-    explicit DeletionPrinter(bool nullTerminated) : m_nullTerminated(nullTerminated) {}
+    DeletionPrinter(bool nullTerminated, RemovalAction action)
+        : m_nullTerminated(nullTerminated), m_action(action) {}
 
     DeletionReport Report() {
         return [this](const DeletionOutcome& outcome) { return Record(outcome); };
@@ -85,11 +86,15 @@ class DeletionPrinter {
 
   private:
     bool Record(const DeletionOutcome& outcome) {
-        const PrintFailure failure =
+        PrintFailure failure =
             outcome.deleted
                 ? TryPrint(stdout, PathLine(outcome.path, m_nullTerminated), true)
                 : TryPrint(stderr, "dupsweep-cli: kept " + ShownOn(stderr, outcome.path) + ": " +
                                        ShownOn(stderr, outcome.reason) + "\n");
+        // stdout stays one path per line; what else was done is said beside it.
+        if (!failure && outcome.deleted && m_action != RemovalAction::Delete)
+            failure = TryPrint(stderr, "dupsweep-cli: " + std::string(ActionDone(m_action)) + " " +
+                                           ShownOn(stderr, outcome.path) + "\n");
         if (!failure)
             return true;
         if (!m_failed) {
@@ -100,6 +105,7 @@ class DeletionPrinter {
     }
 
     bool m_nullTerminated;
+    RemovalAction m_action;
     std::string m_failure;
     std::atomic<bool> m_failed{false};
 };
@@ -117,6 +123,19 @@ void PrepareDeletionOutput() {
 
 std::string ListedFiles(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " listed file" : " listed files");
+}
+
+// After the summary of a pass whose files were trashed, linked or cloned:
+// how many, and what space that gave back. Deletion keeps the summary alone,
+// as it always had.
+void PrintActionCounts(RemovalAction action, const DeletionCounts& counts) {
+    if (action == RemovalAction::Delete)
+        return;
+    const std::string bytes =
+        std::to_string(counts.bytes) + (counts.bytes == 1 ? " byte" : " bytes");
+    Print(stderr, "dupsweep-cli: " + std::string(ActionDone(action)) + " " +
+                      ListedFiles(counts.deleted) + ", " + bytes +
+                      (action == RemovalAction::Trash ? " moved to the trash\n" : " freed\n"));
 }
 
 // The document goes out whole once the pass is done: a pass that fails
@@ -152,10 +171,11 @@ int RunDelete(const CliOptions& o, const SearchInputs& inputs, FileSystem& fs) {
         TryPrint(stderr, "dupsweep-cli: stopped during the search: nothing deleted\n");
         return ExitFailure;
     }
-    DeletionPrinter printer(o.nullTerminated);
-    const DeletionCounts counts =
-        DeleteAllDuplicates(result.duplicates, printer.Report(), fs, TerminationRequested);
+    DeletionPrinter printer(o.nullTerminated, o.removal);
+    const DeletionCounts counts = DeleteAllDuplicates(result.duplicates, printer.Report(), fs,
+                                                      TerminationRequested, o.removal);
     PrintSummary(result);
+    PrintActionCounts(o.removal, counts);
     // A stop that came once every listed file was done changed nothing.
     if (counts.notReached == 0 && counts.failure.empty())
         return PassStatus(result);
@@ -177,7 +197,7 @@ int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
     CatchTerminationSignals();
     PrepareDeletionOutput();
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
-    DeletionPrinter deletions(o.nullTerminated);
+    DeletionPrinter deletions(o.nullTerminated, o.removal);
     WatchHost host;
     // A deletion that could not be written ends the watch as a signal does,
     // but as the failure it is.
@@ -191,6 +211,8 @@ int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
         PrintSummary(result);
     };
     host.Deleted = deletions.Report();
+    host.Action = o.removal;
+    host.DeletionDone = [&](const DeletionCounts& counts) { PrintActionCounts(o.removal, counts); };
     RunWatch(inputs, interval, host);
     printer.Finish();
     if (deletions.Failed()) {

@@ -96,13 +96,27 @@ std::chrono::milliseconds WatchInterval(const CliOptions& o, const WindowOptions
     return std::chrono::milliseconds(ticks / 60 * o.minuteMs);
 }
 
-int Run(const CliOptions& o) {
+// --action, else the options file's action, else deletion. A name nobody
+// knows is bad usage: a typing error must never end in a deletion.
+RemovalAction ActionFrom(const CliOptions& o, const WindowOptions& saved) {
+    const std::string* name = o.actionGiven ? &o.action : saved.action ? &*saved.action : nullptr;
+    if (!name)
+        return RemovalAction::Delete;
+    if (const auto action = ActionNamed(*name))
+        return *action;
+    throw UsageError("action in " + o.optionsFile + ": '" + *name +
+                     "' is none of delete, trash, hardlink, reflink");
+}
+
+int Run(CliOptions& o) {
     if (o.json && o.command != "find")
         throw UsageError("--json is for find only: " + o.command +
                          " reports each file as it deletes it, never as one document");
     if (o.json && o.nullTerminated)
         throw UsageError("--json and -0 do not go together: the document ends its own strings");
     const WindowOptions saved = OptionsFrom(o);
+    if (o.command != "find")
+        o.removal = ActionFrom(o, saved);
     if (o.command == "watch") {
         const auto interval = WatchInterval(o, saved);
         return RunWatchCommand(o, InputsFrom(o, saved), interval);

@@ -20,7 +20,8 @@ std::string DeletionLogLine(std::time_t when, const DeletionOutcome& outcome) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     return std::string(stamp) + '\t' + EscapeForTerminal(outcome.path) + '\t' +
-           EscapeForTerminal(outcome.retainedPath) + '\n';
+           EscapeForTerminal(outcome.retainedPath) + '\t' +
+           std::string(ActionDone(outcome.action)) + '\n';
 }
 
 } // namespace dupsweep

@@ -10,7 +10,7 @@
 namespace dupsweep {
 
 // The record of what the window deleted, beside its settings: one line per
-// deleted file, appended as it goes.
+// file removed, appended as it goes.
 class DeletionLog {
   public:
     // Past `rotateAt` bytes the log becomes PATH.1 (one old log kept) and a
@@ -28,8 +28,9 @@ class DeletionLog {
     std::uint64_t m_rotateAt;
 };
 
-// Local time, the deleted path and the copy it duplicated, tab-separated and
-// ended by a line break. Names are escaped as on a terminal, so no name can
+// Local time, the deleted path, the copy it duplicated and what was done
+// ("deleted", "trashed", "linked", "cloned"), tab-separated and ended by a
+// line break. Names are escaped as on a terminal, so no name can
 // break a line or forge a field.
 std::string DeletionLogLine(std::time_t when, const DeletionOutcome& outcome);
 

@@ -5,7 +5,9 @@
 #include "PairRemoval.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace dupsweep {
 
@@ -32,30 +34,35 @@ std::string DuplicateStatisticsText(const DuplicateList& list, FileSystem& fs) {
 
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs,
                                       PairWalkers& walkers, const DeletionReport& report,
-                                      bool& stopRun) {
-    DeletionOutcome outcome{listed.path, false, {}, listed.retainedPath};
+                                      bool& stopRun, RemovalAction action) {
+    DeletionOutcome outcome{listed.path, false, {}, listed.retainedPath, action};
     stopRun = false;
-    const PairRemovalResult result = RemoveCopyUnderLock(listed, fs, walkers, [&] {
-        DeletionOutcome deleted = outcome;
-        deleted.deleted = true;
-        return !report || report(deleted);
-    });
+    const PairRemovalResult result = RemoveCopyUnderLock(
+        listed, fs, walkers,
+        [&] {
+            DeletionOutcome deleted = outcome;
+            deleted.deleted = true;
+            return !report || report(deleted);
+        },
+        action);
     outcome.deleted = result.removed;
     outcome.reason = result.reason;
+    outcome.retainedStampNow = result.keptStampNow;
     stopRun = result.stopRun;
     return outcome;
 }
 
-DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs) {
+DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs,
+                                      RemovalAction action) {
     bool stopRun = false;
     const auto copies = fs.Walker();
     const auto kept = fs.Walker();
     PairWalkers walkers{*copies, *kept};
-    return DeleteListedDuplicate(listed, fs, walkers, {}, stopRun);
+    return DeleteListedDuplicate(listed, fs, walkers, {}, stopRun, action);
 }
 
 DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& report,
-                                   FileSystem& fs, const StopCheck& stop) {
+                                   FileSystem& fs, const StopCheck& stop, RemovalAction action) {
     // Walkers for the run, one for the copies and one for the files they
     // duplicate: neighbours share the folders their paths share, and the
     // two sides do not take each other's folders away.
@@ -64,12 +71,31 @@ DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& re
     PairWalkers walkers{*copies, *kept};
     DeletionCounts counts;
     std::vector<bool> deleted(list.size(), false);
+    // Kept files that our own links changed (their change time): the stamp
+    // each had at the search, and the one our last link left.
+    std::vector<std::pair<FileStamp, FileStamp>> linkedTo;
     std::size_t next = 0;
     while (next < list.size() && !StopAsked(stop)) {
         bool stopRun = false;
+        ListedDuplicate listed = list[next];
+        for (const auto& [atSearch, now] : linkedTo)
+            if (listed.retainedStamp == atSearch)
+                listed.retainedStamp = now;
         const DeletionOutcome outcome =
-            DeleteListedDuplicate(list[next], fs, walkers, report, stopRun);
+            DeleteListedDuplicate(listed, fs, walkers, report, stopRun, action);
+        if (outcome.retainedStampNow) {
+            const FileStamp atSearch = list[next].retainedStamp;
+            const auto same = std::find_if(linkedTo.begin(), linkedTo.end(), [&](const auto& pair) {
+                return pair.first == atSearch;
+            });
+            if (same != linkedTo.end())
+                same->second = *outcome.retainedStampNow;
+            else
+                linkedTo.emplace_back(atSearch, *outcome.retainedStampNow);
+        }
         deleted[next] = outcome.deleted;
+        if (outcome.deleted)
+            counts.bytes += list[next].stamp.size;
         ++(outcome.deleted ? counts.deleted : counts.kept);
         if (!outcome.deleted)
             list.SetKeptReason(next, outcome.reason);
@@ -87,8 +113,9 @@ DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& re
     return counts;
 }
 
-DeletionOutcome DeleteOneDuplicate(DuplicateList& list, std::size_t index, FileSystem& fs) {
-    DeletionOutcome outcome = DeleteListedDuplicate(list.at(index), fs);
+DeletionOutcome DeleteOneDuplicate(DuplicateList& list, std::size_t index, FileSystem& fs,
+                                   RemovalAction action) {
+    DeletionOutcome outcome = DeleteListedDuplicate(list.at(index), fs, action);
     if (outcome.deleted)
         list.Erase(index);
     else

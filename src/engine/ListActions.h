@@ -2,10 +2,13 @@
 #pragma once
 
 #include "PairRemoval.h"
+#include "RemovalAction.h"
 #include "SearchPass.h"
 #include "platform/FileSystem.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,13 +21,18 @@ std::string DuplicateStatisticsText(const DuplicateList& list, FileSystem& fs = 
 // What became of one listed file. When it was kept, `reason` says why.
 struct DeletionOutcome {
     std::string path;
-    bool deleted = false;
+    bool deleted = false; // gone from its name: deleted, or what `action` says
     std::string reason;
     std::string retainedPath; // the copy it duplicates
+    RemovalAction action = RemovalAction::Delete;
+    // The stamp of the copy it duplicates after a link to it replaced this
+    // one (the link changed its change time), for the rest of the run.
+    std::optional<FileStamp> retainedStampNow = std::nullopt;
 };
 
 struct DeletionCounts {
-    std::size_t deleted = 0;
+    std::size_t deleted = 0; // what the action did to them: deleted, trashed ...
+    std::uint64_t bytes = 0; // their sizes at the search, added up
     std::size_t kept = 0;
     std::size_t notReached = 0; // left as they were by a stop or a failure
     // Why the run ended before the end of the list, when a stop asked for
@@ -50,11 +58,13 @@ using DeletionReport = std::function<bool(const DeletionOutcome&)>;
 // bytes once more and sets the file aside before it removes it
 // (RemoveCopyUnderLock). Anything else keeps the file. `stopRun` is set
 // when no further file should be removed in this run.
+// `action` says what becomes of the file once those checks hold.
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed, FileSystem& fs,
                                       PairWalkers& walkers, const DeletionReport& report,
-                                      bool& stopRun);
+                                      bool& stopRun, RemovalAction action = RemovalAction::Delete);
 DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
-                                      FileSystem& fs = SystemFileSystem());
+                                      FileSystem& fs = SystemFileSystem(),
+                                      RemovalAction action = RemovalAction::Delete);
 
 // Every entry in list order, each reported as it is decided; then the
 // entries whose files were deleted leave the list, and those kept stay, in
@@ -63,12 +73,14 @@ DeletionOutcome DeleteListedDuplicate(const ListedDuplicate& listed,
 // So does a report that answers false, and a file replaced at the last
 // moment.
 DeletionCounts DeleteAllDuplicates(DuplicateList& list, const DeletionReport& report = {},
-                                   FileSystem& fs = SystemFileSystem(), const StopCheck& stop = {});
+                                   FileSystem& fs = SystemFileSystem(), const StopCheck& stop = {},
+                                   RemovalAction action = RemovalAction::Delete);
 
 // The single entry at `index`: its file under the same checks; the entry
 // leaves the list when the file was deleted, and stays with its reason when
 // it was kept.
 DeletionOutcome DeleteOneDuplicate(DuplicateList& list, std::size_t index,
-                                   FileSystem& fs = SystemFileSystem());
+                                   FileSystem& fs = SystemFileSystem(),
+                                   RemovalAction action = RemovalAction::Delete);
 
 } // namespace dupsweep

@@ -2,7 +2,9 @@
 #include "PairRemoval.h"
 
 #include "FileCompare.h"
+#include "platform/Owners.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/Trash.h"
 
 #include <chrono>
 #include <optional>
@@ -135,13 +137,12 @@ std::optional<std::string> DifferUnderLock(ReadOnlyFile& copy, ReadOnlyFile& kep
     return "could not be compared: " + error.text;
 }
 
-// Out of the way, recorded, removed: a copy is never removed unrecorded, and
-// whatever took its name at the last moment stays.
-PairRemovalResult SetAsideRecordRemove(ReadOnlyFile& copy, const FolderHandle& folder,
-                                       FileSystem& fs, const PairSide& copySide,
-                                       const RemovalRecord& record) {
+// The copy's name taken out of use: the copy is under `aside`, checked to be
+// the locked file; or why not.
+std::optional<PairRemovalResult> SetAsideChecked(ReadOnlyFile& copy, const FolderHandle& folder,
+                                                 FileSystem& fs, const PairSide& copySide,
+                                                 std::string& aside) {
     SystemError error;
-    std::string aside;
     auto result = FolderHandle::Aside::Failed;
     if (auto fault = fs.BeforeRemovalStep(Step::SetAside, copySide.folder.text, copySide.name))
         error = *fault;
@@ -149,32 +150,155 @@ PairRemovalResult SetAsideRecordRemove(ReadOnlyFile& copy, const FolderHandle& f
         result = folder.SetAside(copySide.name, copy, aside, error);
     switch (result) {
     case FolderHandle::Aside::Done:
-        break;
+        return std::nullopt;
     case FolderHandle::Aside::Failed:
         return Kept("could not be removed: " + error.text);
     case FolderHandle::Aside::NotHeld:
     case FolderHandle::Aside::Stranded:
         return Kept("changed since the search: " + error.text, true);
     }
-    const auto putBack = [&](std::string reason) {
-        SystemError back;
-        if (!folder.PutBack(aside, copySide.name, back))
-            reason += "; it is left as " + aside + " (" + back.text + ")";
-        return reason;
-    };
+    return Kept("could not be removed: " + error.text);
+}
+
+// Back under its own name; where that name was taken meanwhile, the reason
+// says where the copy is.
+std::string PutBack(const FolderHandle& folder, const std::string& aside, const PairSide& copySide,
+                    std::string reason) {
+    SystemError back;
+    if (!folder.PutBack(aside, copySide.name, back))
+        reason += "; it is left as " + aside + " (" + back.text + ")";
+    return reason;
+}
+
+// Out of the way, recorded, removed: a copy is never removed unrecorded, and
+// whatever took its name at the last moment stays.
+PairRemovalResult SetAsideRecordRemove(ReadOnlyFile& copy, const FolderHandle& folder,
+                                       FileSystem& fs, const PairSide& copySide,
+                                       const RemovalRecord& record) {
+    std::string aside;
+    if (auto failed = SetAsideChecked(copy, folder, fs, copySide, aside))
+        return std::move(*failed);
     if (record && !record())
-        return Kept(putBack("not removed: its removal could not be recorded"), true);
+        return Kept(
+            PutBack(folder, aside, copySide, "not removed: its removal could not be recorded"),
+            true);
+    SystemError error;
     if (auto fault = fs.BeforeRemovalStep(Step::Remove, copySide.folder.text, copySide.name))
         error = *fault;
     else if (folder.RemoveSetAside(aside, copy, error))
         return {true, {}, false};
-    return Kept(putBack("could not be removed: " + error.text), true);
+    return Kept(PutBack(folder, aside, copySide, "could not be removed: " + error.text), true);
+}
+
+// Why the kept file cannot take the copy's place as a link: a link joins
+// names on one file system only, and gives every name one owner, group
+// and permissions.
+std::optional<std::string> WhyNoLink(const ReadOnlyFile& copy, const ReadOnlyFile& kept) {
+    if (copy.Stamp().device != kept.Stamp().device)
+        return std::string("not linked: it lies on another file system than the copy it "
+                           "duplicates");
+    SystemError error;
+    if (copy.SameAccessAs(kept, error))
+        return std::nullopt;
+    if (error)
+        return "not linked: its owner and permissions could not be compared: " + error.text;
+    return std::string("not linked: its owner, group or permissions differ from those of the "
+                       "copy it duplicates, and a link would change who may do what");
+}
+
+// The kept file as our link left it, when the link changed nothing but its
+// change time: later copies of it in the run are checked against that.
+std::optional<FileStamp> KeptStampAfterLink(ReadOnlyFile& kept) {
+    FileStamp before = kept.Stamp();
+    SystemError error;
+    if (!kept.Refresh(error))
+        return std::nullopt;
+    before.ctimeNs = kept.Stamp().ctimeNs;
+    if (!(before == kept.Stamp()))
+        return std::nullopt;
+    return kept.Stamp();
+}
+
+// The copy's place taken by a new link to the kept file: made under a
+// private name first, then the copy set aside and checked, recorded, the
+// link given the copy's name (never replacing one), and only then the copy
+// removed. Whatever fails on the way leaves the copy under its name, or,
+// when someone took that name meanwhile, under its private one, said so.
+PairRemovalResult LinkInPlace(ReadOnlyFile& copy, ReadOnlyFile& kept, const FolderHandle& folder,
+                              FileSystem& fs, const PairSide& copySide,
+                              const RemovalRecord& record) {
+    SystemError error;
+    std::string made;
+    if (auto fault = fs.BeforeRemovalStep(Step::Replace, copySide.folder.text, copySide.name))
+        return Kept("not linked: " + fault->text);
+    if (!folder.LinkAside(kept, made, error))
+        return Kept("not linked: " + error.text);
+    const auto dropLink = [&](std::string reason) {
+        SystemError left;
+        if (!folder.RemoveMade(made, kept.Stamp(), left))
+            reason += "; its new link is left as " + made + " (" + left.text + ")";
+        return reason;
+    };
+    std::string aside;
+    if (auto failed = SetAsideChecked(copy, folder, fs, copySide, aside)) {
+        failed->reason = dropLink(std::move(failed->reason));
+        return std::move(*failed);
+    }
+    if (record && !record())
+        return Kept(dropLink(PutBack(folder, aside, copySide,
+                                     "not linked: its replacement could not be recorded")),
+                    true);
+    if (auto fault = fs.BeforeRemovalStep(Step::Remove, copySide.folder.text, copySide.name))
+        error = *fault;
+    else if (folder.PutBack(made, copySide.name, error)) {
+        if (folder.RemoveSetAside(aside, copy, error))
+            return {true, {}, false, KeptStampAfterLink(kept)};
+        // Its name is the link now; its own file stays beside it.
+        return Kept("linked, but its old file is left as " + aside + " (" + error.text + ")", true);
+    }
+    return Kept(dropLink(PutBack(folder, aside, copySide, "not linked: " + error.text)), true);
+}
+
+// Why the copy cannot go to the trash: the trash is the running user's,
+// and a run by root must not move users' files into root's.
+std::optional<std::string> WhyNoTrash(const ReadOnlyFile& copy) {
+    const auto user = RunningUser();
+    if (user && copy.Stamp().owner != *user)
+        return std::string("not trashed: it belongs to another user than the one running");
+    return std::nullopt;
+}
+
+// The copy set aside and checked, recorded, and moved into the trash with
+// its info file; a move that fails puts it back under its name.
+PairRemovalResult TrashInPlace(ReadOnlyFile& copy, const FolderHandle& folder, FileSystem& fs,
+                               const PairSide& copySide, const Trash& trash,
+                               const RemovalRecord& record) {
+    std::string aside;
+    if (auto failed = SetAsideChecked(copy, folder, fs, copySide, aside))
+        return std::move(*failed);
+    if (record && !record())
+        return Kept(PutBack(folder, aside, copySide,
+                            "not trashed: its move to the trash could not be recorded"),
+                    true);
+    SystemError error;
+    if (auto fault = fs.BeforeRemovalStep(Step::Remove, copySide.folder.text, copySide.name))
+        error = *fault;
+    else if (trash.Take(folder, aside, copy, std::string(copySide.path), error))
+        return {true, {}, false};
+    SystemError back;
+    if (folder.PutBack(aside, copySide.name, back))
+        return Kept("not trashed: " + error.text);
+    return Kept("not trashed: " + error.text + "; it is left as " + aside + " (" + back.text + ")",
+                true);
 }
 
 } // namespace
 
 PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem& fs,
-                                      PairWalkers& walkers, const RemovalRecord& record) {
+                                      PairWalkers& walkers, const RemovalRecord& record,
+                                      RemovalAction action) {
+    if (action == RemovalAction::Reflink)
+        return Kept("cannot be " + std::string(ActionDone(action)) + " here: not built yet");
     const PairSide copySide = CopySide(listed);
     const PairSide keptSide = KeptSide(listed);
     // Each folder stays open until its walker is asked for another place.
@@ -203,6 +327,17 @@ PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem&
         return Kept("it is the same file as the copy it duplicates: " + listed.retainedPath);
     if (!copy.Writable())
         return Kept("read-only");
+    if (action == RemovalAction::HardLink)
+        if (auto reason = WhyNoLink(copy, kept))
+            return Kept(std::move(*reason));
+    std::optional<Trash> trash;
+    if (action == RemovalAction::Trash) {
+        if (auto reason = WhyNoTrash(copy))
+            return Kept(std::move(*reason));
+        trash = Trash::For(*copyFolder, error);
+        if (!trash)
+            return Kept("not trashed: no trash to take it: " + error.text);
+    }
 
     if (auto reason = LockPair(copy, kept, fs, copySide))
         return Kept(std::move(*reason));
@@ -211,6 +346,10 @@ PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem&
         return Kept(std::move(*reason));
     if (auto reason = DifferUnderLock(copy, kept, fs, copySide, keptSide))
         return Kept(std::move(*reason));
+    if (action == RemovalAction::HardLink)
+        return LinkInPlace(copy, kept, *copyFolder, fs, copySide, record);
+    if (trash)
+        return TrashInPlace(copy, *copyFolder, fs, copySide, *trash, record);
     return SetAsideRecordRemove(copy, *copyFolder, fs, copySide, record);
 }
 

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "DuplicateList.h"
+#include "RemovalAction.h"
 #include "platform/FileSystem.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace dupsweep {
@@ -24,6 +26,9 @@ struct PairRemovalResult {
     // Something else is at work on these files, or a record could not be
     // written: no further copy should be removed in this run.
     bool stopRun = false;
+    // The kept file's stamp once a link to it took the copy's place: the
+    // link changed its change time, and only that.
+    std::optional<FileStamp> keptStampNow = std::nullopt;
 };
 
 // Asked once the copy is out of the way and before it is removed: true when
@@ -40,9 +45,11 @@ using RemovalRecord = std::function<bool()>;
 //  3. their bytes are compared once more, to the end, through the locked
 //     files, so a write the stamps cannot see (a shared mapping) keeps it;
 //  4. the copy is set aside (a private name in its folder), checked to be
-//     the locked file, recorded, and only then removed.
+//     the locked file, recorded, and only then removed, or given to the
+//     action that takes its place (RemovalAction).
 // A write by a program that ignores the lock, after step 3, cannot be seen.
 PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem& fs,
-                                      PairWalkers& walkers, const RemovalRecord& record);
+                                      PairWalkers& walkers, const RemovalRecord& record,
+                                      RemovalAction action = RemovalAction::Delete);
 
 } // namespace dupsweep

@@ -130,6 +130,8 @@ WindowOptions ReadOptions(std::string_view bytes) {
             options.subdirs = line.back() == '1';
         else if (line.starts_with("minutes="))
             options.minutes = line.substr(8);
+        else if (line.starts_with("action="))
+            options.action = line.substr(7);
     }
     return options;
 }
@@ -140,6 +142,8 @@ std::string OptionsBytes(const WindowOptions& options) {
         lines.push_back(*options.subdirs ? "subdirs=1" : "subdirs=0");
     if (options.minutes)
         lines.push_back("minutes=" + *options.minutes);
+    if (options.action)
+        lines.push_back("action=" + *options.action);
     return LineListBytes(lines);
 }
 

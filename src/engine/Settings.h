@@ -30,17 +30,21 @@ std::string MaskBoxText(std::string_view bytes);
 std::string ReadMaskFile(const std::string& path);
 void WriteMaskFile(const std::string& path, std::string_view maskText);
 
-// The window's switches kept in "Options.txt": +SubDir and the minutes box's
-// text. A key that is missing (or unreadable) means the window's default.
+// The window's switches kept in "Options.txt": +SubDir, the minutes box's
+// text and the removal action's name as written (whoever acts on it refuses
+// a name it does not know). A key that is missing (or unreadable) means the
+// window's default.
 struct WindowOptions {
     std::optional<bool> subdirs;
     std::optional<std::string> minutes;
+    std::optional<std::string> action = std::nullopt;
 
     bool operator==(const WindowOptions&) const = default;
 };
 
 // "Options.txt" is read like "dir.txt": one "key=value" per line;
-// "subdirs=0" or "subdirs=1" and "minutes=TEXT". Other lines are passed over.
+// "subdirs=0" or "subdirs=1", "minutes=TEXT" and "action=NAME". Other lines
+// are passed over.
 WindowOptions ReadOptions(std::string_view bytes);
 // The given options, one line each, ended by CR LF.
 std::string OptionsBytes(const WindowOptions& options);

@@ -28,7 +28,10 @@ void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, co
         }
         if (host.PassDone)
             host.PassDone(result);
-        DeleteAllDuplicates(result.duplicates, host.Deleted, fs, host.StopRequested);
+        const DeletionCounts counts = DeleteAllDuplicates(result.duplicates, host.Deleted, fs,
+                                                          host.StopRequested, host.Action);
+        if (host.DeletionDone)
+            host.DeletionDone(counts);
     }
 }
 

@@ -20,6 +20,9 @@ struct WatchHost {
     FailureFn ReportFailure;
     std::function<void(const SearchResult&)> PassDone;
     DeletionReport Deleted;
+    // What each pass's deletion does to the listed files, and what it did.
+    RemovalAction Action = RemovalAction::Delete;
+    std::function<void(const DeletionCounts&)> DeletionDone;
 };
 
 // Until a stop is asked for: wait the interval, run a pass, delete what it

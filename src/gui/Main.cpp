@@ -137,13 +137,14 @@ void TFormPD::FormCreate() {
             m_ui->CBoxSubDir->setChecked(*options->subdirs);
         if (options->minutes)
             m_ui->EditTime->setText(QString::fromStdString(*options->minutes));
+        m_savedAction = options->action;
     }
 }
 
 void TFormPD::FormDestroy() {
     if (m_settings)
         m_settings->Save(PathsOf(*m_ui->ListBoxDir), MaskText(),
-                         {m_ui->CBoxSubDir->isChecked(), MinutesText()});
+                         {m_ui->CBoxSubDir->isChecked(), MinutesText(), m_savedAction});
 }
 
 void TFormPD::ButtonDAddClick() {

@@ -149,6 +149,9 @@ class TFormPD : public QWidget {
     QFileDialog* OpenTextFileDialog = nullptr;
     QFileDialog* SaveTextFileDialog = nullptr;
     std::optional<SettingsFiles> m_settings;
+    // The removal action of Options.txt, written back as it was read: the
+    // command line's --options-file acts on it.
+    std::optional<std::string> m_savedAction;
     // The mask text as last read, bytes and shown text: saved as those bytes
     // while the box still shows it, so bytes that are not UTF-8 survive.
     std::string m_readMaskBytes;

@@ -52,6 +52,9 @@ else()
     "find --j|--json"
     "delete --j|"
     "watch --mi|--minutes"
+    "delete --act|--action"
+    "find --act|"
+    "watch --action h|hardlink"
     "find ${root}/i|${root}/inbox"
     "find --options-file ${root}/settings/O|${root}/settings/Options.txt"
     "find --folders-file=${root}/settings/O|${root}/settings/Options.txt"
@@ -80,6 +83,7 @@ if(NOT FISH)
   message(STATUS "skipped fish: not installed")
 else()
   foreach(case "f|find" "find --js|--json" "watch --mi|--minutes" "delete --js|"
+      "delete --act|--action" "find --act|"
       "find --folders-file=${root}/settings/O|--folders-file=${root}/settings/Options.txt")
     split_case("${case}" typed offered)
     execute_process(

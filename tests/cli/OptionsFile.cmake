@@ -49,6 +49,27 @@ endforeach()
 expect_run(2 ${CLI} watch --minutes 0 --options-file "${options}" "${root}/tree")
 expect_contains("${ERR}" "--minutes must be at least 1" "--minutes wins over the file")
 
+# An action nobody knows is bad usage, from --action or from the file, and
+# nothing is deleted; find has no action and leaves the file's alone.
+foreach(case "--action;shred|" "--action;Trash|" "--action;|" "|action=shred" "|action=" "|action=Delete")
+  string(REPLACE "|" ";" fields "${case}")
+  list(GET fields 0 arguments)
+  list(GET fields 1 content)
+  string(REPLACE "," ";" arguments "${arguments}")
+  file(WRITE "${options}" "${content}\r\n")
+  foreach(command "delete" "watch;--minutes;1")
+    expect_run(2 ${CLI} ${command} ${arguments} --options-file "${options}" "${root}/tree")
+    expect_equal("${OUT}" "" "stdout of ${command} with [${arguments}] and [${content}]")
+  endforeach()
+endforeach()
+expect_contains("${ERR}" "action in ${options}: 'Delete' is none of delete, trash, hardlink, reflink"
+  "the file's action named")
+file(WRITE "${options}" "action=shred\r\n")
+expect_run(0 ${CLI} find --options-file "${options}" "${root}/tree")
+file(GLOB_RECURSE left RELATIVE "${root}/tree" "${root}/tree/*")
+list(SORT left)
+expect_equal("${left}" "a.txt;sub/b.txt" "an unknown action deletes nothing")
+
 # A missing options file is a failure that stops the work, as a missing
 # folders file is.
 expect_run(1 ${CLI} find --options-file "${root}/missing" "${root}/tree")

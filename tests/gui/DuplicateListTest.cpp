@@ -153,7 +153,7 @@ TEST(DeleteAll, LogsEveryDeletedFileBesideTheSettings) {
     Grow(f.b2); // kept: not logged
     w.Click("ButtonDuDelAll");
     const std::string log = ReadAll(settings.Path("deleted.log"));
-    EXPECT_NE(log.find("\t" + f.a2 + "\t" + f.a1 + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\t" + f.a2 + "\t" + f.a1 + "\tdeleted\n"), std::string::npos) << log;
     EXPECT_EQ(log.find(f.b2), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }

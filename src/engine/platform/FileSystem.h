@@ -121,7 +121,10 @@ class FileSystem {
     virtual bool ReadsInInodeOrder(const FolderId& folder);
 
     // The steps of one removal that touch the file system, in order.
-    enum class RemovalStep { Lock, Compare, SetAside, Remove };
+    // Replace makes what takes the copy's place (a link, a clone) under a
+    // private name; Remove then gives the copy's name to it, or to the
+    // trash, or removes the copy.
+    enum class RemovalStep { Lock, Compare, Replace, SetAside, Remove };
     // Told before each step of a removal, with the listed file's folder
     // text and name: a test changes the tree there, or gives an error that
     // fails the step as the system would. The system's own does neither.

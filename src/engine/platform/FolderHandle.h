@@ -101,11 +101,24 @@ class FolderHandle {
     bool RemoveSetAside(const std::string& aside, const ReadOnlyFile& held,
                         SystemError& error) const;
     // Undoes SetAside; false, and the file stays under `aside`, when its
-    // name was taken meanwhile.
+    // name was taken meanwhile. Also gives a file made here (LinkAside) the
+    // name it is made for, never replacing anything.
     bool PutBack(const std::string& aside, std::string_view name, SystemError& error) const;
+
+    // What takes a copy's place is made before the copy goes, under a
+    // private name in its folder (`made`), so that nothing has to be undone
+    // under a name someone else can see. LinkAside makes a new link to
+    // `target`, the very file held open (never one that took its name), and
+    // checks that `made` leads to it. Refused across file systems and where
+    // the system has no links.
+    bool LinkAside(const ReadOnlyFile& target, std::string& made, SystemError& error) const;
+    // Removes a file made here under a private name, once more checked to
+    // be `file`.
+    bool RemoveMade(const std::string& made, const FileStamp& file, SystemError& error) const;
 
   private:
     friend class ReadOnlyFile;
+    friend class Trash;
     // What the system holds of the folder, defined by each system's side
     // of the layer (platform/*/Native.h).
     struct Native;

@@ -11,4 +11,8 @@ namespace dupsweep {
 // files so); none where files carry no owner number.
 std::optional<std::uint32_t> UnmappedOwner();
 
+// The owner number of the files this process makes; none where files carry
+// no owner number.
+std::optional<std::uint32_t> RunningUser();
+
 } // namespace dupsweep

@@ -44,6 +44,10 @@ class ReadOnlyFile {
     bool Writable() const { return m_writable; }
     // Looks at the open file again: its stamp and permission as they are now.
     bool Refresh(SystemError& error);
+    // Whether this file and `other` have the same owner, group and
+    // permissions, as they are now: one can then stand in for the other
+    // without changing who may do what.
+    bool SameAccessAs(const ReadOnlyFile& other, SystemError& error) const;
 
     // Takes, without waiting, the lock every dupsweep process takes on both
     // files of a pair before it removes one of them: Busy while another

@@ -347,15 +347,45 @@ FolderHandle::Aside FolderHandle::SetAside(std::string_view name, const ReadOnly
 
 bool FolderHandle::RemoveSetAside(const std::string& aside, const ReadOnlyFile& held,
                                   SystemError& error) const {
-    if (!IsHeldFile(m_native->fd.Get(), aside.c_str(), held.Stamp())) {
-        error = {SystemError::Kind::Replaced, "the file set aside as " + aside + " is another now"};
+    return RemoveMade(aside, held.Stamp(), error);
+}
+
+bool FolderHandle::RemoveMade(const std::string& made, const FileStamp& file,
+                              SystemError& error) const {
+    if (!IsHeldFile(m_native->fd.Get(), made.c_str(), file)) {
+        error = {SystemError::Kind::Replaced, "the file set aside as " + made + " is another now"};
         return false;
     }
-    if (unlinkat(m_native->fd.Get(), aside.c_str(), 0) != 0) {
+    if (unlinkat(m_native->fd.Get(), made.c_str(), 0) != 0) {
         error = SystemErrorOf(errno);
         return false;
     }
     return true;
+}
+
+// Through the open descriptor, not the target's name: whatever took that
+// name since the last compare is never what gets linked. A file whose last
+// name is gone cannot be linked again (ENOENT).
+bool FolderHandle::LinkAside(const ReadOnlyFile& target, std::string& made,
+                             SystemError& error) const {
+    const std::string source = "/proc/self/fd/" + std::to_string(target.m_native->fd.Get());
+    for (int tries = 0;; ++tries) {
+        made = PrivateName();
+        if (linkat(AT_FDCWD, source.c_str(), m_native->fd.Get(), made.c_str(), AT_SYMLINK_FOLLOW) ==
+            0)
+            break;
+        if (errno != EEXIST || tries == 3) {
+            const int code = errno;
+            error = SystemErrorOf(code);
+            if (code == EXDEV)
+                error.kind = SystemError::Kind::Unsupported;
+            return false;
+        }
+    }
+    if (IsHeldFile(m_native->fd.Get(), made.c_str(), target.Stamp()))
+        return true;
+    error = {SystemError::Kind::Replaced, "the new link " + made + " leads to another file"};
+    return false;
 }
 
 bool FolderHandle::PutBack(const std::string& aside, std::string_view name,

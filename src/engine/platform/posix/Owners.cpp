@@ -2,6 +2,7 @@
 #include "platform/Owners.h"
 
 #include <fstream>
+#include <unistd.h>
 
 namespace dupsweep {
 
@@ -13,6 +14,10 @@ std::optional<std::uint32_t> UnmappedOwner() {
     if (file >> told)
         overflow = told;
     return overflow;
+}
+
+std::optional<std::uint32_t> RunningUser() {
+    return static_cast<std::uint32_t>(geteuid());
 }
 
 } // namespace dupsweep

@@ -61,6 +61,17 @@ bool ReadOnlyFile::Refresh(SystemError& error) {
     return true;
 }
 
+bool ReadOnlyFile::SameAccessAs(const ReadOnlyFile& other, SystemError& error) const {
+    struct stat mine {};
+    struct stat theirs {};
+    if (fstat(m_native->fd.Get(), &mine) != 0 || fstat(other.m_native->fd.Get(), &theirs) != 0) {
+        error = SystemErrorOf(errno);
+        return false;
+    }
+    return mine.st_uid == theirs.st_uid && mine.st_gid == theirs.st_gid &&
+           (mine.st_mode & 07777) == (theirs.st_mode & 07777);
+}
+
 // flock, not fcntl's record locks: those belong to the process, so one run
 // could not hold two of them apart, and closing any descriptor of the file
 // would drop them.

@@ -233,4 +233,15 @@ bool FolderHandle::PutBack(const std::string&, std::string_view, SystemError&) c
     return true;
 }
 
+// Not yet on Windows: the copy is kept with this reason.
+bool FolderHandle::LinkAside(const ReadOnlyFile&, std::string&, SystemError& error) const {
+    error = {SystemError::Kind::Unsupported, "not made on Windows yet"};
+    return false;
+}
+
+bool FolderHandle::RemoveMade(const std::string&, const FileStamp&, SystemError& error) const {
+    error = {SystemError::Kind::Unsupported, "not made on Windows yet"};
+    return false;
+}
+
 } // namespace dupsweep

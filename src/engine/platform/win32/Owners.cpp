@@ -9,4 +9,8 @@ std::optional<std::uint32_t> UnmappedOwner() {
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> RunningUser() {
+    return std::nullopt;
+}
+
 } // namespace dupsweep

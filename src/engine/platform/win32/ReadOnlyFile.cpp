@@ -125,4 +125,11 @@ void ReadOnlyFile::AdviseWillNeed(std::size_t) {}
 
 void ReadOnlyFile::AdviseSequential() {}
 
+// Windows keeps who may do what in each file's own security descriptor,
+// which a link shares: not compared yet, and links are not made yet.
+bool ReadOnlyFile::SameAccessAs(const ReadOnlyFile&, SystemError& error) const {
+    error = {SystemError::Kind::Unsupported, "not compared on Windows yet"};
+    return false;
+}
+
 } // namespace dupsweep

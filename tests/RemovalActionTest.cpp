@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The actions that leave a way back: each goes through the same lock, last
+// compare and move aside as deletion, and a race at any step keeps the copy.
+#include "RemovalAction.h"
+#include "HookedFileSystem.h"
+#include "ListActions.h"
+#include "TempTree.h"
+#include "platform/FolderWalkers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace dupsweep;
+using dupsweep::test::HookedFileSystem;
+using dupsweep::test::TempTree;
+using Step = HookedFileSystem::Step;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+FilePlace PlaceOf(const std::string& path) {
+    const std::string folder = FolderPart(path);
+    const std::size_t rootLength = folder.size() - 1;
+    return {static_cast<std::uint32_t>(rootLength), static_cast<std::uint32_t>(folder.size()),
+            ChainWalker().List({folder, rootLength, {}}, "", {}).id};
+}
+
+FileStamp StampOf(const std::string& path) {
+    return ChainWalker()
+        .LookupFile(PlaceOf(path).FolderOf(path), PlaceOf(path).NameIn(path))
+        .value();
+}
+
+ListedDuplicate Listed(const std::string& path, const std::string& kept) {
+    return {path, StampOf(path), PlaceOf(path), kept, StampOf(kept), PlaceOf(kept), {}};
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A run of one action over a list: every outcome told, in order.
+struct ActionRun {
+    std::vector<DeletionOutcome> told;
+    DeletionCounts counts;
+
+    ActionRun(
+        DuplicateList& list, FileSystem& fs, RemovalAction action,
+        std::function<bool()> recorded = [] { return true; }) {
+        counts = DeleteAllDuplicates(
+            list,
+            [&](const DeletionOutcome& outcome) {
+                told.push_back(outcome);
+                return !outcome.deleted || recorded();
+            },
+            fs, {}, action);
+    }
+};
+
+HookedFileSystem::Hook NoHook() {
+    return [](Step, std::string_view, std::string_view) {};
+}
+
+} // namespace
+
+TEST(RemovalAction, NamesAreReadExactlyAndNothingElseMeansDeletion) {
+    for (const auto action : {RemovalAction::Delete, RemovalAction::Trash, RemovalAction::HardLink,
+                              RemovalAction::Reflink})
+        EXPECT_EQ(ActionNamed(ActionName(action)), action);
+    for (const char* unknown : {"", "Delete", "trash ", "link", "hard-link", "remove"})
+        EXPECT_EQ(ActionNamed(unknown), std::nullopt) << unknown;
+    EXPECT_EQ(ActionDone(RemovalAction::HardLink), "linked");
+}
+
+// Every copy becomes a name of the kept file: one file, its bytes, every
+// path still there, and nothing of ours left in the folder.
+TEST(HardLink, EveryCopyBecomesANameOfTheKeptFile) {
+    TempTree tree;
+    const std::string kept = tree.Write("a", "same bytes");
+    const std::string copy = tree.Write("b", "same bytes");
+    const std::string other = tree.Write("sub/c", "same bytes");
+    DuplicateList list{Listed(copy, kept), Listed(other, kept)};
+    HookedFileSystem fs(NoHook());
+    ActionRun run(list, fs, RemovalAction::HardLink);
+    ASSERT_EQ(run.told.size(), 2u);
+    for (const DeletionOutcome& outcome : run.told) {
+        EXPECT_TRUE(outcome.deleted) << outcome.reason;
+        EXPECT_EQ(outcome.action, RemovalAction::HardLink);
+    }
+    EXPECT_EQ(run.counts.deleted, 2u);
+    EXPECT_EQ(run.counts.bytes, 20u);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(StatOf(kept).st_nlink, 3u);
+    EXPECT_EQ(StatOf(copy).st_ino, StatOf(kept).st_ino);
+    EXPECT_EQ(StatOf(other).st_ino, StatOf(kept).st_ino);
+    EXPECT_EQ(test::ReadAll(copy), "same bytes");
+    EXPECT_EQ(NamesIn(tree.Root()), (std::vector<std::string>{"a", "b", "sub"}));
+    EXPECT_EQ(NamesIn(tree.Path("sub")), (std::vector<std::string>{"c"}));
+}
+
+// A copy no link should replace stays as it was, with the reason: one whose
+// permissions or owner differ (a link gives both names one of each), and one
+// on another file system.
+TEST(HardLink, ACopyALinkWouldChangeOrCannotReachIsKept) {
+    TempTree tree;
+    const std::string kept = tree.Write("a", "same");
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    } cases[] = {
+        {"other permissions", [](const std::string& p) { chmod(p.c_str(), 0600); },
+         "owner, group or permissions differ"},
+        {"other group",
+         [](const std::string& p) { ASSERT_EQ(lchown(p.c_str(), -1, getgid() + 1), 0); },
+         "owner, group or permissions differ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chmod(kept.c_str(), 0644);
+        const std::string copy = tree.Write("b", "same");
+        chmod(copy.c_str(), 0644);
+        if (getuid() != 0 && std::string(c.name) == "other group")
+            continue; // only root may give a file a group of its choice
+        c.make(copy);
+        const ino_t before = StatOf(copy).st_ino;
+        DuplicateList list{Listed(copy, kept)};
+        HookedFileSystem fs(NoHook());
+        ActionRun run(list, fs, RemovalAction::HardLink);
+        ASSERT_EQ(run.told.size(), 1u);
+        EXPECT_FALSE(run.told[0].deleted);
+        EXPECT_THAT(run.told[0].reason, HasSubstr(c.reason));
+        EXPECT_EQ(StatOf(copy).st_ino, before);
+        EXPECT_EQ(StatOf(kept).st_nlink, 1u);
+        std::filesystem::remove(copy);
+    }
+
+    // Another file system: a memory one, where the machine has it.
+    char pattern[] = "/dev/shm/dupsweep-test-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || !mkdtemp(pattern))
+        GTEST_SKIP() << "no second file system to put a copy on";
+    const std::string away = std::string(pattern) + "/b";
+    std::filesystem::copy_file(kept, away);
+    chmod(away.c_str(), StatOf(kept).st_mode & 07777);
+    if (StatOf(away).st_dev != StatOf(kept).st_dev) {
+        DuplicateList list{Listed(away, kept)};
+        HookedFileSystem fs(NoHook());
+        ActionRun run(list, fs, RemovalAction::HardLink);
+        ASSERT_EQ(run.told.size(), 1u);
+        EXPECT_FALSE(run.told[0].deleted);
+        EXPECT_THAT(run.told[0].reason, HasSubstr("on another file system"));
+        EXPECT_EQ(test::ReadAll(away), "same");
+    }
+    std::filesystem::remove_all(pattern);
+}
+
+// A race at each step the link adds: the kept file gone before the link is
+// made, the copy's name taken before the link gets it, and a link whose
+// record cannot be written. The copy's content always keeps a name, no
+// link of ours is left behind, and the kept file has no extra name.
+TEST(HardLink, ARaceAtAnyStepKeepsTheCopyAndLeavesNoStrayLink) {
+    const struct {
+        const char* name;
+        Step step;        // where the race happens
+        bool takeName;    // the copy's name taken there (else the kept file removed)
+        bool recordFails; // the record is refused
+        const char* reason;
+        std::vector<std::string> left; // "ASIDE" for the copy under its private name
+    } cases[] = {
+        {"kept file removed before the link",
+         Step::Replace,
+         false,
+         false,
+         "not linked: No such file or directory",
+         {"b", "c"}},
+        {"the copy's name taken before the link gets it",
+         Step::RemoveFile,
+         true,
+         false,
+         "not linked: File exists; it is left as .dupsweep-removing-",
+         {"ASIDE", "a", "b", "c"}},
+        {"the record refused",
+         Step::Lock,
+         false,
+         true,
+         "not linked: its replacement could not be recorded",
+         {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        const std::string kept = tree.Write("a", "same");
+        const std::string copy = tree.Write("b", "same");
+        tree.Write("c", "c");
+        const ino_t copyInode = StatOf(copy).st_ino;
+        DuplicateList list{Listed(copy, kept)};
+        HookedFileSystem fs([&](Step step, std::string_view, std::string_view) {
+            if (step != c.step || c.recordFails)
+                return;
+            if (c.takeName)
+                tree.Write("b", "newcomer");
+            else
+                std::filesystem::remove(kept);
+        });
+        ActionRun run(list, fs, RemovalAction::HardLink, [&] { return !c.recordFails; });
+        ASSERT_FALSE(run.told.empty());
+        EXPECT_FALSE(run.told.back().deleted);
+        EXPECT_THAT(run.told.back().reason, StartsWith(c.reason));
+        EXPECT_EQ(run.counts.deleted, 0u);
+        std::vector<std::string> names = NamesIn(tree.Root());
+        for (std::string& name : names) {
+            if (name.starts_with(".dupsweep-removing-")) {
+                EXPECT_EQ(StatOf(tree.Path(name)).st_ino, copyInode) << "only the copy is aside";
+                name = "ASIDE";
+            }
+        }
+        EXPECT_EQ(names, c.left);
+        if (c.takeName)
+            EXPECT_EQ(test::ReadAll(copy), "newcomer");
+        else
+            EXPECT_EQ(StatOf(copy).st_ino, copyInode);
+        if (std::filesystem::exists(kept)) {
+            EXPECT_EQ(StatOf(kept).st_nlink, 1u) << "no stray link of the kept file";
+        }
+    }
+}
+
+namespace {
+
+// A trash of the test's own, on the file system of the files it takes.
+struct TrashTree {
+    TempTree tree;
+    TempTree data;
+    TrashTree() { setenv("XDG_DATA_HOME", data.Root().c_str(), 1); }
+    ~TrashTree() { unsetenv("XDG_DATA_HOME"); }
+    std::string Files(const std::string& name = {}) const {
+        return data.Path("Trash/files") + (name.empty() ? "" : "/" + name);
+    }
+    std::string Info(const std::string& name = {}) const {
+        return data.Path("Trash/info") + (name.empty() ? "" : "/" + name);
+    }
+    std::vector<std::string> InfoFiles() const {
+        return std::filesystem::exists(Info()) ? NamesIn(Info()) : std::vector<std::string>{};
+    }
+};
+
+} // namespace
+
+// Each copy goes into the user's trash as file managers lay it out: the file
+// under files/, a second of the same name under another, and an info file
+// that says where it was (absolute, percent-encoded) and when it went.
+TEST(Trash, EachCopyGoesIntoTheTrashWithItsInfoFile) {
+    TrashTree t;
+    const std::string kept = t.tree.Write("a", "same");
+    const std::string copy = t.tree.Write("b c%.txt", "same");
+    const std::string other = t.tree.Write("sub/b c%.txt", "same");
+    const ino_t copyInode = StatOf(copy).st_ino;
+    DuplicateList list{Listed(copy, kept), Listed(other, kept)};
+    HookedFileSystem fs(NoHook());
+    ActionRun run(list, fs, RemovalAction::Trash);
+    ASSERT_EQ(run.told.size(), 2u);
+    for (const DeletionOutcome& outcome : run.told) {
+        EXPECT_TRUE(outcome.deleted) << outcome.reason;
+        EXPECT_EQ(outcome.action, RemovalAction::Trash);
+    }
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(NamesIn(t.Files()), (std::vector<std::string>{"b c%.txt", "b c%.txt.2"}));
+    EXPECT_EQ(StatOf(t.Files("b c%.txt")).st_ino, copyInode) << "moved, not copied";
+    EXPECT_EQ(t.InfoFiles(),
+              (std::vector<std::string>{"b c%.txt.2.trashinfo", "b c%.txt.trashinfo"}));
+    EXPECT_THAT(test::ReadAll(t.Info("b c%.txt.trashinfo")),
+                ::testing::MatchesRegex("\\[Trash Info\\]\nPath=" + t.tree.Root() +
+                                        "/b%20c%25.txt\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}"
+                                        "T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+    EXPECT_THAT(test::ReadAll(t.Info("b c%.txt.2.trashinfo")),
+                HasSubstr("Path=" + t.tree.Root() + "/sub/b%20c%25.txt\n"));
+    EXPECT_EQ(NamesIn(t.tree.Root()), (std::vector<std::string>{"a", "sub"}));
+}
+
+// A copy the trash must not take, a trash that cannot be trusted, and a
+// move that fails: the copy stays under its name, and no info file is left.
+TEST(Trash, WhatCannotGoToTheTrashStaysWithNoInfoFileLeft) {
+    const struct {
+        const char* name;
+        std::function<void(TrashTree&, const std::string& copy)> prepare;
+        bool moveFails;
+        bool recordFails;
+        const char* reason;
+    } cases[] = {
+        {"another user's copy",
+         [](TrashTree&, const std::string& copy) {
+             ASSERT_EQ(lchown(copy.c_str(), getuid() + 1, -1), 0);
+         },
+         false, false, "not trashed: it belongs to another user"},
+        {"files/ is a link",
+         [](TrashTree& t, const std::string&) {
+             std::filesystem::create_directories(t.data.Path("elsewhere"));
+             std::filesystem::create_directories(t.Info());
+             std::filesystem::create_directory_symlink(t.data.Path("elsewhere"), t.Files());
+         },
+         false, false, "not trashed: no trash to take it: files is a link or no folder"},
+        {"the trash belongs to another user",
+         [](TrashTree& t, const std::string&) {
+             std::filesystem::create_directories(t.Files());
+             ASSERT_EQ(lchown(t.data.Path("Trash").c_str(), getuid() + 1, -1), 0);
+         },
+         false, false, "belongs to another user"},
+        {"the trash may be written by others",
+         [](TrashTree& t, const std::string&) {
+             std::filesystem::create_directories(t.Files());
+             chmod(t.data.Path("Trash").c_str(), 0777);
+         },
+         false, false, "may be written by others"},
+        {"the move fails", [](TrashTree&, const std::string&) {}, true, false,
+         "not trashed: No space left on device"},
+        {"the record refused", [](TrashTree&, const std::string&) {}, false, true,
+         "not trashed: its move to the trash could not be recorded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrashTree t;
+        const std::string kept = t.tree.Write("a", "same");
+        const std::string copy = t.tree.Write("b", "same");
+        const bool needsRoot = std::string(c.name).find("user") != std::string::npos;
+        if (needsRoot && getuid() != 0)
+            continue; // only root gives files away
+        c.prepare(t, copy);
+        const ino_t copyInode = StatOf(copy).st_ino;
+        DuplicateList list{Listed(copy, kept)};
+        HookedFileSystem fs(NoHook());
+        if (c.moveFails) {
+            fs.SetRemovalFault([](Step step, std::string_view) -> std::optional<SystemError> {
+                if (step != Step::RemoveFile)
+                    return std::nullopt;
+                return SystemError{SystemError::Kind::Other, "No space left on device"};
+            });
+        }
+        ActionRun run(list, fs, RemovalAction::Trash, [&] { return !c.recordFails; });
+        ASSERT_FALSE(run.told.empty());
+        EXPECT_FALSE(run.told.back().deleted);
+        EXPECT_THAT(run.told.back().reason, HasSubstr(c.reason));
+        EXPECT_EQ(StatOf(copy).st_ino, copyInode);
+        EXPECT_EQ(NamesIn(t.tree.Root()), (std::vector<std::string>{"a", "b"}));
+        if (std::filesystem::is_directory(t.Info()) && !std::filesystem::is_symlink(t.Info())) {
+            EXPECT_EQ(t.InfoFiles(), std::vector<std::string>{});
+        }
+    }
+}
