@@ -217,12 +217,12 @@ TEST(Scan, EveryPathComesBackByteForByte) {
 // would overflow many times over (the process would die here).
 TEST(Scan, DepthTakesNoRoomOnTheThreadsStack) {
     TempTree tree;
-    const std::string deepFolders = tree.WriteDeep(1000, "d", "bottom", "deep");
+    const std::string deepFolders = tree.WriteDeep(2000, "d", "bottom", "deep");
     tree.Write("top", "top");
     const std::string root = tree.Root() + "/";
     ScanRun run;
     bool reached = false;
-    RunOnSmallStack(64 * 1024, [&] {
+    RunOnSmallStack(256 * 1024, [&] {
         Scan(PosixFileSystem::Instance(), root, "*.*", true, run);
         if (run.lists.ScannedFiles.Count() != 2)
             return;
