@@ -72,6 +72,7 @@ const FolderHandle* ChainWalker::Reach(const FolderPlace& folder, SystemError& e
 void ChainWalker::Forget() {
     m_chain.clear();
     m_held = 0;
+    m_firstHeld = 1;
     m_below.clear();
     m_nameEnd.clear();
     m_root.clear();
@@ -90,10 +91,11 @@ void ChainWalker::Truncate(std::size_t levels) {
 // Closes the shallowest folder held between the given folder and level
 // `below`; false when none is.
 bool ChainWalker::CloseShallowest(std::size_t below) {
-    for (std::size_t level = 1; level < below; ++level) {
+    for (std::size_t level = std::max<std::size_t>(1, m_firstHeld); level < below; ++level) {
         if (m_chain[level].IsOpen()) {
             m_chain[level] = {};
             --m_held;
+            m_firstHeld = level + 1;
             return true;
         }
     }
@@ -120,6 +122,7 @@ bool ChainWalker::OpenAt(std::size_t level, std::string_view name, SystemError& 
         return false;
     m_chain[level] = std::move(next);
     ++m_held;
+    m_firstHeld = std::min(m_firstHeld, level);
     if (m_mostHeld != 0)
         while (m_held > m_mostHeld && CloseShallowest(level))
             ;

@@ -66,6 +66,7 @@ class ChainWalker final : public FolderWalker {
     std::string m_root;                 // the given folder's text of the chain
     std::vector<FolderHandle> m_chain;  // the given folder, then one per name; some closed
     std::size_t m_held = 0;             // of m_chain, those open
+    std::size_t m_firstHeld = 1;        // below the given folder, none above it is open
     std::string m_below;                // the names of m_chain[1...], each with its separator
     std::vector<std::size_t> m_nameEnd; // where each of them ends in m_below
 };
