@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FolderHandle.h"
 #include "FolderHandles.h"
+#include "Scan.h"
 #include "TempTree.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderWalkers.h"
@@ -10,6 +11,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +20,8 @@
 
 using namespace dupsweep;
 using dupsweep::test::TempTree;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
@@ -319,4 +324,90 @@ TEST(ReadOnlyFile, ReadIfCachedNeverWaitsAndKeepsThePlace) {
     ASSERT_EQ(file.ReadIfCached(got, 2), 2);
     ASSERT_EQ(file.Read(got + 2, 4), 4);
     EXPECT_EQ(std::string(got, 6), "abcdef");
+}
+
+// Each walker of the table, as a fresh one.
+struct WalkerCase {
+    const char* name;
+    std::function<std::unique_ptr<FolderWalker>()> make;
+};
+const WalkerCase kWalkers[] = {
+    {"one folder", [] { return std::make_unique<OneFolderWalker>(); }},
+    {"chain", [] { return std::make_unique<ChainWalker>(); }},
+    {"chain of two", [] { return std::make_unique<ChainWalker>(2); }},
+};
+
+// A given folder swapped for a link to another tree while its walk goes on
+// leads the walk nowhere: whatever a walker opens again, it is the folder
+// that was first found there or nothing.
+TEST(FolderWalkers, AGivenFolderSwappedDuringTheWalkLeadsNowhere) {
+    for (const WalkerCase& walkerCase : kWalkers) {
+        SCOPED_TRACE(walkerCase.name);
+        TempTree tree;
+        tree.Write("given/a/x", "x");
+        tree.Write("given/b/y", "y");
+        tree.Write("outside/a/x", "x");
+        tree.Write("outside/b/evil", "evil");
+        const std::string root = tree.Path("given");
+        const auto walker = walkerCase.make();
+        EXPECT_EQ(walker->List(Place(root + "/", root), "*.*", {true, true}).entries.size(), 2u);
+        EXPECT_EQ(walker->List(Place(root + "/a/", root), "*.*", {}).entries.size(), 1u);
+        SwapForLink(root, tree.Path("outside"));
+        const FolderListing b = walker->List(Place(root + "/b/", root), "*.*", {});
+        for (const DirEntry& entry : b.entries)
+            EXPECT_NE(entry.name, "evil");
+        if (b.error) {
+            EXPECT_EQ(b.error.kind, SystemError::Kind::Replaced);
+        }
+    }
+}
+
+// Past its bound, or with descriptors short, a chain walker closes the
+// shallowest folders it holds and opens again only what it needs of the
+// chain: every folder of a tree far deeper than the bound is still listed,
+// also those reached on the way back up.
+TEST(FolderWalkers, AChainDeeperThanItsBoundIsWalkedWhole) {
+    TempTree tree;
+    std::string chain;
+    std::vector<std::string> files;
+    for (int level = 1; level <= 300; ++level) {
+        chain += "d/";
+        if (level % 60 == 0) {
+            files.push_back(chain + "e/side");
+            tree.Write(files.back(), "side");
+        }
+    }
+    files.push_back(chain + "bottom");
+    tree.Write(files.back(), "bottom");
+    const std::string root = tree.Root();
+    const auto walkOf = [&](FolderWalker& walker) {
+        std::vector<std::string> found;
+        std::vector<std::string> failed;
+        ScanLists lists;
+        const ProgressFn progress = [](const std::string&) {};
+        const FolderFailureFn report = [&](const std::string& folder, const SystemError& error) {
+            failed.push_back(folder + ": " + error.text);
+        };
+        ScanSubfolders(root + "/", "*.*", lists, {walker, progress, report});
+        for (std::uint32_t file = 0; file < lists.ScannedFiles.Count(); ++file)
+            found.push_back(ScannedPath(lists, file).substr(root.size() + 1));
+        EXPECT_THAT(failed, IsEmpty());
+        return found;
+    };
+    for (const std::size_t bound : {2, 5, 64}) {
+        ChainWalker walker(bound);
+        EXPECT_THAT(walkOf(walker), UnorderedElementsAreArray(files)) << bound;
+    }
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree + 20);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    ChainWalker walker;
+    const std::vector<std::string> found = walkOf(walker);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_THAT(found, UnorderedElementsAreArray(files)) << "with descriptors short";
 }

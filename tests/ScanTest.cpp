@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Scan.h"
 #include "FakeFileSystem.h"
+#include "FolderHandles.h"
 #include "TempTree.h"
 #include "platform/posix/FileSystem.h"
 
 #include <algorithm>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -56,6 +59,22 @@ std::vector<std::string> Names(const ScanLists& lists, const std::string& root) 
     for (const auto& p : Paths(lists))
         names.push_back(p.substr(root.size()));
     return names;
+}
+
+// Runs `work` on a thread of its own whose stack holds only `stackBytes`.
+void RunOnSmallStack(std::size_t stackBytes, std::function<void()> work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, stackBytes), 0);
+    pthread_t thread;
+    const auto run = [](void* work) -> void* {
+        (*static_cast<std::function<void()>*>(work))();
+        return nullptr;
+    };
+    const int created = pthread_create(&thread, &attributes, run, &work);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(created, 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
 }
 
 } // namespace
@@ -191,4 +210,29 @@ TEST(Scan, EveryPathComesBackByteForByte) {
                 UnorderedElementsAre(root + deepFolders + "deep", root + "latin1-\xe9\xff",
                                      root + "sub/line\nbreak"));
     EXPECT_GT(root.size() + deepFolders.size(), 4096u); // longer than a path may be
+}
+
+// Depth costs no room on the thread's stack: a walk, and the reach of the
+// deepest folder again from its records, on a stack that one frame per level
+// would overflow many times over (the process would die here).
+TEST(Scan, DepthTakesNoRoomOnTheThreadsStack) {
+    TempTree tree;
+    const std::string deepFolders = tree.WriteDeep(2000, "d", "bottom", "deep");
+    tree.Write("top", "top");
+    const std::string root = tree.Root() + "/";
+    ScanRun run;
+    bool reached = false;
+    RunOnSmallStack(256 * 1024, [&] {
+        Scan(PosixFileSystem::Instance(), root, "*.*", true, run);
+        if (run.lists.ScannedFiles.Count() != 2)
+            return;
+        const std::uint32_t folder = run.lists.ScannedFiles.FolderOf(1);
+        FolderHandles handles(run.lists.Folders, 16);
+        SystemError error;
+        const auto handle = handles.Get(folder, error);
+        reached = handle && handle->LookupFile("bottom").has_value();
+    });
+    EXPECT_THAT(Paths(run.lists), ElementsAre(root + "top", root + deepFolders + "bottom"));
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(run.failures.empty());
 }

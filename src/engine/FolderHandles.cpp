@@ -42,15 +42,39 @@ FolderHandles::~FolderHandles() {
 }
 
 std::shared_ptr<const FolderHandle> FolderHandles::Get(std::uint32_t number, SystemError& error) {
-    std::atomic<FolderHandle*>& slot = m_handles[number];
-    FolderHandle* known = slot.load(std::memory_order_acquire);
-    if (known == &g_unreachable) {
-        error = Unreachable();
-        return nullptr;
+    // The folders from this one up to the nearest one held, or to its given
+    // folder, deepest first: each is opened in the one above it, on a stack
+    // of numbers rather than the thread's, however deep the folder lies.
+    std::vector<std::uint32_t> missing;
+    std::shared_ptr<const FolderHandle> above;
+    for (std::uint32_t folder = number;;) {
+        const FolderHandle* known = m_handles[folder].load(std::memory_order_acquire);
+        if (known == &g_unreachable) {
+            error = Unreachable();
+            return nullptr;
+        }
+        if (known) {
+            above = Lent(known);
+            break;
+        }
+        missing.push_back(folder);
+        if (m_folders[folder].parent == FolderRecord::kNoParent)
+            break;
+        folder = m_folders[folder].parent;
     }
-    if (known)
-        return Lent(known);
-    FolderHandle opened = Open(number, error);
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        above = Hold(*folder, above.get(), error);
+        if (!above)
+            return nullptr;
+    }
+    return above;
+}
+
+std::shared_ptr<const FolderHandle>
+FolderHandles::Hold(std::uint32_t number, const FolderHandle* parent, SystemError& error) {
+    std::atomic<FolderHandle*>& slot = m_handles[number];
+    FolderHandle* known = nullptr;
+    FolderHandle opened = Open(number, parent, error);
     if (!opened.IsOpen()) {
         if (error.kind != SystemError::Kind::TooManyOpen)
             slot.compare_exchange_strong(known, &g_unreachable, std::memory_order_acq_rel);
@@ -70,15 +94,13 @@ std::shared_ptr<const FolderHandle> FolderHandles::Get(std::uint32_t number, Sys
     return Lent(known);
 }
 
-FolderHandle FolderHandles::Open(std::uint32_t number, SystemError& error) {
+FolderHandle FolderHandles::Open(std::uint32_t number, const FolderHandle* parent,
+                                 SystemError& error) {
     const FolderRecord& record = m_folders[number];
     FolderHandle handle;
     if (record.parent == FolderRecord::kNoParent) {
         handle = FolderHandle::OpenGiven(record.text.substr(0, record.rootLength), error);
     } else {
-        const auto parent = Get(record.parent, error);
-        if (!parent)
-            return {};
         const std::size_t from = m_folders[record.parent].text.size();
         const std::string_view name =
             std::string_view(record.text).substr(from, record.text.size() - from - 1);

@@ -35,7 +35,11 @@ class FolderHandles {
     std::shared_ptr<const FolderHandle> Get(std::uint32_t number, SystemError& error);
 
   private:
-    FolderHandle Open(std::uint32_t number, SystemError& error);
+    // Opens folder `number` in its parent's handle (none for a given folder)
+    // and holds it when the budget allows.
+    std::shared_ptr<const FolderHandle> Hold(std::uint32_t number, const FolderHandle* parent,
+                                             SystemError& error);
+    FolderHandle Open(std::uint32_t number, const FolderHandle* parent, SystemError& error);
     bool TakeFromBudget();
 
     const std::vector<FolderRecord>& m_folders;

@@ -68,24 +68,50 @@ class Walk {
         return listing;
     }
 
-    // The subfolders of a folder whose listing is at hand. Each subfolder is
-    // listed once, and that listing serves both for its own files and for
-    // its subfolders, so every entry is looked at once.
+    // The subfolders of a folder whose listing is at hand, depth first. Each
+    // subfolder is listed once, and that listing serves both for its own files
+    // and for its subfolders, so every entry is looked at once. The folders
+    // still to enter wait on a stack of their own, one level per folder of the
+    // chain, so depth costs no room on the thread's stack.
     void Subfolders(std::uint32_t folder, const std::vector<DirEntry>& listing,
                     const std::string& mask) {
-        for (const DirEntry& entry : listing) {
-            if (entry.kind != EntryKind::Directory || entry.name.front() == '.')
+        std::vector<Level> chain;
+        chain.push_back({folder, SubfolderNames(listing), 0});
+        while (!chain.empty()) {
+            Level& level = chain.back();
+            if (level.next == level.names.size()) {
+                chain.pop_back();
                 continue;
-            m_follower.Entering(m_folders[folder]);
-            const FolderRecord& parent = m_folders[folder];
+            }
+            const std::uint32_t parentNumber = level.folder;
+            const std::string name = std::move(level.names[level.next++]);
+            m_follower.Entering(m_folders[parentNumber]);
+            const FolderRecord& parent = m_folders[parentNumber];
             FolderRecord record{
-                parent.text + entry.name + kSeparator, parent.rootLength, folder, {}};
+                parent.text + name + kSeparator, parent.rootLength, parentNumber, {}};
             std::uint32_t subfolder = 0;
             const FolderListing subListing =
                 ListAndRecord(std::move(record), mask, Wanted{true, true}, subfolder);
             m_follower.Listed(subfolder, subListing.entries);
-            Subfolders(subfolder, subListing.entries, mask);
+            chain.push_back({subfolder, SubfolderNames(subListing.entries), 0});
         }
+    }
+
+    // A folder of the chain being walked: the names of its subfolders to
+    // enter, in listing order, and the next of them.
+    struct Level {
+        std::uint32_t folder = 0;
+        std::vector<std::string> names;
+        std::size_t next = 0;
+    };
+
+    // The subfolders a listing names that the walk enters.
+    static std::vector<std::string> SubfolderNames(const std::vector<DirEntry>& listing) {
+        std::vector<std::string> names;
+        for (const DirEntry& entry : listing)
+            if (entry.kind == EntryKind::Directory && entry.name.front() != '.')
+                names.push_back(entry.name);
+        return names;
     }
 
     FolderWalker& m_walker;

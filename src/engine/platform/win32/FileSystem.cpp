@@ -19,7 +19,9 @@ Win32FileSystem& Win32FileSystem::Instance() {
 }
 
 std::unique_ptr<FolderWalker> Win32FileSystem::Walker() {
-    return std::make_unique<OneFolderWalker>();
+    // Enough for a neighbour to cost only the names that differ, whatever
+    // the depth, while the handles a walk holds stay few.
+    return std::make_unique<ChainWalker>(64);
 }
 
 std::optional<std::string> MisleadingFolderText(std::string_view text) {

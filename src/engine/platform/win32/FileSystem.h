@@ -2,8 +2,10 @@
 #pragma once
 
 // Windows' file system, for the layer and for the tests that drive it
-// directly; everything else takes SystemFileSystem(). It holds one folder
-// at a time, since a held folder cannot be renamed.
+// directly; everything else takes SystemFileSystem(). Its walkers hold a
+// short chain of folders: a held folder cannot be renamed, but neither can
+// one with a held folder below it, so the chain above the deepest folder
+// keeps nothing more from being renamed than the deepest folder alone does.
 
 #include "platform/FileSystem.h"
 
