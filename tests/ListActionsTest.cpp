@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ListActions.h"
 #include "HookedFileSystem.h"
+#include "ListedFiles.h"
 #include "TempTree.h"
 #include "platform/FolderWalkers.h"
 #include "platform/posix/FileSystem.h"
@@ -20,38 +21,15 @@
 #include <unistd.h>
 
 using namespace dupsweep;
+using dupsweep::test::Listed;
+using dupsweep::test::PlaceOf;
+using dupsweep::test::StampOf;
 using dupsweep::test::TempTree;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
-
-// A file's place below the given folder `root`, or with its own folder taken
-// as the given one.
-FilePlace PlaceOf(const std::string& path, const std::string& root = {}) {
-    const std::string folder = FolderPart(path);
-    const std::size_t rootLength = root.empty() ? folder.size() - 1 : root.size();
-    return {static_cast<std::uint32_t>(rootLength), static_cast<std::uint32_t>(folder.size()),
-            ChainWalker().List({folder, rootLength, {}}, "", {}).id};
-}
-
-FileStamp StampOf(const std::string& path) {
-    return ChainWalker()
-        .LookupFile(PlaceOf(path).FolderOf(path), PlaceOf(path).NameIn(path))
-        .value();
-}
-
-ListedDuplicate Listed(const std::string& path, const std::string& retainedPath,
-                       const std::string& root = {}) {
-    return {path,
-            StampOf(path),
-            PlaceOf(path, root),
-            retainedPath,
-            StampOf(retainedPath),
-            PlaceOf(retainedPath, root),
-            {}};
-}
 
 std::vector<DeletionOutcome> DeleteAll(DuplicateList& list,
                                        FileSystem& fs = PosixFileSystem::Instance()) {

@@ -4,6 +4,7 @@
 #include "RemovalAction.h"
 #include "HookedFileSystem.h"
 #include "ListActions.h"
+#include "ListedFiles.h"
 #include "TempTree.h"
 #include "platform/FolderWalkers.h"
 
@@ -18,29 +19,15 @@
 
 using namespace dupsweep;
 using dupsweep::test::HookedFileSystem;
+using dupsweep::test::Listed;
+using dupsweep::test::PlaceOf;
+using dupsweep::test::StampOf;
 using dupsweep::test::TempTree;
 using Step = HookedFileSystem::Step;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
-
-FilePlace PlaceOf(const std::string& path) {
-    const std::string folder = FolderPart(path);
-    const std::size_t rootLength = folder.size() - 1;
-    return {static_cast<std::uint32_t>(rootLength), static_cast<std::uint32_t>(folder.size()),
-            ChainWalker().List({folder, rootLength, {}}, "", {}).id};
-}
-
-FileStamp StampOf(const std::string& path) {
-    return ChainWalker()
-        .LookupFile(PlaceOf(path).FolderOf(path), PlaceOf(path).NameIn(path))
-        .value();
-}
-
-ListedDuplicate Listed(const std::string& path, const std::string& kept) {
-    return {path, StampOf(path), PlaceOf(path), kept, StampOf(kept), PlaceOf(kept), {}};
-}
 
 struct stat StatOf(const std::string& path) {
     struct stat st {};
