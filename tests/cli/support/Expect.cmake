@@ -39,6 +39,14 @@ function(expect_run expected_status)
     list(APPEND command "${argument}")
   endforeach()
   execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # Once, on a loaded CI machine, Wine ended a run with status 1 before the
+  # program had printed a word (this program says why whenever it fails), and
+  # nothing here could make it happen again. Such a run is tried once more,
+  # and said: the second run must pass every check on its own.
+  if(UNDER_WINE AND NOT status EQUAL expected_status AND out STREQUAL "" AND err STREQUAL "")
+    message(WARNING "${ARGN}: exit ${status} under Wine without a word printed: run again")
+    execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  endif()
   linux_form(out "${out}")
   linux_form(err "${err}")
   if(NOT status EQUAL expected_status)
