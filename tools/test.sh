@@ -12,12 +12,7 @@ tools/install-deps.sh
 cmake --preset ci
 cmake --build --preset ci
 tools/check-format.sh
-# The window is built for Windows elsewhere, with Qt's own kit: it must make
-# no POSIX call of its own.
-if grep -rnE '#include <(unistd|fcntl|dirent|poll|pwd|signal|sys/[a-z]+)\.h>|(^|[^[:alnum:]_])::(open|close|read|write|pipe|poll|fork|kill|getpid|getuid|unlink|fstat|sigaction)\(' src/gui; then
-  echo "src/gui makes POSIX calls (above); the window must build on Windows" >&2
-  exit 1
-fi
+tools/check-system-free.sh src/gui src/cli
 QT_QPA_PLATFORM=offscreen ctest --preset ci --parallel 2
 
 # The Debian packages, dupsweep-cli and the window's dupsweep, made from the

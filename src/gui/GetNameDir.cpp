@@ -6,6 +6,7 @@
 #include "FormLook.h"
 #include "PathText.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderText.h"
 #include "ui_GetNameDir.h"
 
 #include <QKeyEvent>
@@ -33,30 +34,6 @@ class IndentDelegate : public QStyledItemDelegate {
     }
 };
 
-std::string WithSeparator(const std::string& folder) {
-    return folder.ends_with('/') ? folder : folder + "/";
-}
-
-std::string JoinFolder(const std::string& folder, const std::string& name) {
-    return WithSeparator(folder) + name;
-}
-
-// The folders from the root down to `folder`, each in full.
-std::vector<std::string> FoldersDownTo(const std::string& folder) {
-    std::vector<std::string> chain{"/"};
-    for (std::size_t slash = 0; slash != std::string::npos && folder.size() > 1;) {
-        slash = folder.find('/', slash + 1);
-        chain.push_back(folder.substr(0, slash));
-    }
-    return chain;
-}
-
-std::string LastName(const std::string& folder) {
-    if (folder == "/")
-        return folder;
-    return folder.substr(folder.find_last_of('/') + 1);
-}
-
 // Names of the entries of one kind in `folder`, in the case-blind order.
 std::vector<std::string> NamesIn(const std::string& folder, EntryKind kind) {
     std::vector<std::string> names;
@@ -83,7 +60,7 @@ std::string StartFolder() {
     try {
         return CurrentFolder();
     } catch (const std::exception&) {
-        return "/"; // the current folder was removed under us
+        return DefaultRoot(); // the current folder was removed under us
     }
 }
 
@@ -189,7 +166,7 @@ void TFormDir::FillFolderList() {
     int depth = 0;
     QListWidgetItem* current = nullptr;
     for (const std::string& folder : chain)
-        current = AddEntry(*list, open, depth++, LastName(folder), folder);
+        current = AddEntry(*list, open, depth++, LastFolderName(folder), folder);
     for (const std::string& name : NamesIn(m_openFolder, EntryKind::Directory))
         AddEntry(*list, closed, depth, name, JoinFolder(m_openFolder, name));
     list->setCurrentItem(current);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PathText.h"
 
+#include "platform/FolderText.h"
+#include "platform/Folders.h"
+
 #include <QAbstractItemView>
-#include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+
+#include <exception>
 
 namespace dupsweep::gui {
 
@@ -52,11 +55,18 @@ int SelectedRow(const QAbstractItemView& list) {
 }
 
 QUrl FileUrl(const std::string& path) {
-    QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
-    if (!bytes.startsWith('/'))
-        bytes.prepend(QFile::encodeName(QDir::currentPath()) + '/');
+    std::string absolute = path;
+    if (RootLength(path) == 0) {
+        try {
+            absolute = JoinFolder(CurrentFolder(), path);
+        } catch (const std::exception&) {
+            // the current folder was removed under us: the path as it is
+        }
+    }
     // Percent-encoding keeps bytes that are not UTF-8 as they are.
-    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+    const std::string url = "file://" + FileUrlPath(absolute);
+    return QUrl::fromEncoded(QByteArray(url.data(), static_cast<qsizetype>(url.size())),
+                             QUrl::StrictMode);
 }
 
 QString MaskBoxDisplay(std::string_view boxText) {

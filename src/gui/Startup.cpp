@@ -9,9 +9,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
-#ifndef _WIN32
 #include <QSocketNotifier>
-#endif
 
 #include <memory>
 
@@ -21,16 +19,12 @@ namespace {
 
 // A termination signal ends the program as closing the window does. Quitting
 // also ends a modal box's or chooser's loop; a pass under way runs to its end
-// first.
-// On Windows a window has no console to be stopped from: the end of the
+// first. Where the system has no such signals for a window, the end of the
 // session reaches it as the window closing.
 void EndOnTerminationSignals(TFormPD& form, QObject& context, bool& ended) {
-#ifdef _WIN32
-    (void)form;
-    (void)context;
-    (void)ended;
-#else
     const int fd = TerminationSignalPipe();
+    if (fd < 0)
+        return;
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &context);
     QObject::connect(notifier, &QSocketNotifier::activated, &context, [fd, &form, &ended] {
         if (!DrainTerminationSignals(fd))
@@ -39,7 +33,6 @@ void EndOnTerminationSignals(TFormPD& form, QObject& context, bool& ended) {
         form.close();
         QCoreApplication::quit();
     });
-#endif
 }
 
 int Run(std::optional<std::string> settingsFolder, const StartedFn& started) {

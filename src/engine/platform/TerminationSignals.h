@@ -10,7 +10,8 @@ namespace dupsweep {
 // flag and becomes a byte on a pipe, as no other work is safe in a handler.
 
 // Installs the handlers once and returns the pipe's read end (non-blocking),
-// for an event loop to watch.
+// for an event loop to watch; -1 where a window learns of the end of the
+// session only as its closing (Windows), and there is nothing to watch.
 int TerminationSignalPipe();
 
 // Reads every waiting byte from the pipe; true when a signal had arrived.

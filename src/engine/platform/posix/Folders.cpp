@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Folders.h"
+#include "platform/FolderText.h"
 
 #include "platform/posix/OwnedDir.h"
 
@@ -157,6 +158,14 @@ std::vector<MountedVolume> MountedVolumes() {
         }
     }
     return volumes;
+}
+
+std::size_t RootLength(const std::string& text) {
+    return !text.empty() && text.front() == '/' ? 1 : 0;
+}
+
+std::string DefaultRoot() {
+    return "/";
 }
 
 } // namespace dupsweep

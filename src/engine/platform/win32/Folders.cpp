@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Folders.h"
+#include "platform/FolderText.h"
 
 #include "platform/FolderHandle.h"
 #include "platform/win32/WideText.h"
@@ -30,6 +31,28 @@ void MakeFolderChain(const std::string& path) {
         if (path[end - 1] != ':')
             CreateDirectoryW(SystemPath(path.substr(0, end)).c_str(), nullptr);
     }
+}
+
+// "C:\" (or "C:" alone), "\\server\share\", or "\" for the current drive.
+std::size_t RootLength(const std::string& text) {
+    const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    if (text.size() >= 2 && text[1] == ':')
+        return text.size() >= 3 && isSeparator(text[2]) ? 3 : 2;
+    if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) {
+        std::size_t end = text.find_first_of("\\/", 2);
+        if (end != std::string::npos)
+            end = text.find_first_of("\\/", end + 1);
+        return end == std::string::npos ? text.size() : end + 1;
+    }
+    return !text.empty() && isSeparator(text[0]) ? 1 : 0;
+}
+
+std::string DefaultRoot() {
+    wchar_t windows[MAX_PATH] = {};
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    if (length >= 3 && length < MAX_PATH && windows[1] == L':')
+        return Utf8FromWide(std::wstring(windows, 2)) + "\\";
+    return "C:\\";
 }
 
 } // namespace dupsweep

@@ -33,6 +33,15 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 } // namespace
 
+// A window on Windows has no console: the session's end closes it.
+int TerminationSignalPipe() {
+    return -1;
+}
+
+bool DrainTerminationSignals(int) {
+    return false;
+}
+
 void CatchTerminationSignals() {
     static const bool installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
     (void)installed;
