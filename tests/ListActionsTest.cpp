@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ListActions.h"
+#include "SearchPass.h"
 #include "HookedFileSystem.h"
 #include "ListedFiles.h"
 #include "TempTree.h"

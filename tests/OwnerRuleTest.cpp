@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DuplicateList.h"
+#include "PassTexts.h"
 #include "SearchPass.h"
 #include "TempTree.h"
 

@@ -37,7 +37,7 @@ struct WatchedFolder {
 
     WatchHost Host() {
         WatchHost host;
-        host.StopRequested = [this] { return stop.load(); };
+        host.Pass.StopRequested = [this] { return stop.load(); };
         host.Wait = [this](std::chrono::milliseconds interval) {
             intervals.push_back(interval);
             if (++waits > stopAfterWaits)
@@ -75,7 +75,7 @@ TEST(RunWatch, EachCycleWaitsThenRemovesTheCopiesThatArrived) {
 TEST(RunWatch, AStopDuringTheSearchEndsItWithNothingDeleted) {
     WatchedFolder folder;
     WatchHost host = folder.Host();
-    host.ShowProgress = [&](const std::string&) { folder.stop = true; };
+    host.Pass.ShowProgress = [&](const std::string&) { folder.stop = true; };
     folder.Run(host);
     EXPECT_THAT(folder.summaries, IsEmpty());
     EXPECT_THAT(folder.deleted, IsEmpty());
@@ -117,7 +117,7 @@ TEST(RunWatch, HangupDuringTheDeletionFinishesTheFileUnderWayThenEnds) {
             folder.tree.Write("b-extra", "content");
             CatchTerminationSignals();
             WatchHost host = folder.Host();
-            host.StopRequested = TerminationRequested;
+            host.Pass.StopRequested = TerminationRequested;
             const DeletionReport record = host.Deleted;
             host.Deleted = [&](const DeletionOutcome& o) {
                 std::raise(SIGHUP);
@@ -168,7 +168,7 @@ struct PinnedFolders {
         for (const std::string& folder : folders)
             given.push_back(tree.Path(folder));
         WatchHost host;
-        host.StopRequested = [this] { return stop.load(); };
+        host.Pass.StopRequested = [this] { return stop.load(); };
         host.Wait = [this](std::chrono::milliseconds) {
             const std::size_t pass = failures.size();
             if (pass == beforePass.size()) {
@@ -180,7 +180,7 @@ struct PinnedFolders {
             tree.Write("other/b-copy" + std::to_string(pass + 1), "content");
             failures.emplace_back();
         };
-        host.ReportFailure = [this](const ReadFailure& f) {
+        host.Pass.ReportFailure = [this](const ReadFailure& f) {
             failures.back().push_back(FailureText(f));
         };
         host.PassDone = [this](const SearchResult& r) {

@@ -4,6 +4,7 @@
 #include "JsonReport.h"
 #include "ListActions.h"
 #include "Output.h"
+#include "PassTexts.h"
 #include "ProgressPrinter.h"
 #include "Watch.h"
 #include "platform/Console.h"
@@ -201,11 +202,13 @@ int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
     WatchHost host;
     // A deletion that could not be written ends the watch as a signal does,
     // but as the failure it is.
-    host.StopRequested = [&deletions] { return TerminationRequested() || deletions.Failed(); };
+    host.Pass.StopRequested = [&deletions] {
+        return TerminationRequested() || deletions.Failed();
+    };
     host.Wait = WaitUnlessTerminated;
-    host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
-    host.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
-    host.ReportFailure = ReportFailures(printer);
+    host.Pass.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+    host.Pass.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
+    host.Pass.ReportFailure = ReportFailures(printer);
     host.PassDone = [&](const SearchResult& result) {
         printer.Finish();
         PrintSummary(result);

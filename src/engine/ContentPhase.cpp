@@ -5,6 +5,7 @@
 #include "ContentVerdicts.h"
 #include "FolderHandles.h"
 #include "GroupReadAhead.h"
+#include "PassTexts.h"
 #include "platform/OpenFileLimit.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "Candidates.h"
 #include "PassHost.h"
-#include "SearchPass.h"
+#include "SearchResult.h"
 #include "platform/FileSystem.h"
 
 namespace dupsweep {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Candidates.h"
-#include "SearchPass.h"
+#include "SearchResult.h"
 #include "SizeGroup.h"
 
 #include <cstdint>

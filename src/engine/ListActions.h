@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DuplicateList.h"
 #include "PairRemoval.h"
 #include "RemovalAction.h"
-#include "SearchPass.h"
 #include "platform/FileSystem.h"
+#include "platform/StopCheck.h"
 
 #include <cstdint>
 #include <functional>

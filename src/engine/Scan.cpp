@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Scan.h"
 
+#include "PassTexts.h"
+
 namespace dupsweep {
 
 void WalkFollower::Entering(const FolderRecord&) {}
@@ -125,7 +127,7 @@ class ScanFollower final : public WalkFollower {
     ScanFollower(ScanLists& lists, const ScanHost& host) : m_lists(lists), m_host(host) {}
 
     void Entering(const FolderRecord& parent) override {
-        m_host.ShowProgress("dir " + parent.text);
+        m_host.ShowProgress(EnteringFolderText(parent.text));
     }
     void Listed(std::uint32_t folder, const std::vector<DirEntry>& entries) override {
         const bool byInode =
@@ -153,8 +155,7 @@ class ScanFollower final : public WalkFollower {
     void AppendFile(std::uint32_t folder, const DirEntry& entry) {
         const auto n = static_cast<std::int32_t>(m_lists.ScannedFiles.Add(folder, entry.name));
         m_lists.SizeKeys.push_back({entry.size, n});
-        m_host.ShowProgress("Scan =" + std::to_string(n + 1) + "  " + m_lists.Folders[folder].text +
-                            entry.name);
+        m_host.ShowProgress(ScannedFileText(n + 1, m_lists.Folders[folder].text, entry.name));
     }
 
     ScanLists& m_lists;

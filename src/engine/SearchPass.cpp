@@ -7,6 +7,7 @@
 #include "Keys.h"
 #include "ListingReadAhead.h"
 #include "OrderPaths.h"
+#include "PassTexts.h"
 #include "platform/FreedMemory.h"
 #include "platform/Owners.h"
 
@@ -140,26 +141,6 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
 SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
                            FileSystem& fs, const WaitingFn& WhileWaiting) {
     return RunSearchPass(inputs, PassHost{ShowProgress, {}, WhileWaiting, {}, {}}, fs);
-}
-
-std::string SummaryText(const SearchTotals& t) {
-    return "All scan files=" + std::to_string(t.scannedCount) +
-           " All scan files size =" + GroupDigits(std::to_string(t.scannedSize)) +
-           " All test=" + std::to_string(t.candidateCount) + " Dubl- " +
-           std::to_string(t.duplicateCount) +
-           " Size dubl= " + GroupDigits(std::to_string(t.duplicateSize));
-}
-
-std::string OwnersDifferText(const SearchTotals& t) {
-    return t.ownersDifferCount == 1 ? "1 equal file not listed because its owner differs"
-                                    : std::to_string(t.ownersDifferCount) +
-                                          " equal files not listed because their owners differ";
-}
-
-std::string CandidateProgressText(std::int32_t candidateCount, std::int32_t index,
-                                  const std::string& path) {
-    return "All=" + std::to_string(candidateCount - 1) + " Tek- " + std::to_string(index) +
-           "Test " + path;
 }
 
 } // namespace dupsweep

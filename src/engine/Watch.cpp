@@ -7,29 +7,25 @@ namespace dupsweep {
 
 void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, const WatchHost& host,
               FileSystem& fs) {
-    PassHost passHost;
-    passHost.ShowProgress = [&](const std::string& text) {
-        if (host.ShowProgress)
-            host.ShowProgress(text);
-    };
-    passHost.ShowAmount = host.ShowAmount;
-    passHost.ReportFailure = host.ReportFailure;
-    passHost.StopRequested = host.StopRequested;
+    PassHost pass = host.Pass;
+    if (!pass.ShowProgress)
+        pass.ShowProgress = [](const std::string&) {}; // a pass shows every step
+    const StopCheck& stopRequested = pass.StopRequested;
     FolderPins pins;
-    while (!host.StopRequested()) {
+    while (!stopRequested()) {
         host.Wait(interval);
-        if (host.StopRequested())
+        if (stopRequested())
             return;
         SearchResult result;
         try {
-            result = RunSearchPass(pins.Pin(inputs, fs), passHost, fs);
+            result = RunSearchPass(pins.Pin(inputs, fs), pass, fs);
         } catch (const PassStopped&) {
             return;
         }
         if (host.PassDone)
             host.PassDone(result);
         const DeletionCounts counts = DeleteAllDuplicates(result.duplicates, host.Deleted, fs,
-                                                          host.StopRequested, host.Action);
+                                                          stopRequested, host.Action);
         if (host.DeletionDone)
             host.DeletionDone(counts);
     }

@@ -9,15 +9,13 @@
 
 namespace dupsweep {
 
-// What the unattended cycle talks to. Wait returns after the interval, or
-// earlier once a stop has been asked for. StopRequested is asked from helper
-// threads too.
+// What the unattended cycle talks to: each pass's host (its progress, amounts,
+// failures and stop check, which also ends the cycle), and the cycle's own
+// callbacks. Wait returns after the interval, or earlier once a stop has been
+// asked for.
 struct WatchHost {
-    StopCheck StopRequested;
+    PassHost Pass;
     std::function<void(std::chrono::milliseconds)> Wait;
-    ProgressFn ShowProgress;
-    AmountFn ShowAmount;
-    FailureFn ReportFailure;
     std::function<void(const SearchResult&)> PassDone;
     DeletionReport Deleted;
     // What each pass's deletion does to the listed files, and what it did.
