@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ListActions.h"
-#include "SearchPass.h"
 #include "HookedFileSystem.h"
 #include "ListedFiles.h"
+#include "SearchPass.h"
 #include "TempTree.h"
 #include "platform/FolderWalkers.h"
 #include "platform/posix/FileSystem.h"
