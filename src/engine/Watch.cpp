@@ -24,8 +24,8 @@ void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, co
         }
         if (host.PassDone)
             host.PassDone(result);
-        const DeletionCounts counts = DeleteAllDuplicates(result.duplicates, host.Deleted, fs,
-                                                          stopRequested, host.Action);
+        const DeletionCounts counts =
+            DeleteAllDuplicates(result.duplicates, host.Deleted, fs, stopRequested, host.Action);
         if (host.DeletionDone)
             host.DeletionDone(counts);
     }
