@@ -202,9 +202,7 @@ int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
     WatchHost host;
     // A deletion that could not be written ends the watch as a signal does,
     // but as the failure it is.
-    host.Pass.StopRequested = [&deletions] {
-        return TerminationRequested() || deletions.Failed();
-    };
+    host.Pass.StopRequested = [&deletions] { return TerminationRequested() || deletions.Failed(); };
     host.Wait = WaitUnlessTerminated;
     host.Pass.ShowProgress = [&](const std::string& text) { printer.Show(text); };
     host.Pass.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
