@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 using namespace dupsweep;
 
 TEST(Keys, PadLeft) {
@@ -40,4 +43,45 @@ TEST(Keys, GroupDigits) {
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(GroupDigits(in), out) << in;
+}
+
+// The pass sorts and groups by the numbers themselves; the texts, as the
+// list shows them, must agree with that: equal texts for equal numbers at any
+// size, and the same order below 10^12 bytes, where a size key stops being
+// 12 digits wide (and text order would put 10^12 before 999,999,999,999).
+TEST(Keys, TheTextKeysAgreeWithTheNumbersThePassUses) {
+    const std::uint64_t sizes[] = {0,
+                                   1,
+                                   9,
+                                   10,
+                                   99,
+                                   100,
+                                   4096,
+                                   65'536,
+                                   999'999,
+                                   1'000'000,
+                                   4'294'967'295ULL,
+                                   4'294'967'296ULL,
+                                   999'999'999'999ULL};
+    const std::uint32_t crcs[] = {0, 1, 10, 891568578u, 0xFFFFFFFFu};
+    for (const std::uint64_t a : sizes) {
+        for (const std::uint64_t b : sizes) {
+            EXPECT_EQ(SizeKey(a) < SizeKey(b), a < b) << a << " " << b;
+            EXPECT_EQ(SizeKey(a) == SizeKey(b), a == b) << a << " " << b;
+        }
+    }
+    for (const std::uint32_t c : crcs) {
+        for (const std::uint32_t d : crcs) {
+            for (const std::uint64_t a : {std::uint64_t{7}, std::uint64_t{1'000'000}}) {
+                for (const std::uint64_t b : {std::uint64_t{7}, std::uint64_t{1'000'000}}) {
+                    const bool numeric = std::pair(c, a) < std::pair(d, b);
+                    EXPECT_EQ(ContentKey(c, a) < ContentKey(d, b), numeric) << c << " " << d;
+                    EXPECT_EQ(ContentKey(c, a) == ContentKey(d, b), c == d && a == b);
+                }
+            }
+        }
+    }
+    // Equal only when equal, past 10^12 too: a key is never cut.
+    EXPECT_NE(SizeKey(1'000'000'000'000ULL), SizeKey(100'000'000'000ULL));
+    EXPECT_NE(ContentKey(1, 10'000'000'000'000ULL), ContentKey(1, 1'000'000'000'000ULL));
 }

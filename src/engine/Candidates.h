@@ -29,7 +29,6 @@ struct Candidates {
     std::uint64_t SizeAt(std::size_t position) const { return sizes[order[position]]; }
     std::uint32_t FolderAt(std::size_t position) const { return table->FolderOf(order[position]); }
     std::string_view NameAt(std::size_t position) const { return table->Name(order[position]); }
-    FilePlace PlaceAt(std::size_t position) const { return table->Place(order[position]); }
     std::uint32_t NumberAt(std::size_t position) const { return order[position]; }
     std::uint64_t InodeAt(std::size_t position) const {
         return inodes.empty() ? 0 : inodes[order[position]];

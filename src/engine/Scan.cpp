@@ -162,11 +162,11 @@ class ScanFollower final : public WalkFollower {
     const ScanHost& m_host;
 };
 
-} // namespace
-
-void WalkFolders(const SearchInputs& inputs, FolderWalker& walker,
-                 std::vector<FolderRecord>& folders, WalkFollower& follower) {
-    Walk walk(walker, folders, follower);
+// The order of every walk of a pass: each given folder (its text followed by
+// the separator, with its pin) and, for it, each mask in turn; `Visit` walks
+// the folder's own files and, with subfolders, those below it.
+template <typename Visit>
+void ForEachGivenFolderAndMask(const SearchInputs& inputs, Visit&& visit) {
     for (std::size_t i = 0; i < inputs.folders.size(); ++i) {
         const std::string& folderText = inputs.folders[i];
         // An empty text names no folder: with "/" after it, it would name the root.
@@ -174,29 +174,43 @@ void WalkFolders(const SearchInputs& inputs, FolderWalker& walker,
             continue;
         const std::string folder = folderText + kSeparator;
         const FolderId pin = i < inputs.pinned.size() ? inputs.pinned[i] : FolderId{};
-        for (const std::string& mask : inputs.masks) {
-            walk.GivenFiles(folder, mask, pin);
-            if (inputs.subfolders)
-                walk.Below(folder, mask, pin);
-        }
+        for (const std::string& mask : inputs.masks)
+            visit(folder, mask, pin);
     }
 }
 
+} // namespace
+
+void WalkFolders(const SearchInputs& inputs, FolderWalker& walker,
+                 std::vector<FolderRecord>& folders, WalkFollower& follower) {
+    Walk walk(walker, folders, follower);
+    ForEachGivenFolderAndMask(
+        inputs, [&](const std::string& folder, const std::string& mask, const FolderId& pin) {
+            walk.GivenFiles(folder, mask, pin);
+            if (inputs.subfolders)
+                walk.Below(folder, mask, pin);
+        });
+}
+
 void ScanAll(const SearchInputs& inputs, ScanLists& lists, const ScanHost& host) {
-    ScanFollower follower(lists, host);
-    WalkFolders(inputs, host.walker, lists.Folders, follower);
+    ForEachGivenFolderAndMask(
+        inputs, [&](const std::string& folder, const std::string& mask, const FolderId& pin) {
+            ScanFolder(folder, mask, lists, host, pin);
+            if (inputs.subfolders)
+                ScanSubfolders(folder, mask, lists, host, pin);
+        });
 }
 
 void ScanFolder(const std::string& folder, const std::string& mask, ScanLists& lists,
-                const ScanHost& host) {
+                const ScanHost& host, const FolderId& pin) {
     ScanFollower follower(lists, host);
-    Walk(host.walker, lists.Folders, follower).GivenFiles(folder, mask);
+    Walk(host.walker, lists.Folders, follower).GivenFiles(folder, mask, pin);
 }
 
 void ScanSubfolders(const std::string& folder, const std::string& mask, ScanLists& lists,
-                    const ScanHost& host) {
+                    const ScanHost& host, const FolderId& pin) {
     ScanFollower follower(lists, host);
-    Walk(host.walker, lists.Folders, follower).Below(folder, mask);
+    Walk(host.walker, lists.Folders, follower).Below(folder, mask, pin);
 }
 
 } // namespace dupsweep

@@ -90,18 +90,21 @@ struct ScanHost {
     InodeOrderFn ReadsInInodeOrder = {};
 };
 
-// The scan of a pass: the walk of WalkFolders, each file appended to the
-// lists with a "Scan =" progress text, and each subfolder announced with a
-// "dir" one before it is listed.
+// The scan of a pass: ScanFolder and, with subfolders, ScanSubfolders for
+// each given folder and mask in the order of WalkFolders, so that it makes
+// the same listings as that walk.
 void ScanAll(const SearchInputs& inputs, ScanLists& lists, const ScanHost& host);
 
-// The same scan for one given folder (its text followed by "/") and one
-// mask: its own files that the mask matches.
+// The scan of one given folder (its text followed by the separator) and one
+// mask: its own files that the mask matches, each appended to the lists
+// with a "Scan =" progress text. With a known `pin`, only while the text
+// still leads to that folder.
 void ScanFolder(const std::string& folder, const std::string& mask, ScanLists& lists,
-                const ScanHost& host);
+                const ScanHost& host, const FolderId& pin = {});
 
-// The same for every subfolder at any depth, not the folder itself.
+// The same for every subfolder at any depth, not the folder itself, each
+// announced with a "dir" progress text before it is listed.
 void ScanSubfolders(const std::string& folder, const std::string& mask, ScanLists& lists,
-                    const ScanHost& host);
+                    const ScanHost& host, const FolderId& pin = {});
 
 } // namespace dupsweep
