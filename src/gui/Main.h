@@ -40,6 +40,16 @@ class StatusPanel;
 
 // The program's one working window: the folder list, the masks, the list of
 // duplicates and the controls that act on them.
+//
+// Threads: a pass and a deletion run on the window's thread, inside the
+// handler that started them; the pass's helper threads only read files and
+// list folders. While either runs, the window handles its events from
+// within (ShowProgress, and WhileWaiting while the pass waits for its
+// helpers), so that Stop, closing and a signal are heard: m_passRunning
+// and m_deleting say that one is under way and keep Start, Start One, Del
+// and Del All from starting another (Busy); m_stopAsked, the one flag other
+// threads read, asks both to end; m_startAfterPass and m_startOneAfterPass
+// hold what the mode buttons should show once the pass is over.
 class TFormPD : public QWidget {
     Q_OBJECT
 
