@@ -73,13 +73,14 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
         m_settings.emplace(std::move(*settingsFolder));
     // The design places Exit this far from the right edge; it keeps the gap.
     m_exitRightGap = width() - m_ui->Button1->geometry().right() - 1;
-    // No narrower than keeps Exit clear of Start One, with the gap the
-    // buttons have between them.
+    // No narrower than keeps Exit clear of the action's box, with the gap
+    // the buttons have between them.
     const int buttonGap = m_ui->ButtonSOne->x() - m_ui->ButtonStop->geometry().right() - 1;
-    setMinimumWidth(std::max(minimumSizeHint().width(), m_ui->ButtonSOne->geometry().right() + 1 +
+    setMinimumWidth(std::max(minimumSizeHint().width(), m_ui->ComboAction->geometry().right() + 1 +
                                                             buttonGap + m_ui->Button1->width() +
                                                             m_exitRightGap));
     m_ui->GBoxKontrol->installEventFilter(this);
+    SetUpActionChoice();
     // The list reads its rows from the pass as they are shown.
     m_duplicateList = new DuplicateListModel(m_pass, this);
     m_ui->ListBoxDubl->setModel(m_duplicateList);
@@ -137,14 +138,16 @@ void TFormPD::FormCreate() {
             m_ui->CBoxSubDir->setChecked(*options->subdirs);
         if (options->minutes)
             m_ui->EditTime->setText(QString::fromStdString(*options->minutes));
-        m_savedAction = options->action;
+        m_readAction = options->action;
+        if (options->action)
+            ChooseSavedAction(*options->action);
     }
 }
 
 void TFormPD::FormDestroy() {
     if (m_settings)
         m_settings->Save(PathsOf(*m_ui->ListBoxDir), MaskText(),
-                         {m_ui->CBoxSubDir->isChecked(), MinutesText(), m_savedAction});
+                         {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave()});
 }
 
 void TFormPD::ButtonDAddClick() {
@@ -191,8 +194,11 @@ void TFormPD::ButtonDuDelClick() {
     const int row = SelectedRow(*list);
     if (row < 0 || Busy())
         return;
-    const DeletionOutcome outcome =
-        DeleteOneDuplicate(m_pass.duplicates, static_cast<std::size_t>(row));
+    const std::optional<RemovalAction> action = ChosenAction();
+    if (!action)
+        return;
+    const DeletionOutcome outcome = DeleteOneDuplicate(
+        m_pass.duplicates, static_cast<std::size_t>(row), SystemFileSystem(), *action);
     RecordDeletion(outcome);
     if (const QString failure = TakeLogFailure(); !failure.isEmpty())
         m_panel1->setText(failure.mid(2)); // without the leading "; "
@@ -202,7 +208,8 @@ void TFormPD::ButtonDuDelClick() {
     }
     m_duplicateList->RowChanged(row); // its tooltip now gives the reason
     ShowKeptReason(row);
-    ShowMessage("Not deleted: " + outcome.path + "\r\n" + outcome.reason);
+    ShowMessage("Not " + std::string(ActionDone(*action)) + ": " + outcome.path + "\r\n" +
+                outcome.reason);
 }
 
 void TFormPD::ListBoxDublDblClick() {
@@ -218,6 +225,9 @@ void TFormPD::ListBoxDublDblClick() {
 // reason, and those a Stop left unreached. The window stays live meanwhile,
 // and says how far it got.
 void TFormPD::DeleteAllDuplicates() {
+    const std::optional<RemovalAction> action = ChosenAction();
+    if (!action)
+        return;
     m_deleting = true;
     m_stopAsked = false;
     const auto done = qScopeGuard([this] { m_deleting = false; });
@@ -232,10 +242,13 @@ void TFormPD::DeleteAllDuplicates() {
             RefreshIfDue();
             return true; // deleted.log is a courtesy: a failure to write it is said after
         },
-        SystemFileSystem(), [this] { return StopWanted(); });
+        SystemFileSystem(), [this] { return StopWanted(); }, *action);
     // The deleted entries leave the list only now, all at once.
     FillDuplicateList();
-    m_deletedText = QStringLiteral("deleted %1, kept %2").arg(counts.deleted).arg(counts.kept) +
+    m_deletedText = QStringLiteral("%1 %2, kept %3")
+                        .arg(QLatin1StringView(ActionDone(*action)))
+                        .arg(counts.deleted)
+                        .arg(counts.kept) +
                     TakeLogFailure();
 }
 
@@ -507,6 +520,54 @@ void TFormPD::RefreshDuringPass() {
     m_panel1->repaint();
     QCoreApplication::processEvents();
     m_sinceRefresh.start();
+}
+
+// What becomes of a removed copy: each choice's data is its name in
+// Options.txt.
+void TFormPD::SetUpActionChoice() {
+    auto* box = m_ui->ComboAction;
+    const std::pair<const char*, RemovalAction> choices[] = {
+        {"Delete", RemovalAction::Delete},
+        {"To the trash", RemovalAction::Trash},
+        {"Hard link", RemovalAction::HardLink},
+        {"Reflink", RemovalAction::Reflink},
+    };
+    for (const auto& [shown, action] : choices)
+        box->addItem(QString::fromUtf8(shown), QString::fromUtf8(ActionName(action)));
+    box->setToolTip(QStringLiteral(
+        "What Del, Del All and the timed mode do with a copy: delete it for good, move it to "
+        "the trash, or replace it by a hard link to, or a clone of, the file it duplicates"));
+}
+
+// A name the program does not know stays chosen, shown as unknown, and is
+// written back as it was: no removal runs until another action is chosen.
+void TFormPD::ChooseSavedAction(const std::string& name) {
+    auto* box = m_ui->ComboAction;
+    const QString saved = QString::fromStdString(name);
+    int at = box->findData(saved);
+    if (at < 0) {
+        box->addItem(QStringLiteral("Unknown: %1").arg(DisplayText(name)), saved);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
+}
+
+// Options.txt gains no action line while deletion, the default, stands and
+// none was read.
+std::optional<std::string> TFormPD::ActionToSave() const {
+    const std::string name = m_ui->ComboAction->currentData().toString().toStdString();
+    if (!m_readAction && name == ActionName(RemovalAction::Delete))
+        return std::nullopt;
+    return name;
+}
+
+std::optional<RemovalAction> TFormPD::ChosenAction() {
+    const std::string name = m_ui->ComboAction->currentData().toString().toStdString();
+    const std::optional<RemovalAction> action = ActionNamed(name);
+    if (!action)
+        ShowMessage("Nothing removed: the action \"" + name +
+                    "\" of Options.txt is unknown. Choose what to do with the copies.");
+    return action;
 }
 
 void TFormPD::ConnectHandlers() {

@@ -122,6 +122,13 @@ class TFormPD : public QWidget {
     void DeleteAllDuplicates();
     void FillDuplicateList();
     void RecordDeletion(const DeletionOutcome& outcome);
+    void SetUpActionChoice();
+    void ChooseSavedAction(const std::string& name);
+    // The chosen action's name, for Options.txt, where the command line's
+    // --options-file acts on it.
+    std::optional<std::string> ActionToSave() const;
+    // The chosen action; nothing, said in a box, when it is unknown.
+    std::optional<RemovalAction> ChosenAction();
     QString TakeLogFailure();
     void ShowKeptReason(int row);
     void ShowFailureCount();
@@ -159,12 +166,11 @@ class TFormPD : public QWidget {
     QFileDialog* OpenTextFileDialog = nullptr;
     QFileDialog* SaveTextFileDialog = nullptr;
     std::optional<SettingsFiles> m_settings;
-    // The removal action of Options.txt, written back as it was read: the
-    // command line's --options-file acts on it.
-    std::optional<std::string> m_savedAction;
     // The mask text as last read, bytes and shown text: saved as those bytes
     // while the box still shows it, so bytes that are not UTF-8 survive.
     std::string m_readMaskBytes;
+    // The action line of Options.txt as read, if there was one.
+    std::optional<std::string> m_readAction;
     QString m_readMaskShown;
     SearchResult m_pass; // one record for each entry of the duplicate list
     DuplicateListModel* m_duplicateList = nullptr; // ListBoxDubl's rows, read from m_pass

@@ -6,6 +6,7 @@
 #include "TempTree.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace dupsweep;
 using namespace dupsweep::gui;
@@ -398,4 +400,22 @@ TEST(DuplicateRows, FollowThePassThroughDelAndDelAll) {
     EXPECT_EQ(ToolTipAt(w.duplicates, 0), "changed since the search");
     expectRowsOfThePass("after Del All");
     EXPECT_EQ(boxes.Boxes().size(), 1u); // the one Not deleted box
+}
+
+// With a link chosen, Del All replaces each copy by a hard link to the file
+// it duplicates, and says so; Del says which file it could not link.
+TEST(DeleteAll, WithHardLinkChosenEachCopyBecomesALinkToTheKeptFile) {
+    Fixture f;
+    Window w(f.tree.Root());
+    auto* action = Child<QComboBox>(w.form, "ComboAction");
+    action->setCurrentIndex(action->findData(QStringLiteral("hardlink")));
+    w.Search();
+    ASSERT_EQ(RowCount(w.duplicates), 2);
+    w.Click("ButtonDuDelAll");
+    EXPECT_EQ(w.Status(), "linked 2, kept 0");
+    EXPECT_EQ(RowCount(w.duplicates), 0);
+    for (const auto& [kept, copy] : {std::pair(f.a1, f.a2), std::pair(f.b1, f.b2)}) {
+        ASSERT_TRUE(Exists(copy));
+        EXPECT_TRUE(std::filesystem::equivalent(kept, copy)) << copy;
+    }
 }

@@ -158,7 +158,8 @@ TEST(ErrorBox, AFailureLeavingAHandlerIsShownAndTheWindowGoesOn) {
 }
 
 // At its smallest the window still shows every control whole, none over
-// another: Exit keeps clear of Start One, and the list buttons fit their band.
+// another: Exit keeps clear of Start One and the action's box, and the list
+// buttons fit their band.
 TEST(Layout, AtTheSmallestSizeNoControlOverlapsAnother) {
     Window w;
     w.form.show();
@@ -170,7 +171,9 @@ TEST(Layout, AtTheSmallestSizeNoControlOverlapsAnother) {
         return QRect(widget->mapTo(&w.form, QPoint(0, 0)), widget->size());
     };
     EXPECT_FALSE(at("Button1").intersects(at("ButtonSOne")));
-    EXPECT_LT(at("ButtonSOne").right(), at("Button1").left());
+    EXPECT_LT(at("ButtonSOne").right(), at("ComboAction").left());
+    EXPECT_LT(at("ComboAction").right(), at("Button1").left());
+    EXPECT_TRUE(at("GBoxKontrol").contains(at("ComboAction")));
     for (const char* button : {"ButtonDuStat", "ButtonDuDel", "ButtonDuDelAll"})
         EXPECT_TRUE(at("GBoxDubl").contains(at(button))) << button;
     for (const char* button : {"ButtonDAdd", "ButtonDDel", "ButtonDDelAll", "ButtonMLoad"})

@@ -323,3 +323,38 @@ TEST(InstalledSettings, LiveInTheConfigurationFolderOnly) {
     else
         unsetenv("XDG_CONFIG_HOME");
 }
+
+// The action box shows the action of Options.txt and writes back the one
+// chosen; a name it does not know stays chosen and written back as it was,
+// and removes nothing.
+TEST(SettingsFiles, TheActionBoxFollowsOptionsTxtAndAnUnknownActionRemovesNothing) {
+    TempSettings s;
+    TempTree tree;
+    tree.Write("a.bin", "same");
+    const std::string copy = tree.Write("b.bin", "same");
+    s.tree.Write("Options.txt", "action=hardlink\r\n");
+    MessageBoxCatcher boxes;
+    QString shown;
+    RunApplication(s.path, [&](TFormPD& form, TFormDir&) {
+        auto* box = Child<QComboBox>(form, "ComboAction");
+        shown = box->currentText();
+        box->setCurrentIndex(box->findData(QStringLiteral("trash")));
+        QTimer::singleShot(0, &form, [&form] { form.close(); });
+    });
+    EXPECT_EQ(shown, "Hard link");
+    EXPECT_EQ(ReadAll(s.path + "Options.txt"), "subdirs=0\r\nminutes=5\r\naction=trash\r\n");
+
+    s.tree.Write("Options.txt", "action=shred\r\n");
+    RunApplication(s.path, [&](TFormPD& form, TFormDir&) {
+        shown = Child<QComboBox>(form, "ComboAction")->currentText();
+        AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), tree.Root());
+        Child<QPushButton>(form, "ButtonSOne")->click();
+        Child<QPushButton>(form, "ButtonDuDelAll")->click();
+        QTimer::singleShot(0, &form, [&form] { form.close(); });
+    });
+    EXPECT_EQ(shown, "Unknown: shred");
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Boxes()[0].text.toStdString(), ::testing::HasSubstr("\"shred\""));
+    EXPECT_THAT(ReadAll(s.path + "Options.txt"), ::testing::HasSubstr("action=shred\r\n"));
+}
