@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace dupsweep;
@@ -402,6 +404,28 @@ void SetImmutable(const std::string& folder, bool on) {
     close(fd);
 }
 
+// Lets one more user read the file, through an access control list (the
+// system's own binary form of it).
+void GiveAccessList(const std::string& path, std::uint32_t reader) {
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNoId = ~0u;
+    const struct {
+        std::uint32_t version = 2;
+        Entry entries[5];
+    } list{2,
+           {{0x01, 6, kNoId},   // the owner
+            {0x02, 4, reader},  // one more user
+            {0x04, 4, kNoId},   // the group
+            {0x10, 4, kNoId},   // the mask
+            {0x20, 4, kNoId}}}; // the others
+    ASSERT_EQ(setxattr(path.c_str(), "system.posix_acl_access", &list, sizeof list, 0), 0)
+        << std::strerror(errno);
+}
+
 // What a run told of its last file.
 struct LastTold {
     bool done = false;
@@ -461,7 +485,16 @@ TEST(Reflink, ARefusalOrARaceAtAnyStepKeepsTheCopyAndLeavesNoClone) {
     if (!cloning)
         GTEST_SKIP() << why;
     enum class Where { Btrfs, Memory, KeptInMemory };
-    enum class Race { None, KeptWritten, NameTaken, FolderReadOnly, RecordRefused, NoChownRight };
+    // What goes wrong: a race at the step, or something about the copy.
+    enum class Race {
+        None,
+        KeptWritten,
+        NameTaken,
+        FolderReadOnly,
+        RecordRefused,
+        NoChownRight,
+        AccessList
+    };
     const struct {
         const char* name;
         Where where;
@@ -501,6 +534,12 @@ TEST(Reflink, ARefusalOrARaceAtAnyStepKeepsTheCopyAndLeavesNoClone) {
          "not cloned: the clone could not be given the owner and group of the copy it replaces "
          "(Operation not permitted)",
          {"a", "b"}},
+        {"a copy whose access control list a clone would not carry",
+         Where::Btrfs,
+         Step::Lock,
+         Race::AccessList,
+         "not cloned: the copy has an access control list, which its clone would not carry",
+         {"a", "b"}},
         {"a file system that shares no blocks",
          Where::Memory,
          Step::Lock,
@@ -538,6 +577,8 @@ TEST(Reflink, ARefusalOrARaceAtAnyStepKeepsTheCopyAndLeavesNoClone) {
         if (c.race == Race::NoChownRight) {
             ASSERT_EQ(chown(copy.c_str(), 1234, 1234), 0);
         }
+        if (c.race == Race::AccessList)
+            GiveAccessList(copy, 1234);
         const ino_t copyInode = StatOf(copy).st_ino;
         DuplicateList list{Listed(copy, kept)};
         HookedFileSystem fs([&](Step step, std::string_view, std::string_view) {

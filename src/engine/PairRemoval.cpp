@@ -289,6 +289,17 @@ PairRemovalResult LinkInPlace(ReadOnlyFile& copy, ReadOnlyFile& kept, const Fold
     return result;
 }
 
+// Why the kept file is no longer as it was compared.
+std::optional<std::string> KeptChangedSince(ReadOnlyFile& kept, const FileStamp& compared,
+                                            const PairSide& keptSide) {
+    SystemError error;
+    if (!kept.Refresh(error))
+        return KeptCopyReason(keptSide, "cannot be checked") + ": " + error.text;
+    if (!(kept.Stamp() == compared))
+        return KeptCopyReason(keptSide, "changed since the last compare");
+    return std::nullopt;
+}
+
 // The copy's place taken by a clone of the kept file: its own file, with
 // the copy's owner, permissions and times, sharing the kept file's blocks.
 // The kept file must be as compared until the clone is made: a write that
@@ -303,9 +314,8 @@ PairRemovalResult CloneInPlace(ReadOnlyFile& copy, ReadOnlyFile& kept, const Fol
     SystemError error;
     if (!folder.CloneAside(kept, copy, clone.made, clone.file, error))
         return Kept(clone.NotDone(error.text));
-    if (!kept.Refresh(error) || !(kept.Stamp() == compared))
-        return Kept(clone.Dropped(
-            folder, clone.NotDone(KeptCopyReason(keptSide, "changed since the last compare"))));
+    if (auto changed = KeptChangedSince(kept, compared, keptSide))
+        return Kept(clone.Dropped(folder, clone.NotDone(*changed)));
     return TakeThePlace(copy, folder, fs, copySide, record, clone);
 }
 

@@ -18,6 +18,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -415,6 +416,12 @@ SystemError FailedTo(const char* what) {
                                           SystemErrorText(code) + ")"};
 }
 
+// Who may do what with a file is more than its permission bits where it
+// has an access control list; the clone takes the bits only.
+bool HasAccessList(int file) {
+    return fgetxattr(file, "system.posix_acl_access", nullptr, 0) > 0;
+}
+
 // The clone's blocks are `source`'s; then it takes on `like`'s owner and
 // group first (which clears the set-id bits), its permissions and its times.
 bool CloneInto(int clone, int source, const struct stat& like, SystemError& error) {
@@ -449,6 +456,11 @@ bool FolderHandle::CloneAside(const ReadOnlyFile& source, const ReadOnlyFile& li
         error = SystemErrorOf(errno);
         return false;
     }
+    if (HasAccessList(like.m_native->fd.Get())) {
+        error = {SystemError::Kind::NotAllowed,
+                 "the copy has an access control list, which its clone would not carry"};
+        return false;
+    }
     OwnedFd file;
     for (int tries = 0;; ++tries) {
         made = PrivateName();
@@ -468,11 +480,16 @@ bool FolderHandle::CloneAside(const ReadOnlyFile& source, const ReadOnlyFile& li
     }
     clone = StampOfStat(st);
     if (CloneInto(file.Get(), source.m_native->fd.Get(), wanted, error)) {
-        if (fstat(file.Get(), &st) == 0 && st.st_size == sourceNow.st_size &&
-            IsHeldFile(folder, made.c_str(), clone))
+        if (fstat(file.Get(), &st) != 0)
+            error = SystemErrorOf(errno);
+        else if (st.st_size != sourceNow.st_size)
+            error = {SystemError::Kind::Other,
+                     "the clone is not as long as the file it was made of"};
+        else if (!IsHeldFile(folder, made.c_str(), clone))
+            error = {SystemError::Kind::Replaced,
+                     "the clone's name " + made + " leads to another file"};
+        else
             return true;
-        error = {SystemError::Kind::Replaced,
-                 "the clone made as " + made + " is not the whole file it was made of"};
     }
     SystemError left;
     if (!RemoveMade(made, clone, left))
