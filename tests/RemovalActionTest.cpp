@@ -13,8 +13,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace dupsweep;
@@ -349,5 +362,262 @@ TEST(Trash, WhatCannotGoToTheTrashStaysWithNoInfoFileLeft) {
         if (std::filesystem::is_directory(t.Info()) && !std::filesystem::is_symlink(t.Info())) {
             EXPECT_EQ(t.InfoFiles(), std::vector<std::string>{});
         }
+    }
+}
+
+namespace {
+
+// The Btrfs file system the test command mounts for clones (see
+// tests/CMakeLists.txt), or why there is none.
+std::optional<std::string> CloningFolder(std::string& why) {
+    const char* folder = std::getenv("DUPSWEEP_TEST_CLONING");
+    if (!folder) {
+        why = "DUPSWEEP_TEST_CLONING names no folder: run it through ctest";
+        return std::nullopt;
+    }
+    const std::string mounted = std::string(folder) + "/mnt";
+    struct statfs fs {};
+    if (statfs(mounted.c_str(), &fs) == 0 && fs.f_type == BTRFS_SUPER_MAGIC)
+        return mounted;
+    why = std::filesystem::exists(std::string(folder) + "/why")
+              ? test::ReadAll(std::string(folder) + "/why")
+              : "no Btrfs file system mounted at " + mounted;
+    return std::nullopt;
+}
+
+// A memory file system, which shares no blocks, where the machine has one.
+std::optional<std::string> MemoryFolder() {
+    struct statfs fs {};
+    if (statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC)
+        return "/dev/shm";
+    return std::nullopt;
+}
+
+// Even root may not make a file in a folder marked immutable.
+void SetImmutable(const std::string& folder, bool on) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0) << folder;
+    int flags = 0;
+    EXPECT_EQ(ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    EXPECT_EQ(ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+    close(fd);
+}
+
+// Lets one more user read the file, through an access control list (the
+// system's own binary form of it).
+void GiveAccessList(const std::string& path, std::uint32_t reader) {
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kNoId = ~0u;
+    const struct {
+        std::uint32_t version = 2;
+        Entry entries[5];
+    } list{2,
+           {{0x01, 6, kNoId},   // the owner
+            {0x02, 4, reader},  // one more user
+            {0x04, 4, kNoId},   // the group
+            {0x10, 4, kNoId},   // the mask
+            {0x20, 4, kNoId}}}; // the others
+    ASSERT_EQ(setxattr(path.c_str(), "system.posix_acl_access", &list, sizeof list, 0), 0)
+        << std::strerror(errno);
+}
+
+// What a run told of its last file.
+struct LastTold {
+    bool done = false;
+    std::string reason;
+};
+
+LastTold LastOf(const ActionRun& run) {
+    EXPECT_FALSE(run.told.empty());
+    return run.told.empty() ? LastTold{}
+                            : LastTold{run.told.back().deleted, run.told.back().reason};
+}
+
+// `act` run in a child process whose root has lost the right to give files
+// away (CAP_CHOWN), as a run by a user other than root has.
+LastTold WithoutTheRightToChown(const std::function<LastTold()>& act) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) != 0)
+            _exit(2);
+        data[0].effective &= ~(1u << CAP_CHOWN);
+        if (syscall(SYS_capset, &header, data) != 0)
+            _exit(2);
+        const LastTold told = act();
+        const std::string said = (told.done ? "1" : "0") + told.reason;
+        _exit(write(ends[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0
+                                                                                            : 3);
+    }
+    close(ends[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << status;
+    if (said.empty())
+        return {};
+    return {said[0] == '1', said.substr(1)};
+}
+
+} // namespace
+
+// Where a clone cannot be made, or something changes at any step of its
+// making, the copy stays with the reason (under its private name only when
+// its own name was taken meanwhile), and no clone is left behind. A clone
+// that took a write to the kept file made after the last compare would
+// hold other bytes than the copy it replaces: it goes.
+TEST(Reflink, ARefusalOrARaceAtAnyStepKeepsTheCopyAndLeavesNoClone) {
+    std::string why;
+    const auto cloning = CloningFolder(why);
+    if (!cloning)
+        GTEST_SKIP() << why;
+    enum class Where { Btrfs, Memory, KeptInMemory };
+    // What goes wrong: a race at the step, or something about the copy.
+    enum class Race {
+        None,
+        KeptWritten,
+        NameTaken,
+        FolderReadOnly,
+        RecordRefused,
+        NoChownRight,
+        AccessList
+    };
+    const struct {
+        const char* name;
+        Where where;
+        Step step; // where the race happens
+        Race race;
+        const char* reason;
+        std::vector<std::string> left; // "ASIDE" for the copy under its private name
+    } cases[] = {
+        {"the kept file written between the compare and the clone",
+         Where::Btrfs,
+         Step::Replace,
+         Race::KeptWritten,
+         "not cloned: the copy it duplicates changed since the last compare",
+         {"a", "b"}},
+        {"the copy's name taken before the clone gets it",
+         Where::Btrfs,
+         Step::RemoveFile,
+         Race::NameTaken,
+         "not cloned: File exists; it is left as .dupsweep-removing-",
+         {"ASIDE", "a", "b"}},
+        {"the copy's folder made read-only before the clone",
+         Where::Btrfs,
+         Step::Replace,
+         Race::FolderReadOnly,
+         "not cloned: Operation not permitted",
+         {"a", "b"}},
+        {"the record refused",
+         Where::Btrfs,
+         Step::Lock,
+         Race::RecordRefused,
+         "not cloned: its replacement could not be recorded",
+         {"a", "b"}},
+        {"the copy's owner cannot be given to the clone",
+         Where::Btrfs,
+         Step::Lock,
+         Race::NoChownRight,
+         "not cloned: the clone could not be given the owner and group of the copy it replaces "
+         "(Operation not permitted)",
+         {"a", "b"}},
+        {"a copy whose access control list a clone would not carry",
+         Where::Btrfs,
+         Step::Lock,
+         Race::AccessList,
+         "not cloned: the copy has an access control list, which its clone would not carry",
+         {"a", "b"}},
+        {"a file system that shares no blocks",
+         Where::Memory,
+         Step::Lock,
+         Race::None,
+         "not cloned: the file system cannot share blocks between these files (Operation not "
+         "supported)",
+         {"a", "b"}},
+        {"the kept file on another file system",
+         Where::KeptInMemory,
+         Step::Lock,
+         Race::None,
+         "not cloned: the file system cannot share blocks between these files (Invalid "
+         "cross-device link)",
+         {"b"}},
+    };
+    const auto memory = MemoryFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.where != Where::Btrfs && !memory) {
+            std::cout << "passed over (no memory file system here): " << c.name << "\n";
+            continue;
+        }
+        if (c.race == Race::NoChownRight && getuid() != 0) {
+            std::cout << "passed over (only root can give the copy another owner): " << c.name
+                      << "\n";
+            continue;
+        }
+        TempTree tree(c.where == Where::Memory ? *memory : *cloning);
+        std::optional<TempTree> away;
+        if (c.where == Where::KeptInMemory)
+            away.emplace(*memory);
+        const std::string content(64 * 1024, 'x'); // more than Btrfs keeps inline
+        const std::string kept = (away ? *away : tree).Write("a", content);
+        const std::string copy = tree.Write("b", content);
+        if (c.race == Race::NoChownRight) {
+            ASSERT_EQ(chown(copy.c_str(), 1234, 1234), 0);
+        }
+        if (c.race == Race::AccessList)
+            GiveAccessList(copy, 1234);
+        const ino_t copyInode = StatOf(copy).st_ino;
+        DuplicateList list{Listed(copy, kept)};
+        HookedFileSystem fs([&](Step step, std::string_view, std::string_view) {
+            if (step != c.step)
+                return;
+            if (c.race == Race::KeptWritten)
+                std::ofstream(kept, std::ios::app) << "more";
+            else if (c.race == Race::NameTaken)
+                tree.Write("b", "newcomer");
+            else if (c.race == Race::FolderReadOnly)
+                SetImmutable(tree.Root(), true);
+        });
+        const auto act = [&] {
+            return LastOf(ActionRun(list, fs, RemovalAction::Reflink,
+                                    [&] { return c.race != Race::RecordRefused; }));
+        };
+        const LastTold told = c.race == Race::NoChownRight ? WithoutTheRightToChown(act) : act();
+        if (c.race == Race::FolderReadOnly)
+            SetImmutable(tree.Root(), false);
+        EXPECT_FALSE(told.done);
+        EXPECT_THAT(told.reason, StartsWith(c.reason));
+        std::vector<std::string> names = NamesIn(tree.Root());
+        for (std::string& name : names) {
+            if (name.starts_with(".dupsweep-removing-")) {
+                EXPECT_EQ(StatOf(tree.Path(name)).st_ino, copyInode) << "only the copy is aside";
+                EXPECT_TRUE(test::ReadAll(tree.Path(name)) == content)
+                    << "the copy aside reads the same";
+                name = "ASIDE";
+            }
+        }
+        EXPECT_EQ(names, c.left);
+        if (c.race == Race::NameTaken) {
+            EXPECT_EQ(test::ReadAll(copy), "newcomer");
+        } else {
+            EXPECT_EQ(StatOf(copy).st_ino, copyInode);
+            EXPECT_TRUE(test::ReadAll(copy) == content) << "the copy reads the same";
+        }
+        EXPECT_TRUE(test::ReadAll(kept) ==
+                    (c.race == Race::KeptWritten ? content + "more" : content))
+            << "the kept file is as it was, or as written";
     }
 }

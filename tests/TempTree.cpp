@@ -12,9 +12,10 @@
 
 namespace dupsweep::test {
 
-TempTree::TempTree() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "dupsweep-test-XXXXXX").string();
+TempTree::TempTree() : TempTree(std::filesystem::temp_directory_path().string()) {}
+
+TempTree::TempTree(const std::string& under) {
+    std::string pattern = (std::filesystem::path(under) / "dupsweep-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a scratch folder");
     m_root = pattern;

@@ -12,6 +12,9 @@ namespace dupsweep::test {
 class TempTree {
   public:
     TempTree();
+    // Made in that folder rather than the system's scratch folder: on a
+    // file system of the test's choice.
+    explicit TempTree(const std::string& under);
     ~TempTree();
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;

@@ -16,6 +16,7 @@ packages=(
   appstream desktop-file-utils systemd man-db
   bash-completion zsh fish
   g++-mingw-w64-x86-64-posix googletest wine wine64 unzip
+  btrfs-progs e2fsprogs   # a Btrfs image for the clones; filefrag shows their shared blocks
   "$@"
 )
 

@@ -219,44 +219,104 @@ std::optional<FileStamp> KeptStampAfterLink(ReadOnlyFile& kept) {
     return kept.Stamp();
 }
 
-// The copy's place taken by a new link to the kept file: made under a
-// private name first, then the copy set aside and checked, recorded, the
-// link given the copy's name (never replacing one), and only then the copy
-// removed. Whatever fails on the way leaves the copy under its name, or,
-// when someone took that name meanwhile, under its private one, said so.
-PairRemovalResult LinkInPlace(ReadOnlyFile& copy, ReadOnlyFile& kept, const FolderHandle& folder,
-                              FileSystem& fs, const PairSide& copySide,
-                              const RemovalRecord& record) {
-    SystemError error;
-    std::string made;
-    if (auto fault = fs.BeforeRemovalStep(Step::Replace, copySide.folder.text, copySide.name))
-        return Kept("not linked: " + fault->text);
-    if (!folder.LinkAside(kept, made, error))
-        return Kept("not linked: " + error.text);
-    const auto dropLink = [&](std::string reason) {
+// What takes the copy's place, made under a private name in its folder.
+struct Replacement {
+    RemovalAction action;
+    std::string_view noun; // what it is called when it is left behind
+    std::string made;      // its private name
+    FileStamp file;        // what that name leads to
+
+    std::string NotDone(const std::string& why) const {
+        return "not " + std::string(ActionDone(action)) + ": " + why;
+    }
+    // Why the copy stays, and where the replacement is if it could not go.
+    std::string Dropped(const FolderHandle& folder, std::string reason) const {
         SystemError left;
-        if (!folder.RemoveMade(made, kept.Stamp(), left))
-            reason += "; its new link is left as " + made + " (" + left.text + ")";
+        if (!folder.RemoveMade(made, file, left))
+            reason += "; its " + std::string(noun) + " is left as " + made + " (" + left.text + ")";
         return reason;
-    };
+    }
+};
+
+// With the replacement made: the copy set aside and checked, recorded, the
+// replacement given the copy's name (never replacing one), and only then
+// the copy removed. Whatever fails on the way leaves the copy under its
+// name, or, when someone took that name meanwhile, under its private one,
+// said so; the replacement goes.
+PairRemovalResult TakeThePlace(ReadOnlyFile& copy, const FolderHandle& folder, FileSystem& fs,
+                               const PairSide& copySide, const RemovalRecord& record,
+                               const Replacement& replacement) {
     std::string aside;
     if (auto failed = SetAsideChecked(copy, folder, fs, copySide, aside)) {
-        failed->reason = dropLink(std::move(failed->reason));
+        failed->reason = replacement.Dropped(folder, std::move(failed->reason));
         return std::move(*failed);
     }
     if (record && !record())
-        return Kept(dropLink(PutBack(folder, aside, copySide,
-                                     "not linked: its replacement could not be recorded")),
-                    true);
+        return Kept(
+            replacement.Dropped(folder, PutBack(folder, aside, copySide,
+                                                replacement.NotDone("its replacement could not be "
+                                                                    "recorded"))),
+            true);
+    SystemError error;
     if (auto fault = fs.BeforeRemovalStep(Step::Remove, copySide.folder.text, copySide.name))
         error = *fault;
-    else if (folder.PutBack(made, copySide.name, error)) {
+    else if (folder.PutBack(replacement.made, copySide.name, error)) {
         if (folder.RemoveSetAside(aside, copy, error))
-            return {true, {}, false, KeptStampAfterLink(kept)};
-        // Its name is the link now; its own file stays beside it.
-        return Kept("linked, but its old file is left as " + aside + " (" + error.text + ")", true);
+            return {true, {}, false};
+        // Its name is the replacement's now; its own file stays beside it.
+        return Kept(std::string(ActionDone(replacement.action)) + ", but its old file is left as " +
+                        aside + " (" + error.text + ")",
+                    true);
     }
-    return Kept(dropLink(PutBack(folder, aside, copySide, "not linked: " + error.text)), true);
+    return Kept(replacement.Dropped(
+                    folder, PutBack(folder, aside, copySide, replacement.NotDone(error.text))),
+                true);
+}
+
+// The copy's place taken by a new link to the kept file.
+PairRemovalResult LinkInPlace(ReadOnlyFile& copy, ReadOnlyFile& kept, const FolderHandle& folder,
+                              FileSystem& fs, const PairSide& copySide,
+                              const RemovalRecord& record) {
+    Replacement link{RemovalAction::HardLink, "new link", {}, kept.Stamp()};
+    if (auto fault = fs.BeforeRemovalStep(Step::Replace, copySide.folder.text, copySide.name))
+        return Kept(link.NotDone(fault->text));
+    SystemError error;
+    if (!folder.LinkAside(kept, link.made, error))
+        return Kept(link.NotDone(error.text));
+    PairRemovalResult result = TakeThePlace(copy, folder, fs, copySide, record, link);
+    if (result.removed)
+        result.keptStampNow = KeptStampAfterLink(kept);
+    return result;
+}
+
+// Why the kept file is no longer as it was compared.
+std::optional<std::string> KeptChangedSince(ReadOnlyFile& kept, const FileStamp& compared,
+                                            const PairSide& keptSide) {
+    SystemError error;
+    if (!kept.Refresh(error))
+        return KeptCopyReason(keptSide, "cannot be checked") + ": " + error.text;
+    if (!(kept.Stamp() == compared))
+        return KeptCopyReason(keptSide, "changed since the last compare");
+    return std::nullopt;
+}
+
+// The copy's place taken by a clone of the kept file: its own file, with
+// the copy's owner, permissions and times, sharing the kept file's blocks.
+// The kept file must be as compared until the clone is made: a write that
+// came between the two would be in the clone.
+PairRemovalResult CloneInPlace(ReadOnlyFile& copy, ReadOnlyFile& kept, const FolderHandle& folder,
+                               FileSystem& fs, const PairSide& copySide, const PairSide& keptSide,
+                               const RemovalRecord& record) {
+    Replacement clone{RemovalAction::Reflink, "clone", {}, {}};
+    if (auto fault = fs.BeforeRemovalStep(Step::Replace, copySide.folder.text, copySide.name))
+        return Kept(clone.NotDone(fault->text));
+    const FileStamp compared = kept.Stamp();
+    SystemError error;
+    if (!folder.CloneAside(kept, copy, clone.made, clone.file, error))
+        return Kept(clone.NotDone(error.text));
+    if (auto changed = KeptChangedSince(kept, compared, keptSide))
+        return Kept(clone.Dropped(folder, clone.NotDone(*changed)));
+    return TakeThePlace(copy, folder, fs, copySide, record, clone);
 }
 
 // Why the copy cannot go to the trash: the trash is the running user's,
@@ -297,8 +357,6 @@ PairRemovalResult TrashInPlace(ReadOnlyFile& copy, const FolderHandle& folder, F
 PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem& fs,
                                       PairWalkers& walkers, const RemovalRecord& record,
                                       RemovalAction action) {
-    if (action == RemovalAction::Reflink)
-        return Kept("cannot be " + std::string(ActionDone(action)) + " here: not built yet");
     const PairSide copySide = CopySide(listed);
     const PairSide keptSide = KeptSide(listed);
     // Each folder stays open until its walker is asked for another place.
@@ -348,6 +406,8 @@ PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem&
         return Kept(std::move(*reason));
     if (action == RemovalAction::HardLink)
         return LinkInPlace(copy, kept, *copyFolder, fs, copySide, record);
+    if (action == RemovalAction::Reflink)
+        return CloneInPlace(copy, kept, *copyFolder, fs, copySide, keptSide, record);
     if (trash)
         return TrashInPlace(copy, *copyFolder, fs, copySide, *trash, record);
     return SetAsideRecordRemove(copy, *copyFolder, fs, copySide, record);

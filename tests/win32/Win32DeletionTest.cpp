@@ -167,6 +167,22 @@ TEST(Win32Deletion, DeletesThePlainCopiesAndKeepsEachOtherWithItsReason) {
         EXPECT_TRUE(Exists(tree.Path(left))) << left;
 }
 
+// No clone is made on Windows: after every check the copy stays as it was,
+// with the reason.
+TEST(Win32Deletion, ReflinkKeepsTheCopyWithTheReason) {
+    WinTree tree;
+    tree.Write("a.txt", "the same bytes");
+    const std::string copy = tree.Write("b.txt", "the same bytes");
+    DuplicateList list = Search(tree.Root());
+    ASSERT_EQ(list.size(), 1u);
+    const DeletionCounts counts =
+        DeleteAllDuplicates(list, {}, SystemFileSystem(), {}, RemovalAction::Reflink);
+    EXPECT_EQ(counts.deleted, 0u);
+    EXPECT_THAT(Reasons(list),
+                UnorderedElementsAre(copy + ": not cloned: no clone is made on Windows"));
+    EXPECT_TRUE(Exists(copy));
+}
+
 TEST(Win32Deletion, AFolderSwappedAfterThePassRemovesNothing) {
     WinTree tree;
     tree.Write("Orig.txt", "same");

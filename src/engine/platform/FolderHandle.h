@@ -101,8 +101,8 @@ class FolderHandle {
     bool RemoveSetAside(const std::string& aside, const ReadOnlyFile& held,
                         SystemError& error) const;
     // Undoes SetAside; false, and the file stays under `aside`, when its
-    // name was taken meanwhile. Also gives a file made here (LinkAside) the
-    // name it is made for, never replacing anything.
+    // name was taken meanwhile. Also gives a file made here (LinkAside,
+    // CloneAside) the name it is made for, never replacing anything.
     bool PutBack(const std::string& aside, std::string_view name, SystemError& error) const;
 
     // What takes a copy's place is made before the copy goes, under a
@@ -112,6 +112,14 @@ class FolderHandle {
     // checks that `made` leads to it. Refused across file systems and where
     // the system has no links.
     bool LinkAside(const ReadOnlyFile& target, std::string& made, SystemError& error) const;
+    // CloneAside makes a new file of `source`'s bytes, its blocks shared
+    // with `source` (the very file held open), and gives it `like`'s owner,
+    // group, permissions and access and modification times; `clone` is
+    // what `made` leads to. Refused (Unsupported) where the file system
+    // cannot share blocks between the two, and where `like`'s owner cannot
+    // be given; nothing is left under `made` then, unless the error says so.
+    bool CloneAside(const ReadOnlyFile& source, const ReadOnlyFile& like, std::string& made,
+                    FileStamp& clone, SystemError& error) const;
     // Removes a file made here under a private name, once more checked to
     // be `file`.
     bool RemoveMade(const std::string& made, const FileStamp& file, SystemError& error) const;

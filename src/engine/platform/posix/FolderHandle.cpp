@@ -15,7 +15,10 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -385,6 +388,112 @@ bool FolderHandle::LinkAside(const ReadOnlyFile& target, std::string& made,
     if (IsHeldFile(m_native->fd.Get(), made.c_str(), target.Stamp()))
         return true;
     error = {SystemError::Kind::Replaced, "the new link " + made + " leads to another file"};
+    return false;
+}
+
+namespace {
+
+// Why the system would not clone: where it cannot share blocks between the
+// two files at all, that is no failure of this run.
+SystemError CloneRefusal(int code) {
+    switch (code) {
+    case EOPNOTSUPP:
+    case EINVAL:
+    case EXDEV:
+    case ENOTTY:
+    case ENOSYS:
+        return {SystemError::Kind::Unsupported, "the file system cannot share blocks between "
+                                                "these files (" +
+                                                    SystemErrorText(code) + ")"};
+    default:
+        return SystemErrorOf(code);
+    }
+}
+
+SystemError FailedTo(const char* what) {
+    const int code = errno;
+    return {SystemErrorOf(code).kind, std::string("the clone could not be given ") + what + " (" +
+                                          SystemErrorText(code) + ")"};
+}
+
+// Who may do what with a file is more than its permission bits where it
+// has an access control list; the clone takes the bits only.
+bool HasAccessList(int file) {
+    return fgetxattr(file, "system.posix_acl_access", nullptr, 0) > 0;
+}
+
+// The clone's blocks are `source`'s; then it takes on `like`'s owner and
+// group first (which clears the set-id bits), its permissions and its times.
+bool CloneInto(int clone, int source, const struct stat& like, SystemError& error) {
+    if (ioctl(clone, FICLONE, source) != 0) {
+        error = CloneRefusal(errno);
+        return false;
+    }
+    if (fchown(clone, like.st_uid, like.st_gid) != 0) {
+        error = FailedTo("the owner and group of the copy it replaces");
+        return false;
+    }
+    const timespec times[2] = {like.st_atim, like.st_mtim};
+    if (fchmod(clone, like.st_mode & 07777) != 0 || futimens(clone, times) != 0) {
+        error = FailedTo("the permissions and times of the copy it replaces");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Made anew (O_EXCL) through this folder's descriptor, so the clone is ours
+// alone until it takes the copy's name; cloned from the open descriptor,
+// never from a name that could have been swapped.
+bool FolderHandle::CloneAside(const ReadOnlyFile& source, const ReadOnlyFile& like,
+                              std::string& made, FileStamp& clone, SystemError& error) const {
+    const int folder = m_native->fd.Get();
+    struct stat wanted {};
+    struct stat sourceNow {};
+    if (fstat(like.m_native->fd.Get(), &wanted) != 0 ||
+        fstat(source.m_native->fd.Get(), &sourceNow) != 0) {
+        error = SystemErrorOf(errno);
+        return false;
+    }
+    if (HasAccessList(like.m_native->fd.Get())) {
+        error = {SystemError::Kind::NotAllowed,
+                 "the copy has an access control list, which its clone would not carry"};
+        return false;
+    }
+    OwnedFd file;
+    for (int tries = 0;; ++tries) {
+        made = PrivateName();
+        file = OpenFd(folder, made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (file.IsOpen())
+            break;
+        if (errno != EEXIST || tries == 3) {
+            error = SystemErrorOf(errno);
+            return false;
+        }
+    }
+    struct stat st {};
+    if (fstat(file.Get(), &st) != 0) {
+        error = SystemErrorOf(errno);
+        unlinkat(folder, made.c_str(), 0); // just made with O_EXCL: ours
+        return false;
+    }
+    clone = StampOfStat(st);
+    if (CloneInto(file.Get(), source.m_native->fd.Get(), wanted, error)) {
+        if (fstat(file.Get(), &st) != 0)
+            error = SystemErrorOf(errno);
+        else if (st.st_size != sourceNow.st_size)
+            error = {SystemError::Kind::Other,
+                     "the clone is not as long as the file it was made of"};
+        else if (!IsHeldFile(folder, made.c_str(), clone))
+            error = {SystemError::Kind::Replaced,
+                     "the clone's name " + made + " leads to another file"};
+        else
+            return true;
+    }
+    SystemError left;
+    if (!RemoveMade(made, clone, left))
+        error.text += "; the clone is left as " + made + " (" + left.text + ")";
     return false;
 }
 

@@ -239,6 +239,13 @@ bool FolderHandle::LinkAside(const ReadOnlyFile&, std::string&, SystemError& err
     return false;
 }
 
+// No clones on Windows: the copy is kept with this reason.
+bool FolderHandle::CloneAside(const ReadOnlyFile&, const ReadOnlyFile&, std::string&, FileStamp&,
+                              SystemError& error) const {
+    error = {SystemError::Kind::Unsupported, "no clone is made on Windows"};
+    return false;
+}
+
 bool FolderHandle::RemoveMade(const std::string&, const FileStamp&, SystemError& error) const {
     error = {SystemError::Kind::Unsupported, "not made on Windows yet"};
     return false;
