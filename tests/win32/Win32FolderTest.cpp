@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <windows.h>
 
 using namespace dupsweep;
@@ -197,6 +199,70 @@ TEST(Win32Folder, IdentityAndTimesComeFromTheHandle) {
     ReadOnlyFile third;
     ASSERT_TRUE(third.Open(other));
     EXPECT_FALSE(first.Stamp().SameFile(third.Stamp()));
+}
+
+// A file's volume comes from the folder it is reached through, asked of the
+// system only for a given folder or file: every way of reaching one file
+// must still give one and the same stamp, and a folder reached by names
+// below another the same identity as when it is given.
+TEST(Win32Folder, EveryWayToAFileGivesTheSameStamp) {
+    WinTree tree;
+    const std::string path = tree.Write("a\\b\\file.txt", "12345");
+    SystemError error;
+    const FolderHandle top = FolderHandle::OpenGiven(tree.Root(), error);
+    ASSERT_TRUE(top.IsOpen()) << error.text;
+    const FolderHandle a = top.OpenSubfolder("a", error);
+    ASSERT_TRUE(a.IsOpen()) << error.text;
+    const FolderHandle b = a.OpenSubfolder("b", error);
+    ASSERT_TRUE(b.IsOpen()) << error.text;
+    const FolderHandle givenB = FolderHandle::OpenGiven(tree.Path("a\\b"), error);
+    ASSERT_TRUE(givenB.IsOpen()) << error.text;
+    EXPECT_EQ(b.Id(), givenB.Id());
+    EXPECT_NE(b.Id(), a.Id());
+    EXPECT_EQ(b.Id().device, top.Id().device);
+
+    FileStamp expected;
+    {
+        // Closed again: a file held for reading cannot be opened to remove.
+        ReadOnlyFile given;
+        ASSERT_TRUE(given.Open(path)) << given.Error().text;
+        expected = given.Stamp();
+    }
+    EXPECT_NE(expected.device, 0u);
+    const struct {
+        const char* way;
+        std::function<std::optional<FileStamp>()> stamp;
+    } ways[] = {
+        {"opened in the folder reached by names",
+         [&]() -> std::optional<FileStamp> {
+             ReadOnlyFile file;
+             if (!file.Open(b, "file.txt"))
+                 return std::nullopt;
+             return file.Stamp();
+         }},
+        {"opened to remove in the given folder",
+         [&]() -> std::optional<FileStamp> {
+             ReadOnlyFile file;
+             if (!file.OpenToRemove(givenB, "file.txt"))
+                 return std::nullopt;
+             return file.Stamp();
+         }},
+        {"refreshed",
+         [&]() -> std::optional<FileStamp> {
+             ReadOnlyFile file;
+             SystemError refreshError;
+             if (!file.Open(b, "file.txt") || !file.Refresh(refreshError))
+                 return std::nullopt;
+             return file.Stamp();
+         }},
+        {"looked up in the folder reached by names", [&] { return b.LookupFile("file.txt"); }},
+        {"looked up in the given folder", [&] { return givenB.LookupFile("file.txt"); }},
+    };
+    for (const auto& way : ways) {
+        const std::optional<FileStamp> stamp = way.stamp();
+        ASSERT_TRUE(stamp) << way.way;
+        EXPECT_EQ(*stamp, expected) << way.way;
+    }
 }
 
 TEST(Win32Folder, NamesConvertBothWaysWithoutLoss) {

@@ -8,15 +8,6 @@
 
 namespace dupsweep {
 
-namespace {
-
-std::int64_t FileTimeValue(const FILETIME& time) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
-                                     time.dwLowDateTime);
-}
-
-} // namespace
-
 bool FileInfo::IsFolder() const {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -25,24 +16,43 @@ bool FileInfo::IsLink() const {
     return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-bool ReadFileInfo(const OwnedHandle& handle, FileInfo& info, SystemError& error) {
-    BY_HANDLE_FILE_INFORMATION byHandle{};
+bool ReadFileInfo(const OwnedHandle& handle, std::uint64_t device, FileInfo& info,
+                  SystemError& error) {
     FILE_BASIC_INFO basic{};
-    if (!GetFileInformationByHandle(handle.Get(), &byHandle) ||
-        !GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(handle.Get(), FileStandardInfo, &standard, sizeof standard)) {
         error = Win32ErrorOf(GetLastError());
         return false;
     }
-    info.attributes = byHandle.dwFileAttributes;
-    info.stamp.device = byHandle.dwVolumeSerialNumber;
-    info.stamp.inode =
-        (static_cast<std::uint64_t>(byHandle.nFileIndexHigh) << 32) | byHandle.nFileIndexLow;
-    info.stamp.size =
-        (static_cast<std::uint64_t>(byHandle.nFileSizeHigh) << 32) | byHandle.nFileSizeLow;
-    info.stamp.mtimeNs = NanosecondsOfFileTime(FileTimeValue(byHandle.ftLastWriteTime));
+    // The file's number on its volume, as GetFileInformationByHandle gives it,
+    // without the volume's serial number that call asks for too.
+    FILE_INTERNAL_INFORMATION internal{};
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result = NtQueryInformationFile(handle.Get(), &status, &internal,
+                                                   sizeof internal, FileInternalInformation);
+    if (result < 0) {
+        error = Win32ErrorOf(RtlNtStatusToDosError(result));
+        return false;
+    }
+    info.attributes = basic.FileAttributes;
+    info.stamp.device = device;
+    info.stamp.inode = static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+    info.stamp.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+    info.stamp.mtimeNs = NanosecondsOfFileTime(basic.LastWriteTime.QuadPart);
     info.stamp.ctimeNs = NanosecondsOfFileTime(basic.ChangeTime.QuadPart);
     error = {};
     return true;
+}
+
+bool ReadFileInfoWithVolume(const OwnedHandle& handle, FileInfo& info, SystemError& error) {
+    DWORD serial = 0;
+    if (!GetVolumeInformationByHandleW(handle.Get(), nullptr, 0, &serial, nullptr, nullptr, nullptr,
+                                       0)) {
+        error = Win32ErrorOf(GetLastError());
+        return false;
+    }
+    return ReadFileInfo(handle, serial, info, error);
 }
 
 OwnedHandle OpenToLookAt(const std::wstring& path, SystemError& error) {

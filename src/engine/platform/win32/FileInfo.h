@@ -7,6 +7,7 @@
 #include "platform/SystemError.h"
 #include "platform/win32/OwnedHandle.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,18 @@ struct FileInfo {
     bool IsLink() const; // any reparse point: a symbolic link, a junction, a mount point
 };
 
-// The file's stamp and attributes from its handle; false with the error.
-bool ReadFileInfo(const OwnedHandle& handle, FileInfo& info, SystemError& error);
+// The file's stamp and attributes from its handle, on the volume whose serial
+// number is `device`: the one of the folder it was reached through, which a
+// name without a reparse point cannot leave. Asks only the file itself,
+// which the system answers from the open file; false with the error.
+bool ReadFileInfo(const OwnedHandle& handle, std::uint64_t device, FileInfo& info,
+                  SystemError& error);
+
+// The same for a handle opened by a path, whose volume is not known yet:
+// the volume's serial number is asked for too, which may take long (Wine
+// asks a service for it), so it is asked once for a given folder or file,
+// never for each file in a folder.
+bool ReadFileInfoWithVolume(const OwnedHandle& handle, FileInfo& info, SystemError& error);
 
 // Opens what is at `path` only to look at it, without following a reparse
 // point there, and without keeping anyone else from anything.

@@ -20,8 +20,10 @@ SystemError RefusedName(std::string_view name) {
 }
 
 // Held for reading attributes and listing; others may read and write in it,
-// but not rename or remove it while it is held.
-OwnedHandle OpenFolder(const std::wstring& path, DWORD extraFlags, SystemError& error) {
+// but not rename or remove it while it is held. `device` is the serial number
+// of its volume when known (its parent's), else 0 to ask for it.
+OwnedHandle OpenFolder(const std::wstring& path, DWORD extraFlags, std::uint64_t device,
+                       FolderId& id, SystemError& error) {
     OwnedHandle handle(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | extraFlags, nullptr));
@@ -30,13 +32,15 @@ OwnedHandle OpenFolder(const std::wstring& path, DWORD extraFlags, SystemError& 
         return handle;
     }
     FileInfo info;
-    if (!ReadFileInfo(handle, info, error))
+    if (device != 0 ? !ReadFileInfo(handle, device, info, error)
+                    : !ReadFileInfoWithVolume(handle, info, error))
         return {};
     if (!info.IsFolder() || info.IsLink()) {
         error = {SystemError::Kind::NotAllowed,
                  info.IsLink() ? "a link, not a folder" : "not a folder"};
         return {};
     }
+    id = {info.stamp.device, info.stamp.inode};
     return handle;
 }
 
@@ -106,10 +110,13 @@ bool FolderHandle::IsOpen() const {
 FolderHandle FolderHandle::OpenAsWritten(const std::string& text, SystemError& error) {
     // As the folder's listing pattern would name it: "C:" is the drive's root.
     const std::wstring path = WithoutEndSeparator(SystemPath(text + "\\"));
-    OwnedHandle handle = OpenFolder(path, 0, error);
+    FolderId id;
+    OwnedHandle handle = OpenFolder(path, 0, 0, id, error);
     if (!handle.IsOpen())
         return {};
-    return FolderHandle(std::make_unique<Native>(Native{std::move(handle), path}));
+    FolderHandle given(std::make_unique<Native>(Native{std::move(handle), path}));
+    given.m_id = id;
+    return given;
 }
 
 FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& error) const {
@@ -125,19 +132,19 @@ FolderHandle FolderHandle::OpenSubfolder(std::string_view name, SystemError& err
         error = {SystemError::Kind::NotAllowed, "a link, not a folder"};
         return {};
     }
-    OwnedHandle handle = OpenFolder(path, FILE_FLAG_OPEN_REPARSE_POINT, error);
+    // A folder reached by a name that is no reparse point lies on its
+    // parent's volume: a volume mounted in a folder is reached through one.
+    FolderId id;
+    OwnedHandle handle = OpenFolder(path, FILE_FLAG_OPEN_REPARSE_POINT, Id().device, id, error);
     if (!handle.IsOpen())
         return {};
-    return FolderHandle(std::make_unique<Native>(Native{std::move(handle), std::move(path)}));
+    FolderHandle subfolder(std::make_unique<Native>(Native{std::move(handle), std::move(path)}));
+    subfolder.m_id = id;
+    return subfolder;
 }
 
+// Known from the moment the folder was opened.
 FolderId FolderHandle::Id() const {
-    if (!m_id.Known() && IsOpen()) {
-        FileInfo info;
-        SystemError error;
-        if (ReadFileInfo(m_native->handle, info, error))
-            m_id = {info.stamp.device, info.stamp.inode};
-    }
     return m_id;
 }
 
@@ -198,7 +205,7 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
         return fail(RefusedName(name));
     const OwnedHandle handle = OpenToLookAt(JoinedPath(m_native->path, name), failure);
     FileInfo info;
-    if (!handle.IsOpen() || !ReadFileInfo(handle, info, failure))
+    if (!handle.IsOpen() || !ReadFileInfo(handle, m_id.device, info, failure))
         return fail(std::move(failure));
     if (info.IsFolder() || info.IsLink())
         return fail({SystemError::Kind::NotAllowed, "not an ordinary file"});

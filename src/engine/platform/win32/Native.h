@@ -7,6 +7,7 @@
 #include "platform/ReadOnlyFile.h"
 #include "platform/win32/OwnedHandle.h"
 
+#include <cstdint>
 #include <string>
 
 namespace dupsweep {
@@ -20,6 +21,7 @@ struct FolderHandle::Native {
 
 struct ReadOnlyFile::Native {
     OwnedHandle handle;
+    std::uint64_t device = 0; // the volume's serial number, known from the file's folder
 };
 
 } // namespace dupsweep

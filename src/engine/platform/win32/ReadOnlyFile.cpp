@@ -27,9 +27,10 @@ OwnedHandle OpenForReading(const std::wstring& path) {
 ReadOnlyFile::ReadOnlyFile() : m_native(std::make_unique<Native>()) {}
 ReadOnlyFile::~ReadOnlyFile() = default;
 
+// Its volume is not known: 0 has Adopt ask for it.
 bool ReadOnlyFile::Open(const std::string& path) {
     OwnedHandle handle = OpenForReading(SystemPath(path));
-    return Adopt(Native{std::move(handle)}, GetLastError());
+    return Adopt(Native{std::move(handle), 0}, GetLastError());
 }
 
 bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
@@ -39,7 +40,7 @@ bool ReadOnlyFile::Open(const FolderHandle& folder, std::string_view name) {
         return false;
     }
     OwnedHandle handle = OpenForReading(JoinedPath(folder.m_native->path, name));
-    return Adopt(Native{std::move(handle)}, GetLastError());
+    return Adopt(Native{std::move(handle), folder.Id().device}, GetLastError());
 }
 
 // Read through and then removed through: the right to delete is asked for,
@@ -57,12 +58,12 @@ bool ReadOnlyFile::OpenToRemove(const FolderHandle& folder, std::string_view nam
                       : SystemError{SystemError::Kind::NotAllowed, "not a name in a folder"};
         return false;
     }
-    return Adopt(Native{std::move(handle)}, ERROR_SUCCESS);
+    return Adopt(Native{std::move(handle), folder.Id().device}, ERROR_SUCCESS);
 }
 
 bool ReadOnlyFile::Refresh(SystemError& error) {
     FileInfo info;
-    if (!ReadFileInfo(m_native->handle, info, error))
+    if (!ReadFileInfo(m_native->handle, m_native->device, info, error))
         return false;
     m_stamp = info.stamp;
     m_writable = (info.attributes & FILE_ATTRIBUTE_READONLY) == 0;
@@ -85,13 +86,15 @@ bool ReadOnlyFile::Adopt(Native opened, unsigned long openError) {
         return false;
     }
     FileInfo info;
-    if (!ReadFileInfo(handle, info, m_error))
+    if (opened.device != 0 ? !ReadFileInfo(handle, opened.device, info, m_error)
+                           : !ReadFileInfoWithVolume(handle, info, m_error))
         return false;
     if (info.IsFolder() || info.IsLink()) {
         m_error = {SystemError::Kind::NotAllowed, "not an ordinary file"};
         return false;
     }
     m_native->handle = std::move(handle);
+    m_native->device = info.stamp.device;
     m_stamp = info.stamp;
     m_writable = (info.attributes & FILE_ATTRIBUTE_READONLY) == 0;
     return true;

@@ -57,7 +57,7 @@ std::string RealFolderPath(const std::string& text, const FolderId& expected) {
         return {};
     FileInfo info;
     SystemError error;
-    if (!ReadFileInfo(handle, info, error) || !info.IsFolder() ||
+    if (!ReadFileInfoWithVolume(handle, info, error) || !info.IsFolder() ||
         FolderId{info.stamp.device, info.stamp.inode} != expected)
         return {};
     std::wstring real = FinalPath(handle);
