@@ -12,9 +12,17 @@ GroupReadAhead::GroupReadAhead(std::uint32_t jobCount, std::uint32_t ahead, unsi
         m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
 }
 
+// The stop is asked under the lock, so a worker between its check and its
+// wait cannot miss it. (Not the wait that takes a stop token: on the Windows
+// runtime, unregistering its callback can hang for good when a stop comes at
+// the moment it wakes.)
 GroupReadAhead::~GroupReadAhead() {
-    for (std::jthread& worker : m_workers)
-        worker.request_stop(); // wakes a worker waiting on m_changed
+    {
+        const std::lock_guard lock(m_mutex);
+        for (std::jthread& worker : m_workers)
+            worker.request_stop();
+    }
+    m_changed.notify_all();
     m_workers.clear();
 }
 
@@ -46,8 +54,9 @@ void GroupReadAhead::Work(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         // Another worker may take the last job while this one waits.
-        m_changed.wait(lock, stop,
-                       [&] { return m_next >= m_jobCount || m_next < m_taken + m_ahead; });
+        m_changed.wait(lock, [&] {
+            return stop.stop_requested() || m_next >= m_jobCount || m_next < m_taken + m_ahead;
+        });
         if (stop.stop_requested() || m_next >= m_jobCount)
             return;
         const std::uint32_t job = m_next++;

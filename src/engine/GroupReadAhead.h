@@ -48,7 +48,7 @@ class GroupReadAhead {
     const std::uint32_t m_ahead;
     const Job m_job;
     std::mutex m_mutex;
-    std::condition_variable_any m_changed;
+    std::condition_variable m_changed;
     std::uint32_t m_next = 0;  // the next job a worker starts
     std::uint32_t m_taken = 0; // jobs before this one were taken
     std::vector<bool> m_done;

@@ -85,8 +85,20 @@ ListingReadAhead::ListingReadAhead(FileSystem& fs, Walk walk, StopCheck stop, un
 }
 
 ListingReadAhead::~ListingReadAhead() {
-    for (std::jthread& worker : m_workers)
-        worker.request_stop(); // wakes a worker waiting for room in its queue
+    StopWorkers();
+}
+
+// The stop is asked under the lock, so a worker between its check and its
+// wait for room cannot miss it. (Not the wait that takes a stop token: on
+// the Windows runtime, unregistering its callback can hang for good when a
+// stop comes at the moment it wakes.)
+void ListingReadAhead::StopWorkers() {
+    {
+        const std::lock_guard lock(m_mutex);
+        for (std::jthread& worker : m_workers)
+            worker.request_stop();
+    }
+    m_changed.notify_all();
     m_workers.clear();
 }
 
@@ -109,7 +121,7 @@ void ListingReadAhead::Run(std::stop_token stop, const Walk& walk, std::size_t l
 void ListingReadAhead::Push(std::size_t lane, Listing listing, std::stop_token stop) {
     std::unique_lock lock(m_mutex);
     std::deque<Listing>& queue = m_lanes[lane].queue;
-    m_changed.wait(lock, stop, [&] { return queue.size() < kListingsAhead; });
+    m_changed.wait(lock, [&] { return stop.stop_requested() || queue.size() < kListingsAhead; });
     if (stop.stop_requested())
         throw WalkStopped{};
     queue.push_back(std::move(listing));
@@ -139,9 +151,7 @@ FolderListing ListingReadAhead::ListDirectly(const FolderPlace& folder, std::str
         std::lock_guard lock(m_mutex);
         m_bypass = true;
     }
-    for (std::jthread& worker : m_workers)
-        worker.request_stop();
-    m_workers.clear();
+    StopWorkers();
     return Direct().List(folder, mask, wanted);
 }
 

@@ -67,6 +67,7 @@ class ListingReadAhead final : public FolderWalker {
 
     void Run(std::stop_token stop, const Walk& walk, std::size_t lane);
     void Push(std::size_t lane, Listing listing, std::stop_token stop);
+    void StopWorkers();
     FolderWalker& Direct();
     FolderListing ListDirectly(const FolderPlace& folder, std::string_view mask, Wanted wanted);
     std::unique_ptr<FolderWalker> MakeWalker() const;
@@ -75,7 +76,7 @@ class ListingReadAhead final : public FolderWalker {
     StopCheck m_stop;
     std::unique_ptr<FolderWalker> m_direct; // made when first needed
     std::mutex m_mutex;
-    std::condition_variable_any m_changed;
+    std::condition_variable m_changed;
     std::vector<Lane> m_lanes;
     std::size_t m_calls = 0;             // List calls made so far
     bool m_bypass = false;               // the calls left the workers' order: list directly
