@@ -5,8 +5,8 @@
 //   dupsweep-bench-crc [--benchmark_filter=...]
 //   DUPSWEEP_BENCH_FILE=<big file> dupsweep-bench-crc --benchmark_filter=File
 
-#include "CRC32.h"
-#include "FastCRC32.h"
+#include "pass/CRC32.h"
+#include "pass/FastCRC32.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

@@ -10,8 +10,8 @@
 // memory (warm); with --cold the page cache is dropped between the two
 // (root only), so the deletion's last compare reads from the disk.
 
-#include "ListActions.h"
-#include "SearchPass.h"
+#include "actions/ListActions.h"
+#include "pass/SearchPass.h"
 
 #include <chrono>
 #include <cstdio>
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     start = std::chrono::steady_clock::now();
-    const DeletionCounts counts = DeleteAllDuplicates(pass.duplicates);
+    const DeletionCounts counts = RemoveAllListed(pass.duplicates);
     const double deleteSeconds = SecondsSince(start);
     std::printf("pass %.3f s, deletion %.3f s, deleted %zu, kept %zu\n", passSeconds, deleteSeconds,
                 counts.deleted, counts.kept);

@@ -2,7 +2,7 @@
 // dupsweep-crcfile FILE: prints the CRC-32 of the file as the search pass
 // computes it, so that scripts can time it against other readers.
 
-#include "CRC32.h"
+#include "pass/CRC32.h"
 
 #include <cstdio>
 #include <exception>

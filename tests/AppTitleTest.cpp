@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AppTitle.h"
+#include "text/AppTitle.h"
 
 #include <gtest/gtest.h>
 

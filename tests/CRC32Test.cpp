@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CRC32.h"
+#include "pass/CRC32.h"
 #include "TempTree.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CaseBlindOrder.h"
+#include "text/CaseBlindOrder.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucol.h>

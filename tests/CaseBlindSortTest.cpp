@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CaseBlindSort.h"
+#include "text/CaseBlindSort.h"
 
-#include "CaseBlindOrder.h"
+#include "text/CaseBlindOrder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ContentVerdicts.h"
-#include "CRC32.h"
+#include "pass/ContentVerdicts.h"
+#include "pass/CRC32.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

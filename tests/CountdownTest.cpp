@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Countdown.h"
-#include "IntText.h"
+#include "timed/Countdown.h"
+#include "text/IntText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DeletionLog.h"
+#include "actions/DeletionLog.h"
 #include "TempTree.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FastCRC32.h"
-#include "CRC32.h"
+#include "pass/FastCRC32.h"
+#include "pass/CRC32.h"
 
 #include <gtest/gtest.h>
 #include <random>

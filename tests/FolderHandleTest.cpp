@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FolderHandle.h"
-#include "FolderHandles.h"
-#include "Scan.h"
 #include "TempTree.h"
+#include "pass/FolderHandles.h"
+#include "pass/Scan.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderWalkers.h"
 #include "platform/OpenFileLimit.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "IntText.h"
+#include "text/IntText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Keys.h"
+#include "text/Keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ListActions.h"
+#include "actions/ListActions.h"
 #include "HookedFileSystem.h"
 #include "ListedFiles.h"
-#include "SearchPass.h"
 #include "TempTree.h"
+#include "pass/SearchPass.h"
 #include "platform/FolderWalkers.h"
 #include "platform/posix/FileSystem.h"
 
@@ -35,7 +35,7 @@ namespace {
 std::vector<DeletionOutcome> DeleteAll(DuplicateList& list,
                                        FileSystem& fs = PosixFileSystem::Instance()) {
     std::vector<DeletionOutcome> outcomes;
-    DeleteAllDuplicates(
+    RemoveAllListed(
         list,
         [&](const DeletionOutcome& o) {
             outcomes.push_back(o);
@@ -114,7 +114,7 @@ TEST(DuplicateStatistics, TotalsBeyondThirtyTwoBits) {
               "All Dubl-2\r\nAll size dubl files-6 000 000 000 byte");
 }
 
-TEST(DeleteAllDuplicates, DeletesEveryListedCopyKeepsEveryRetainedOneAndEmptiesTheList) {
+TEST(RemoveAllListed, DeletesEveryListedCopyKeepsEveryRetainedOneAndEmptiesTheList) {
     TempTree tree;
     const std::string a = tree.Write("a", "same");
     const std::string b = tree.Write("b", "same");
@@ -137,7 +137,7 @@ TEST(DeleteAllDuplicates, DeletesEveryListedCopyKeepsEveryRetainedOneAndEmptiesT
 }
 
 // Each change made between the pass and the deletion keeps the listed file.
-TEST(DeleteAllDuplicates, AnythingChangedSinceThePassKeepsTheFile) {
+TEST(RemoveAllListed, AnythingChangedSinceThePassKeepsTheFile) {
     const struct {
         const char* name;
         std::function<void(TempTree&, const std::string& listed, const std::string& retained)>
@@ -213,7 +213,7 @@ TEST(DeleteAllDuplicates, AnythingChangedSinceThePassKeepsTheFile) {
     }
 }
 
-TEST(DeleteAllDuplicates, TwoPathsOfOneFileAreNeverBothDeleted) {
+TEST(RemoveAllListed, TwoPathsOfOneFileAreNeverBothDeleted) {
     TempTree tree;
     const std::string retained = tree.Write("a", "same");
     const std::string listed = tree.Path("b");
@@ -227,7 +227,7 @@ TEST(DeleteAllDuplicates, TwoPathsOfOneFileAreNeverBothDeleted) {
     EXPECT_TRUE(std::filesystem::exists(listed));
 }
 
-TEST(DeleteAllDuplicates, NeverRemovesTheLastCopyWhenItsRetainedFileWentEarlierInTheRun) {
+TEST(RemoveAllListed, NeverRemovesTheLastCopyWhenItsRetainedFileWentEarlierInTheRun) {
     TempTree tree;
     const std::string a = tree.Write("a", "same");
     const std::string b = tree.Write("b", "same");
@@ -238,7 +238,7 @@ TEST(DeleteAllDuplicates, NeverRemovesTheLastCopyWhenItsRetainedFileWentEarlierI
     EXPECT_TRUE(std::filesystem::exists(b));
 }
 
-TEST(DeleteAllDuplicates, ARefusedRemovalIsReportedWithTheSystemsReason) {
+TEST(RemoveAllListed, ARefusedRemovalIsReportedWithTheSystemsReason) {
     TempTree tree;
     const std::string a = tree.Write("a", "same");
     const std::string b = tree.Write("b", "same");
@@ -259,7 +259,7 @@ TEST(DeleteAllDuplicates, ARefusedRemovalIsReportedWithTheSystemsReason) {
 
 // The entries of deleted files leave the list; a kept one stays, in order;
 // a stop lets the file under way finish, and the rest stay as they were.
-TEST(DeleteAllDuplicates, KeepsTheEntriesOfKeptFilesAndOfThoseAStopLeftUnreached) {
+TEST(RemoveAllListed, KeepsTheEntriesOfKeptFilesAndOfThoseAStopLeftUnreached) {
     TempTree tree;
     const std::string a = tree.Write("a", "same");
     std::vector<std::string> copies;
@@ -270,7 +270,7 @@ TEST(DeleteAllDuplicates, KeepsTheEntriesOfKeptFilesAndOfThoseAStopLeftUnreached
     for (const std::string& copy : copies)
         list.push_back(Listed(copy, a));
     int decided = 0;
-    const DeletionCounts counts = DeleteAllDuplicates(
+    const DeletionCounts counts = RemoveAllListed(
         list,
         [&](const DeletionOutcome&) {
             ++decided;
@@ -288,7 +288,7 @@ TEST(DeleteAllDuplicates, KeepsTheEntriesOfKeptFilesAndOfThoseAStopLeftUnreached
     EXPECT_FALSE(std::filesystem::exists(copies[2]));
 }
 
-TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyTheEntryOfADeletedFile) {
+TEST(RemoveOneListed, DeletesUnderTheSameChecksAndDropsOnlyTheEntryOfADeletedFile) {
     TempTree tree;
     const std::string a = tree.Write("a", "same");
     const std::string b = tree.Write("b", "same");
@@ -296,14 +296,14 @@ TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyTheEntryOfADeleted
     chmod(c.c_str(), 0400); // read-only already at the search
     DuplicateList list{Listed(b, a), Listed(c, a)};
 
-    const DeletionOutcome kept = DeleteOneDuplicate(list, 1);
+    const DeletionOutcome kept = RemoveOneListed(list, 1);
     EXPECT_FALSE(kept.deleted);
     EXPECT_EQ(kept.reason, "read-only");
     EXPECT_TRUE(std::filesystem::exists(c));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].keptReason, "read-only");
 
-    const DeletionOutcome deleted = DeleteOneDuplicate(list, 0);
+    const DeletionOutcome deleted = RemoveOneListed(list, 0);
     EXPECT_TRUE(deleted.deleted);
     EXPECT_FALSE(std::filesystem::exists(b));
     ASSERT_EQ(list.size(), 1u);
@@ -315,7 +315,7 @@ TEST(DeleteOneDuplicate, DeletesUnderTheSameChecksAndDropsOnlyTheEntryOfADeleted
 // away and a link to a folder with a file of the same name put in its place.
 // The removal goes through the folder that was checked: the file elsewhere
 // stays, and only the checked file can go.
-TEST(DeleteAllDuplicates, AFolderSwappedForALinkAtTheLastMomentRemovesNothingElsewhere) {
+TEST(RemoveAllListed, AFolderSwappedForALinkAtTheLastMomentRemovesNothingElsewhere) {
     TempTree tree;
     const std::string retained = tree.Write("given/a", "same");
     const std::string listed = tree.Write("given/dir/b", "same");
@@ -343,7 +343,7 @@ struct DeletionRun {
     std::vector<DeletionOutcome> told;
     DeletionCounts counts;
     DeletionRun(DuplicateList& list, FileSystem& fs, std::function<bool()> record = {}) {
-        counts = DeleteAllDuplicates(
+        counts = RemoveAllListed(
             list,
             [&](const DeletionOutcome& o) {
                 told.push_back(o);
@@ -370,7 +370,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 // Two runs that disagree on which copy stays: the second runs whole at each
 // step of the first one's removal. Whichever gets the pair first removes
 // its copy; the other finds its kept file gone or the pair locked, and keeps.
-TEST(DeleteAllDuplicates, TwoRunsThatDisagreeOnTheKeptCopyLeaveOneCopyAtEveryStep) {
+TEST(RemoveAllListed, TwoRunsThatDisagreeOnTheKeptCopyLeaveOneCopyAtEveryStep) {
     using Step = test::HookedFileSystem::Step;
     for (const Step step : {Step::Lock, Step::Compare, Step::SetAside, Step::RemoveFile}) {
         SCOPED_TRACE(static_cast<int>(step));
@@ -403,7 +403,7 @@ TEST(DeleteAllDuplicates, TwoRunsThatDisagreeOnTheKeptCopyLeaveOneCopyAtEverySte
 // The same over thousands of pairs, the two runs side by side on two threads
 // with their own descriptors: not one content is lost, and exactly one copy
 // of each pair goes.
-TEST(DeleteAllDuplicates, TwoRunsSideBySideOverThousandsOfPairsLoseNoContent) {
+TEST(RemoveAllListed, TwoRunsSideBySideOverThousandsOfPairsLoseNoContent) {
     constexpr int kPairs = 2000;
     TempTree tree;
     DuplicateList keepA;
@@ -417,8 +417,8 @@ TEST(DeleteAllDuplicates, TwoRunsSideBySideOverThousandsOfPairsLoseNoContent) {
     }
     DeletionCounts countsA;
     DeletionCounts countsB;
-    std::thread other([&] { countsB = DeleteAllDuplicates(keepB); });
-    countsA = DeleteAllDuplicates(keepA);
+    std::thread other([&] { countsB = RemoveAllListed(keepB); });
+    countsA = RemoveAllListed(keepA);
     other.join();
     EXPECT_EQ(countsA.deleted + countsB.deleted, static_cast<std::size_t>(kPairs));
     int lost = 0;
@@ -440,7 +440,7 @@ TEST(DeleteAllDuplicates, TwoRunsSideBySideOverThousandsOfPairsLoseNoContent) {
 // A writer that holds the kept file mapped and already dirtied rewrites it
 // after the search; neither its modification nor its change time moves. The
 // bytes compared under the lock keep the copy: it is the old content's last.
-TEST(DeleteAllDuplicates, AWriteThroughASharedMappingKeepsTheCopy) {
+TEST(RemoveAllListed, AWriteThroughASharedMappingKeepsTheCopy) {
     TempTree tree;
     const std::string kept = tree.Write("a", std::string(4096, 'x'));
     const std::string copy = tree.Write("b", std::string(4096, 'x'));
@@ -466,7 +466,7 @@ TEST(DeleteAllDuplicates, AWriteThroughASharedMappingKeepsTheCopy) {
 // An editor saves the listed file the way editors do (write a new file,
 // rename it over the name) after the last check: the newcomer was never
 // compared with anything and stays, and the run removes nothing more.
-TEST(DeleteAllDuplicates, ANameReplacedAtTheLastMomentKeepsTheNewFileAndStopsTheRun) {
+TEST(RemoveAllListed, ANameReplacedAtTheLastMomentKeepsTheNewFileAndStopsTheRun) {
     TempTree tree;
     const std::string kept = tree.Write("a", "same");
     const std::string copy = tree.Write("b", "same");
@@ -490,7 +490,7 @@ TEST(DeleteAllDuplicates, ANameReplacedAtTheLastMomentKeepsTheNewFileAndStopsThe
 // A removal that cannot be recorded does not happen: the file goes back
 // under its name, it is told again as kept, and nothing after it is touched.
 // A removal that fails once recorded is told again, kept, with its reason.
-TEST(DeleteAllDuplicates, NothingIsRemovedWithoutItsRecord) {
+TEST(RemoveAllListed, NothingIsRemovedWithoutItsRecord) {
     for (const bool recordFails : {true, false}) {
         SCOPED_TRACE(recordFails ? "record fails" : "removal fails after the record");
         TempTree tree;
@@ -518,7 +518,7 @@ TEST(DeleteAllDuplicates, NothingIsRemovedWithoutItsRecord) {
 }
 
 // A lock nobody can take keeps the copy, with the reason.
-TEST(DeleteAllDuplicates, ACopyThatCannotBeLockedStays) {
+TEST(RemoveAllListed, ACopyThatCannotBeLockedStays) {
     TempTree tree;
     const std::string kept = tree.Write("a", "same");
     const std::string copy = tree.Write("b", "same");

@@ -4,7 +4,7 @@
 // Files of a real tree as a pass would list them, for the tests of what a
 // deletion does with them.
 
-#include "DuplicateList.h"
+#include "pass/DuplicateList.h"
 #include "platform/FolderWalkers.h"
 
 #include <string>

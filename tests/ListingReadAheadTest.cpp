@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ListingReadAhead.h"
+#include "pass/ListingReadAhead.h"
 #include "FakeFileSystem.h"
 
 #include <gtest/gtest.h>

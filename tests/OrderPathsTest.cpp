@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "OrderPaths.h"
+#include "pass/OrderPaths.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DuplicateList.h"
-#include "PassTexts.h"
-#include "SearchPass.h"
 #include "TempTree.h"
+#include "pass/DuplicateList.h"
+#include "pass/PassTexts.h"
+#include "pass/SearchPass.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

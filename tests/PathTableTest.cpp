@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PathTable.h"
+#include "pass/PathTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The actions that leave a way back: each goes through the same lock, last
 // compare and move aside as deletion, and a race at any step keeps the copy.
-#include "RemovalAction.h"
+#include "actions/RemovalAction.h"
 #include "HookedFileSystem.h"
-#include "ListActions.h"
 #include "ListedFiles.h"
 #include "TempTree.h"
+#include "actions/ListActions.h"
 #include "platform/FolderWalkers.h"
 
 #include <gmock/gmock.h>
@@ -64,7 +64,7 @@ struct ActionRun {
     ActionRun(
         DuplicateList& list, FileSystem& fs, RemovalAction action,
         std::function<bool()> recorded = [] { return true; }) {
-        counts = DeleteAllDuplicates(
+        counts = RemoveAllListed(
             list,
             [&](const DeletionOutcome& outcome) {
                 told.push_back(outcome);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Scan.h"
+#include "pass/Scan.h"
 #include "FakeFileSystem.h"
-#include "FolderHandles.h"
 #include "TempTree.h"
+#include "pass/FolderHandles.h"
 #include "platform/posix/FileSystem.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchPass.h"
-#include "CRC32.h"
+#include "pass/SearchPass.h"
 #include "HookedFileSystem.h"
-#include "ListActions.h"
 #include "TempTree.h"
+#include "actions/ListActions.h"
+#include "pass/CRC32.h"
 #include "platform/posix/FileSystem.h"
 
 #include <atomic>
@@ -438,7 +438,7 @@ TEST(SearchPass, CopiesBelowAPathLongerThanAPathTextAreFoundAndDeleted) {
     SearchResult pass = RunPass({tree.Root()}, {"*.*"}, true).result;
     ASSERT_THAT(pass.Paths(), ElementsAre(deepCopy));
     std::vector<DeletionOutcome> outcomes;
-    DeleteAllDuplicates(pass.duplicates, [&](const DeletionOutcome& o) {
+    RemoveAllListed(pass.duplicates, [&](const DeletionOutcome& o) {
         outcomes.push_back(o);
         return true;
     });

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Settings.h"
+#include "settings/Settings.h"
 #include "TempTree.h"
 #include "platform/TextFile.h"
 #include "platform/posix/PosixStat.h"

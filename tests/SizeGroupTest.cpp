@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SearchPass.h"
 #include "SortedTextList.h"
 #include "TempTree.h"
+#include "pass/SearchPass.h"
 #include "platform/posix/FileSystem.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SortedTextList.h"
 
-#include "CaseBlindOrder.h"
-#include "CaseBlindSort.h"
+#include "text/CaseBlindOrder.h"
+#include "text/CaseBlindSort.h"
 
 #include <algorithm>
 

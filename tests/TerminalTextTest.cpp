@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TerminalText.h"
+#include "text/TerminalText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Watch.h"
+#include "timed/Watch.h"
 #include "TempTree.h"
 #include "platform/TerminationSignals.h"
 

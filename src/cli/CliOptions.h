@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "RemovalAction.h"
+#include "actions/RemovalAction.h"
 
 #include <optional>
 #include <string>

@@ -2,13 +2,13 @@
 #include "Commands.h"
 
 #include "JsonReport.h"
-#include "ListActions.h"
 #include "Output.h"
-#include "PassTexts.h"
 #include "ProgressPrinter.h"
-#include "Watch.h"
+#include "actions/ListActions.h"
+#include "pass/PassTexts.h"
 #include "platform/Console.h"
 #include "platform/TerminationSignals.h"
+#include "timed/Watch.h"
 
 #include <atomic>
 #include <cstdio>
@@ -173,8 +173,8 @@ int RunDelete(const CliOptions& o, const SearchInputs& inputs, FileSystem& fs) {
         return ExitFailure;
     }
     DeletionPrinter printer(o.nullTerminated, o.removal);
-    const DeletionCounts counts = DeleteAllDuplicates(result.duplicates, printer.Report(), fs,
-                                                      TerminationRequested, o.removal);
+    const DeletionCounts counts =
+        RemoveAllListed(result.duplicates, printer.Report(), fs, TerminationRequested, o.removal);
     PrintSummary(result);
     PrintActionCounts(o.removal, counts);
     // A stop that came once every listed file was done changed nothing.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "SearchPass.h"
+#include "pass/SearchPass.h"
 #include "platform/FileSystem.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JsonReport.h"
 
-#include "TerminalText.h"
+#include "text/TerminalText.h"
 
 #include <nlohmann/json.hpp>
 

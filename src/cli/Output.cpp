@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Output.h"
 
-#include "TerminalText.h"
 #include "platform/Console.h"
 #include "platform/Environment.h"
+#include "text/TerminalText.h"
 
 #include <cerrno>
 #include <system_error>

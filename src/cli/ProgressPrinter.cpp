@@ -2,8 +2,8 @@
 #include "ProgressPrinter.h"
 
 #include "Output.h"
-#include "TerminalText.h"
 #include "platform/Environment.h"
+#include "text/TerminalText.h"
 
 namespace dupsweep::cli {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CliOptions.h"
 #include "Commands.h"
-#include "IntText.h"
 #include "Output.h"
-#include "Settings.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/TextFile.h"
+#include "settings/Settings.h"
+#include "text/IntText.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GetNameDir.h"
 
-#include "CaseBlindOrder.h"
 #include "ErrorBox.h"
 #include "FormLook.h"
 #include "PathText.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderText.h"
+#include "text/CaseBlindOrder.h"
 #include "ui_GetNameDir.h"
 
 #include <QKeyEvent>

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Main.h"
 
-#include "DeletionLog.h"
 #include "DuplicateListModel.h"
 #include "ErrorBox.h"
 #include "FormLook.h"
 #include "GetNameDir.h"
-#include "ListActions.h"
 #include "MessageBox.h"
 #include "PathText.h"
 #include "PeriodicTimer.h"
 #include "StatusPanel.h"
 #include "TextFileDialog.h"
 #include "Version.h"
+#include "actions/DeletionLog.h"
+#include "actions/ListActions.h"
 #include "platform/TerminationSignals.h"
 #include "ui_Main.h"
 
@@ -197,7 +197,7 @@ void TFormPD::ButtonDuDelClick() {
     const std::optional<RemovalAction> action = ChosenAction();
     if (!action)
         return;
-    const DeletionOutcome outcome = DeleteOneDuplicate(
+    const DeletionOutcome outcome = RemoveOneListed(
         m_pass.duplicates, static_cast<std::size_t>(row), SystemFileSystem(), *action);
     RecordDeletion(outcome);
     if (const QString failure = TakeLogFailure(); !failure.isEmpty())
@@ -234,7 +234,7 @@ void TFormPD::DeleteAllDuplicates() {
     const std::size_t total = m_pass.duplicates.size();
     std::size_t decided = 0;
     m_sinceRefresh.invalidate();
-    const DeletionCounts counts = dupsweep::DeleteAllDuplicates(
+    const DeletionCounts counts = dupsweep::RemoveAllListed(
         m_pass.duplicates,
         [&](const DeletionOutcome& outcome) {
             RecordDeletion(outcome);

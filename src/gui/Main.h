@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Countdown.h"
-#include "FolderPins.h"
-#include "ListActions.h"
-#include "SearchPass.h"
-#include "Settings.h"
+#include "actions/ListActions.h"
+#include "pass/SearchPass.h"
+#include "settings/Settings.h"
+#include "timed/Countdown.h"
+#include "timed/FolderPins.h"
 
 #include <QElapsedTimer>
 #include <QString>

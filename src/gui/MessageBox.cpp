@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageBox.h"
 
-#include "AppTitle.h"
 #include "PathText.h"
+#include "text/AppTitle.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "ErrorBox.h"
 #include "GetNameDir.h"
 #include "Main.h"
-#include "Settings.h"
 #include "platform/Environment.h"
 #include "platform/TerminationSignals.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

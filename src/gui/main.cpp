@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FormLook.h"
-#include "Settings.h"
 #include "Startup.h"
 #include "platform/OpenFileLimit.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 

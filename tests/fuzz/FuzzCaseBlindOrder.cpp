@@ -2,9 +2,9 @@
 // The case-blind order: a total order consistent with byte equality (ties
 // between texts that differ only in case go by bytes), the same as the order
 // of its sort keys, and the unique order of a list agrees with it.
-#include "CaseBlindOrder.h"
-#include "CaseBlindSort.h"
 #include "FuzzSupport.h"
+#include "text/CaseBlindOrder.h"
+#include "text/CaseBlindSort.h"
 
 #include <algorithm>
 

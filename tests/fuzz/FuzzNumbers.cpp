@@ -3,7 +3,7 @@
 // a sign, decimal digits in the signed range or up to 32 bits of hexadecimal
 // ones after "$", "x" or "0x"; minutes whose seconds fit 32 bits.
 #include "FuzzSupport.h"
-#include "IntText.h"
+#include "text/IntText.h"
 
 #include <optional>
 

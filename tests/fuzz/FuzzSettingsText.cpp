@@ -3,7 +3,7 @@
 // reading it again changes nothing; a line list written and read back is the
 // same list.
 #include "FuzzSupport.h"
-#include "Settings.h"
+#include "settings/Settings.h"
 
 using namespace dupsweep;
 using namespace dupsweep::fuzz;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DuplicateListModel.h"
-#include "ListActions.h"
 #include "PathText.h"
 #include "TempTree.h"
+#include "actions/ListActions.h"
 
 #include <QPersistentModelIndex>
 
@@ -45,7 +45,7 @@ TEST(DuplicateListModel, ReadsEachRowFromItsEntry) {
     SearchResult pass = pairs.Pass();
     ASSERT_EQ(pass.Paths(), pairs.listed);
     std::ofstream(pairs.listed[1], std::ios::app) << '!';
-    ASSERT_FALSE(DeleteOneDuplicate(pass.duplicates, 1).deleted);
+    ASSERT_FALSE(RemoveOneListed(pass.duplicates, 1).deleted);
     DuplicateListModel model(pass);
 
     const std::string a = pairs.listed[0], d = pairs.listed[1];
@@ -92,7 +92,7 @@ TEST(DuplicateListModel, TellsViewsOfRemovedRowsAndRefillsInQtsOrder) {
     const QPersistentModelIndex third = model.index(2, 0);
     const QPersistentModelIndex second = model.index(1, 0);
 
-    ASSERT_TRUE(DeleteOneDuplicate(pass.duplicates, 1).deleted);
+    ASSERT_TRUE(RemoveOneListed(pass.duplicates, 1).deleted);
     model.RowRemoved(1);
     model.RowRemoved(7); // no such row: nothing
 
@@ -103,7 +103,7 @@ TEST(DuplicateListModel, TellsViewsOfRemovedRowsAndRefillsInQtsOrder) {
     EXPECT_EQ(model.rowCount(), 3);
 
     std::ofstream(pairs.listed[3], std::ios::app) << '!'; // kept by Del All
-    DeleteAllDuplicates(pass.duplicates);
+    RemoveAllListed(pass.duplicates);
     model.Refill();
     EXPECT_THAT(seen, ElementsAre("about to remove 1-1 of 4", "removed, 3 left", "reset to 1"));
     ASSERT_EQ(model.rowCount(), 1);

@@ -2,10 +2,10 @@
 #include "GuiTestSupport.h"
 #include "Main.h"
 #include "PathText.h"
-#include "Settings.h"
 #include "Startup.h"
 #include "TempTree.h"
 #include "TextFileDialog.h"
+#include "settings/Settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // The case-blind order from the system's sort keys: the order CompareStringEx
 // gives for the invariant locale with letter case ignored, ties in plain byte
 // order, whatever locale the user has chosen.
-#include "CaseBlindOrder.h"
 #include "platform/win32/WideText.h"
+#include "text/CaseBlindOrder.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Deletion on Windows: the file is opened through its recorded folder,
 // checked on that handle and only then marked for deletion.
-#include "ListActions.h"
-#include "PassHost.h"
-#include "SearchPass.h"
 #include "WinTree.h"
+#include "actions/ListActions.h"
+#include "pass/PassHost.h"
+#include "pass/SearchPass.h"
 #include "platform/FolderHandle.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/win32/OwnedHandle.h"
@@ -81,7 +81,7 @@ TEST(Win32Deletion, RemovesOnlyTheUnchangedWritableCopy) {
         ASSERT_EQ(list.size(), 1u);
         c.afterPass(tree);
 
-        const DeletionCounts counts = DeleteAllDuplicates(list);
+        const DeletionCounts counts = RemoveAllListed(list);
         EXPECT_EQ(counts.deleted, c.reason[0] ? 0u : 1u);
         if (c.reason[0]) {
             EXPECT_THAT(list.at(0).keptReason, HasSubstr(c.reason));
@@ -155,7 +155,7 @@ TEST(Win32Deletion, DeletesThePlainCopiesAndKeepsEachOtherWithItsReason) {
     // The original of the second content changes after the pass.
     tree.Write("a-other.txt", "other bytes, 15!");
 
-    const DeletionCounts counts = DeleteAllDuplicates(list);
+    const DeletionCounts counts = RemoveAllListed(list);
     EXPECT_EQ(counts.deleted, 1u);
     EXPECT_THAT(Reasons(list),
                 UnorderedElementsAre(readOnly + ": read-only",
@@ -176,7 +176,7 @@ TEST(Win32Deletion, ReflinkKeepsTheCopyWithTheReason) {
     DuplicateList list = Search(tree.Root());
     ASSERT_EQ(list.size(), 1u);
     const DeletionCounts counts =
-        DeleteAllDuplicates(list, {}, SystemFileSystem(), {}, RemovalAction::Reflink);
+        RemoveAllListed(list, {}, SystemFileSystem(), {}, RemovalAction::Reflink);
     EXPECT_EQ(counts.deleted, 0u);
     EXPECT_THAT(Reasons(list),
                 UnorderedElementsAre(copy + ": not cloned: no clone is made on Windows"));
@@ -195,7 +195,7 @@ TEST(Win32Deletion, AFolderSwappedAfterThePassRemovesNothing) {
         MoveFileW(SystemPath(tree.Path("Sub")).c_str(), SystemPath(tree.Path("Moved")).c_str()));
     tree.Write("Sub\\Copy.txt", "same");
 
-    DeleteAllDuplicates(list);
+    RemoveAllListed(list);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_THAT(list[0].keptReason, HasSubstr("no longer the one searched"));
     EXPECT_TRUE(Exists(tree.Path("Sub\\Copy.txt")));

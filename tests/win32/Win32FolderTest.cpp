@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 layer as a search meets it: what a listing passes over, links,
 // files other programs hold, long paths.
-#include "PassHost.h"
-#include "SearchPass.h"
 #include "WinTree.h"
+#include "pass/PassHost.h"
+#include "pass/SearchPass.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderHandle.h"
 #include "platform/ReadOnlyFile.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files on Windows: the ANSI code page unless they begin with a
 // UTF-8 byte order mark; written in ANSI whenever every character fits.
-#include "Settings.h"
 #include "WinTree.h"
 #include "platform/TextFile.h"
+#include "settings/Settings.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

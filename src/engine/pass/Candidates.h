@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "pass/PathTable.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dupsweep {
+
+// The candidates of a pass: their paths, held compactly, and the size the
+// scan found for each; `order` gives the table number of each position of
+// the list. Positions are what the content phase calls candidates by. The
+// table is shared with the list of duplicates, which names files by their
+// numbers in it.
+struct Candidates {
+    std::shared_ptr<PathTable> table = std::make_shared<PathTable>();
+    std::vector<std::uint64_t> sizes; // by table number
+    std::vector<std::uint32_t> order;
+    // By table number, the inodes of files to be read in inode order (0 for
+    // others); empty when there are none.
+    std::vector<std::uint64_t> inodes;
+
+    std::size_t Count() const { return order.size(); }
+    std::string PathAt(std::size_t position) const { return table->Path(order[position]); }
+    std::uint64_t SizeAt(std::size_t position) const { return sizes[order[position]]; }
+    std::uint32_t FolderAt(std::size_t position) const { return table->FolderOf(order[position]); }
+    std::string_view NameAt(std::size_t position) const { return table->Name(order[position]); }
+    std::uint32_t NumberAt(std::size_t position) const { return order[position]; }
+    std::uint64_t InodeAt(std::size_t position) const {
+        return inodes.empty() ? 0 : inodes[order[position]];
+    }
+};
+
+} // namespace dupsweep

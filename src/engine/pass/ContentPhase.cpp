@@ -1,0 +1,398 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pass/ContentPhase.h"
+
+#include "pass/CRC32.h"
+#include "pass/ContentVerdicts.h"
+#include "pass/FolderHandles.h"
+#include "pass/InOrderJobs.h"
+#include "pass/PassTexts.h"
+#include "platform/OpenFileLimit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace dupsweep {
+
+namespace {
+
+// Candidates looked up at their turn and not yet decided: consecutive ones,
+// in list order, each with its stamp when it was found. A million may wait,
+// so a turn takes 41 bytes and names its candidate by its place in the queue.
+class PendingTurns {
+  public:
+    struct Turn {
+        std::uint32_t at;
+        std::optional<FileStamp> found;
+    };
+    void Push(const std::optional<FileStamp>& found) {
+        m_stamps.push_back(found.value_or(FileStamp{}));
+        m_found.push_back(found.has_value());
+    }
+    Turn PopFront() {
+        Turn turn{m_front++, std::nullopt};
+        if (m_found.front())
+            turn.found = m_stamps.front();
+        m_stamps.pop_front();
+        m_found.pop_front();
+        return turn;
+    }
+    std::uint32_t FrontAt() const { return m_front; }
+    std::size_t size() const { return m_stamps.size(); }
+    bool empty() const { return m_stamps.empty(); }
+
+  private:
+    std::deque<FileStamp> m_stamps;
+    std::deque<bool> m_found;
+    std::uint32_t m_front = 0;
+};
+
+// When each candidate is looked up, read and decided, and on which thread.
+// The rules of the decisions are ContentVerdicts'.
+class ContentPhase {
+  public:
+    ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
+                 const PassHost& host, FailureLog& failures)
+        : m_candidates(candidates), m_fs(fs), m_walker(fs.Walker()), m_host(host),
+          m_failures(failures), m_thread(std::this_thread::get_id()),
+          m_folderHandles(candidates.table->Folders(),
+                          kGroupJudges * kMaxGroupOpenFiles + kOtherOpenFiles),
+          m_verdicts(
+              candidates, GroupOpenFiles(), [this](std::size_t at) { return Location(at); },
+              [this](const std::vector<FileLocation>& files, std::uint64_t size) {
+                  return JudgeHere(files, size);
+              },
+              result),
+          m_aheadJob(m_verdicts.GroupCount(), kNotAhead), m_openAhead(OpenAhead(GroupOpenFiles())) {
+    }
+
+    ~ContentPhase() {
+        m_readAheadOwner.reset(); // its workers write to the members below
+    }
+
+    void Run() {
+        StartReadAhead();
+        for (std::size_t at = 0; at < m_candidates.Count(); ++at)
+            m_amount.bytesTotal += m_candidates.SizeAt(at);
+        const auto count = static_cast<std::int32_t>(m_candidates.Count());
+        for (std::int32_t i = 0; i < count; ++i) {
+            ThrowIfStopped(m_host);
+            const auto at = static_cast<std::uint32_t>(i);
+            const std::optional<FileStamp> found = LookupAtTurn(at);
+            m_turns.Push(found);
+            m_failures.Deliver();
+            if (found) {
+                m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
+                if (m_host.ShowAmount)
+                    m_host.ShowAmount(m_amount);
+                m_lastHeard = std::chrono::steady_clock::now();
+            }
+            while (!m_turns.empty() &&
+                   (m_turns.size() > kTurnsAhead || VerdictsIn(m_turns.FrontAt())))
+                DecideNextTurn();
+        }
+        while (!m_turns.empty())
+            DecideNextTurn();
+        ThrowIfStopped(m_host); // a read cut short by the stop may have seemed to fail
+        m_failures.Deliver();
+        if (m_host.ShowAmount)
+            m_host.ShowAmount(m_amount);
+    }
+
+  private:
+    static constexpr std::uint32_t kNotAhead = std::numeric_limits<std::uint32_t>::max();
+    // Groups judged ahead may be this many beyond the one the calling thread
+    // last took: enough to keep the workers busy, little held open at once.
+    static constexpr std::uint32_t kGroupsAhead = 64;
+    static constexpr unsigned kReadAheadWorkers = 2;
+    // Threads that may judge a group at once: the workers and this one.
+    static constexpr unsigned kGroupJudges = kReadAheadWorkers + 1;
+    // Descriptors left for all but folder handles and the files groups hold
+    // open: a candidate checksummed on its own, the host's own files.
+    static constexpr std::size_t kOtherOpenFiles = 128;
+    // Turns looked up but not yet decided: room for the lookups to run well
+    // ahead of the workers where new groups come up thick and fast.
+    static constexpr std::size_t kTurnsAhead = 1 << 20;
+    // Files opened ahead of the one whose first block a group reads: enough
+    // for a disk to serve many reads together.
+    static constexpr std::size_t kMaxOpenAhead = 32;
+    // How often the host hears from a pass that waits for the workers.
+    static constexpr std::chrono::milliseconds kWaitingInterval{20};
+
+    // Whether deciding the turn would wait for the workers.
+    bool VerdictsIn(std::uint32_t at) const {
+        const std::uint32_t group = m_verdicts.GroupOf(at);
+        return m_aheadJob[group] == kNotAhead || m_verdicts.FirstMember(group) != at ||
+               m_readAhead->IsDone(m_aheadJob[group]);
+    }
+
+    void DecideNextTurn() {
+        ThrowIfStopped(m_host); // a million turns may wait for their decision
+        const PendingTurns::Turn turn = m_turns.PopFront();
+        AddDecidedBytes(m_candidates.SizeAt(turn.at));
+        TakeReadAhead(turn.at);
+        if (!turn.found) {
+            m_verdicts.PassOver(turn.at);
+            return;
+        }
+        try {
+            WithDescriptorsFreedOnShortage([&] {
+                m_verdicts.Decide(turn.at, *turn.found);
+                ThrowOnShortage();
+            });
+        } catch (const ChecksumOpenError&) {
+            // A candidate that cannot be opened was reported where it
+            // failed; it is passed over.
+        }
+        m_failures.Deliver();
+    }
+
+    // The decisions trail the lookups, by up to a whole pass when the reading
+    // is slow: the host hears of them as they come, each thousandth of the
+    // bytes once.
+    void AddDecidedBytes(std::uint64_t bytes) {
+        m_amount.bytesDone += bytes;
+        if (!m_host.ShowAmount || m_amount.bytesTotal == 0)
+            return;
+        const std::uint64_t permille = m_amount.bytesDone * 1000 / m_amount.bytesTotal;
+        if (permille != m_shownPermille) {
+            m_shownPermille = permille;
+            m_host.ShowAmount(m_amount);
+        }
+    }
+
+    // Runs a step of this thread. When it runs short of descriptors, the
+    // workers stop and close their files, and the step runs again; short
+    // again, the lookups' folders are closed too, and the step runs a last
+    // time, when what still fails for want of descriptors is reported. A step
+    // leaves through ThrowOnShortage before it changes anything.
+    template <class Step> void WithDescriptorsFreedOnShortage(const Step& step) {
+        m_lastResort = false;
+        for (;;) {
+            try {
+                t_descriptorsRanOut = false;
+                step();
+                return;
+            } catch (...) {
+                // A file that could not be opened may end the step early.
+                if (!t_descriptorsRanOut || m_lastResort)
+                    throw;
+            }
+            if (m_readAheadOwner) {
+                StopReadAhead();
+            } else {
+                m_walker = m_fs.Walker();
+                m_lastResort = true;
+            }
+        }
+    }
+
+    void ThrowOnShortage() const {
+        if (t_descriptorsRanOut && !m_lastResort)
+            throw DescriptorsRanOut{};
+    }
+
+    // A group judged on this thread, when its first found candidate is decided.
+    std::vector<GroupVerdict> JudgeHere(const std::vector<FileLocation>& files,
+                                        std::uint64_t size) {
+        // Where nothing else holds a descriptor, none is held ahead either.
+        std::vector<GroupVerdict> verdicts =
+            JudgeSizeGroup(files, size, m_host.StopRequested, m_lastResort ? 0 : m_openAhead);
+        ThrowOnShortage();
+        return verdicts;
+    }
+
+    // The candidate as it is now, in its folder reached again from its given
+    // folder; consecutive candidates share the folders their paths share.
+    std::optional<FileStamp> LookupAtTurn(std::size_t at) {
+        const FolderRecord& folder = m_candidates.table->Folder(m_candidates.FolderAt(at));
+        std::optional<FileStamp> found;
+        WithDescriptorsFreedOnShortage([&] {
+            SystemError error;
+            found = m_walker->LookupFile(folder.Place(), m_candidates.NameAt(at), &error);
+            if (!found)
+                NoteFailure(at, error);
+            ThrowOnShortage();
+        });
+        return found;
+    }
+
+    // The candidate opened by its name in its folder, as the search reached
+    // it; a read that fails later is reported too. Called from the workers too.
+    bool OpenCandidate(std::size_t at, ReadOnlyFile& file) {
+        SystemError error;
+        const auto folder = m_folderHandles.Get(m_candidates.FolderAt(at), error);
+        if (!folder || !m_fs.OpenFile(*folder, m_candidates.NameAt(at), file)) {
+            NoteFailure(at, folder ? file.Error() : error);
+            return false;
+        }
+        file.SetStopCheck(m_host.StopRequested);
+        file.SetFailureReport([this, at](const SystemError& failure) { NoteFailure(at, failure); });
+        return true;
+    }
+
+    // A candidate that could not be reached, opened or read. One that is
+    // gone, or whose folder is no longer the one listed, was removed or moved
+    // since the scan: no failure. Running out of descriptors is one only
+    // where nothing else holds any. Called from the workers too.
+    void NoteFailure(std::size_t at, const SystemError& error) {
+        using Kind = SystemError::Kind;
+        switch (error.kind) {
+        case Kind::None:
+        case Kind::NotFound:
+        case Kind::Replaced:
+        case Kind::Stopped:
+            return;
+        case Kind::TooManyOpen:
+            t_descriptorsRanOut = true;
+            if (std::this_thread::get_id() != m_thread || !m_lastResort)
+                return; // tried again once other files are closed
+            break;
+        default:
+            break;
+        }
+        m_failures.Add(ReadFailure::What::File, m_candidates.PathAt(at), error);
+    }
+
+    FileLocation Location(std::size_t at) {
+        return {m_candidates.PathAt(at),
+                [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); },
+                m_candidates.InodeAt(at)};
+    }
+
+    // The groups the workers judge: those judged as a whole, in the order
+    // their first candidate comes up.
+    void StartReadAhead() {
+        for (std::uint32_t group = 0; group < m_verdicts.GroupCount(); ++group) {
+            if (m_verdicts.JudgedWhole(group))
+                m_aheadOrder.push_back(group);
+        }
+        std::sort(m_aheadOrder.begin(), m_aheadOrder.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return m_verdicts.FirstMember(a) < m_verdicts.FirstMember(b);
+        });
+        for (std::uint32_t job = 0; job < m_aheadOrder.size(); ++job)
+            m_aheadJob[m_aheadOrder[job]] = job;
+        if (m_aheadOrder.empty())
+            return;
+        m_readAheadOwner = std::make_unique<InOrderJobs>(
+            static_cast<std::uint32_t>(m_aheadOrder.size()), kGroupsAhead, kReadAheadWorkers,
+            [this](std::uint32_t job, std::stop_token stop) { JudgeAhead(job, stop); });
+        m_readAhead = m_readAheadOwner.get();
+    }
+
+    // Stops and joins the workers, which closes every file they hold; the
+    // groups they had not handed over are judged here.
+    void StopReadAhead() {
+        m_readAheadOwner.reset();
+        m_readAhead = nullptr;
+        std::fill(m_aheadJob.begin(), m_aheadJob.end(), kNotAhead);
+    }
+
+    // On a worker: judges a whole group as it would be judged when its first
+    // candidate is found. Only this worker touches the group's verdicts until
+    // the calling thread takes it. A group that ran short of descriptors is
+    // judged again by the calling thread.
+    void JudgeAhead(std::uint32_t job, std::stop_token stop) {
+        const std::uint32_t group = m_aheadOrder[job];
+        t_descriptorsRanOut = false;
+        const StopCheck stopped = [&] {
+            return stop.stop_requested() || StopAsked(m_host.StopRequested);
+        };
+        std::vector<GroupVerdict> verdicts = JudgeSizeGroup(
+            m_verdicts.GroupFiles(group), m_verdicts.GroupSize(group), stopped, m_openAhead);
+        if (stopped())
+            return;
+        if (t_descriptorsRanOut)
+            throw DescriptorsRanOut{};
+        m_verdicts.StoreJudged(group, std::move(verdicts));
+    }
+
+    // Waits for a job of the workers, handing control to the host whenever
+    // it has not heard from the pass for a while: many short waits add up.
+    void AwaitKeepingHostResponsive(std::uint32_t job) {
+        for (;;) {
+            const auto due = m_lastHeard + kWaitingInterval;
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= due) {
+                m_host.WhileWaiting();
+                m_lastHeard = std::chrono::steady_clock::now();
+            } else if (m_readAhead->WaitDone(
+                           job, std::chrono::ceil<std::chrono::milliseconds>(due - now))) {
+                return;
+            }
+        }
+    }
+
+    // At the decision of a group's first candidate, before anything of the
+    // group is touched here: waits for the workers' verdicts and offers them
+    // to the rules, which use them only if that candidate is found. A
+    // failure is kept to surface where the group would have been judged.
+    void TakeReadAhead(std::size_t at) {
+        const std::uint32_t group = m_verdicts.GroupOf(at);
+        const std::uint32_t job = m_aheadJob[group];
+        if (job == kNotAhead || m_verdicts.FirstMember(group) != at)
+            return;
+        if (m_host.WhileWaiting)
+            AwaitKeepingHostResponsive(job);
+        try {
+            m_readAhead->Take(job);
+            m_verdicts.Offer(group, nullptr);
+        } catch (const DescriptorsRanOut&) {
+            StopReadAhead(); // the group is judged here, when its candidate is decided
+        } catch (...) {
+            m_verdicts.Offer(group, std::current_exception());
+        }
+    }
+
+    // How many files one group may hold open: all that judge groups at once
+    // stay within the limit on open files, however low it is.
+    static std::size_t GroupOpenFiles() {
+        const std::size_t limit = OpenFileLimit();
+        return limit > kOtherOpenFiles ? (limit - kOtherOpenFiles) / kGroupJudges : 0;
+    }
+
+    // How many files a group opens ahead of the one it reads: from the room
+    // a group has, as far as it leaves some for the files a group keeps open.
+    static std::size_t OpenAhead(std::size_t groupOpenFiles) {
+        return std::min(kMaxOpenAhead, groupOpenFiles / 4);
+    }
+
+    // A worker's group that ran short of descriptors.
+    struct DescriptorsRanOut {};
+    // Set on a thread whose open or read failed for want of descriptors.
+    static thread_local bool t_descriptorsRanOut;
+
+    const Candidates& m_candidates;
+    FileSystem& m_fs;
+    std::unique_ptr<FolderWalker> m_walker; // for the lookups at each turn
+    const PassHost& m_host;
+    FailureLog& m_failures;
+    PassAmount m_amount{PassAmount::Phase::Content, 0, 0, 0};
+    std::uint64_t m_shownPermille = 0;
+    const std::thread::id m_thread; // the one that runs the pass
+    bool m_lastResort = false;      // this thread's step holds no descriptor it could free
+    std::chrono::steady_clock::time_point m_lastHeard; // the host's last progress or call
+    FolderHandles m_folderHandles;                     // for the files the groups read
+    ContentVerdicts m_verdicts;
+    std::vector<std::uint32_t> m_aheadJob;   // by group: its place in the read-ahead order
+    std::vector<std::uint32_t> m_aheadOrder; // groups, in the order the workers take them
+    std::size_t m_openAhead;                 // files a group opens ahead of the one it reads
+    InOrderJobs* m_readAhead = nullptr;      // while groups are judged ahead
+    PendingTurns m_turns;
+    std::unique_ptr<InOrderJobs> m_readAheadOwner; // last: its workers stop before the rest goes
+};
+
+thread_local bool ContentPhase::t_descriptorsRanOut = false;
+
+} // namespace
+
+void RunContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
+                     const PassHost& host, FailureLog& failures) {
+    ContentPhase(candidates, result, fs, host, failures).Run();
+}
+
+} // namespace dupsweep

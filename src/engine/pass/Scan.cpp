@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pass/Scan.h"
+
+#include "pass/PassTexts.h"
+
+namespace dupsweep {
+
+void WalkFollower::Entering(const FolderRecord&) {}
+void WalkFollower::Listed(std::uint32_t, const std::vector<DirEntry>&) {}
+void WalkFollower::FolderFailed(const FolderRecord&, const SystemError&) {}
+
+std::string ScannedPath(const ScanLists& lists, std::uint32_t file) {
+    return lists.Folders[lists.ScannedFiles.FolderOf(file)].text +
+           std::string(lists.ScannedFiles.Name(file));
+}
+
+namespace {
+
+// Whether a listing's failure is one to report: a folder below a given one
+// that is gone was removed since its parent was listed, which on a busy
+// folder is no failure.
+bool WorthReporting(const FolderRecord& record, const SystemError& error) {
+    if (!error || error.kind == SystemError::Kind::Stopped)
+        return false;
+    return record.parent == FolderRecord::kNoParent || error.kind != SystemError::Kind::NotFound;
+}
+
+// One walk over the folders: every listing of it goes through here.
+class Walk {
+  public:
+    Walk(FolderWalker& walker, std::vector<FolderRecord>& folders, WalkFollower& follower)
+        : m_walker(walker), m_folders(folders), m_follower(follower) {}
+
+    // A given folder's own files; with a known `pin`, only while it is that folder.
+    void GivenFiles(const std::string& folder, const std::string& mask, const FolderId& pin = {}) {
+        std::uint32_t number = 0;
+        const FolderListing listing =
+            ListAndRecord(GivenFolder(folder, pin), mask, Wanted{true, false}, number);
+        m_follower.Listed(number, listing.entries);
+    }
+
+    // The files of every folder below a given one.
+    void Below(const std::string& folder, const std::string& mask, const FolderId& pin = {}) {
+        std::uint32_t number = 0;
+        const FolderListing listing =
+            ListAndRecord(GivenFolder(folder, pin), mask, Wanted{false, true}, number);
+        Subfolders(number, listing.entries, mask);
+    }
+
+  private:
+    // The given folder of a folder text ending in "/". A walker refuses it
+    // when its id is known and another folder is found there.
+    static FolderRecord GivenFolder(const std::string& folder, const FolderId& pin) {
+        FolderRecord record;
+        record.text = folder;
+        record.rootLength = static_cast<std::uint32_t>(folder.empty() ? 0 : folder.size() - 1);
+        record.id = pin;
+        return record;
+    }
+
+    // Lists a folder and records it; its number is that of the record.
+    FolderListing ListAndRecord(FolderRecord record, std::string_view mask, Wanted wanted,
+                                std::uint32_t& number) {
+        FolderListing listing = m_walker.List(record.Place(), mask, wanted);
+        if (WorthReporting(record, listing.error))
+            m_follower.FolderFailed(record, listing.error);
+        record.id = listing.id;
+        number = static_cast<std::uint32_t>(m_folders.size());
+        m_folders.push_back(std::move(record));
+        return listing;
+    }
+
+    // The subfolders of a folder whose listing is at hand, depth first. Each
+    // subfolder is listed once, and that listing serves both for its own files
+    // and for its subfolders, so every entry is looked at once. The folders
+    // still to enter wait on a stack of their own, one level per folder of the
+    // chain, so depth costs no room on the thread's stack.
+    void Subfolders(std::uint32_t folder, const std::vector<DirEntry>& listing,
+                    const std::string& mask) {
+        std::vector<Level> chain;
+        chain.push_back({folder, SubfolderNames(listing), 0});
+        while (!chain.empty()) {
+            Level& level = chain.back();
+            if (level.next == level.names.size()) {
+                chain.pop_back();
+                continue;
+            }
+            const std::uint32_t parentNumber = level.folder;
+            const std::string name = std::move(level.names[level.next++]);
+            m_follower.Entering(m_folders[parentNumber]);
+            const FolderRecord& parent = m_folders[parentNumber];
+            FolderRecord record{
+                parent.text + name + kSeparator, parent.rootLength, parentNumber, {}};
+            std::uint32_t subfolder = 0;
+            const FolderListing subListing =
+                ListAndRecord(std::move(record), mask, Wanted{true, true}, subfolder);
+            m_follower.Listed(subfolder, subListing.entries);
+            chain.push_back({subfolder, SubfolderNames(subListing.entries), 0});
+        }
+    }
+
+    // A folder of the chain being walked: the names of its subfolders to
+    // enter, in listing order, and the next of them.
+    struct Level {
+        std::uint32_t folder = 0;
+        std::vector<std::string> names;
+        std::size_t next = 0;
+    };
+
+    // The subfolders a listing names that the walk enters.
+    static std::vector<std::string> SubfolderNames(const std::vector<DirEntry>& listing) {
+        std::vector<std::string> names;
+        for (const DirEntry& entry : listing)
+            if (entry.kind == EntryKind::Directory && entry.name.front() != '.')
+                names.push_back(entry.name);
+        return names;
+    }
+
+    FolderWalker& m_walker;
+    std::vector<FolderRecord>& m_folders;
+    WalkFollower& m_follower;
+};
+
+// Follows a walk into the scan's lists and progress texts.
+class ScanFollower final : public WalkFollower {
+  public:
+    ScanFollower(ScanLists& lists, const ScanHost& host) : m_lists(lists), m_host(host) {}
+
+    void Entering(const FolderRecord& parent) override {
+        m_host.ShowProgress(EnteringFolderText(parent.text));
+    }
+    void Listed(std::uint32_t folder, const std::vector<DirEntry>& entries) override {
+        const bool byInode =
+            m_host.ReadsInInodeOrder && m_host.ReadsInInodeOrder(m_lists.Folders[folder].id);
+        for (const DirEntry& entry : entries) {
+            if (entry.kind != EntryKind::File)
+                continue;
+            if (byInode)
+                RecordInode(entry.inode);
+            AppendFile(folder, entry);
+        }
+    }
+    void FolderFailed(const FolderRecord& folder, const SystemError& error) override {
+        if (m_host.ReportFolder)
+            m_host.ReportFolder(folder.text, error);
+    }
+
+  private:
+    // Of the file about to be appended; the files before it that were not
+    // recorded read as 0.
+    void RecordInode(std::uint64_t inode) {
+        m_lists.InodeOfFile.resize(m_lists.ScannedFiles.Count(), 0);
+        m_lists.InodeOfFile.push_back(inode);
+    }
+    void AppendFile(std::uint32_t folder, const DirEntry& entry) {
+        const auto n = static_cast<std::int32_t>(m_lists.ScannedFiles.Add(folder, entry.name));
+        m_lists.SizeKeys.push_back({entry.size, n});
+        m_host.ShowProgress(ScannedFileText(n + 1, m_lists.Folders[folder].text, entry.name));
+    }
+
+    ScanLists& m_lists;
+    const ScanHost& m_host;
+};
+
+// The order of every walk of a pass: each given folder (its text followed by
+// the separator, with its pin) and, for it, each mask in turn; `Visit` walks
+// the folder's own files and, with subfolders, those below it.
+template <typename Visit>
+void ForEachGivenFolderAndMask(const SearchInputs& inputs, Visit&& visit) {
+    for (std::size_t i = 0; i < inputs.folders.size(); ++i) {
+        const std::string& folderText = inputs.folders[i];
+        // An empty text names no folder: with "/" after it, it would name the root.
+        if (folderText.empty())
+            continue;
+        const std::string folder = folderText + kSeparator;
+        const FolderId pin = i < inputs.pinned.size() ? inputs.pinned[i] : FolderId{};
+        for (const std::string& mask : inputs.masks)
+            visit(folder, mask, pin);
+    }
+}
+
+} // namespace
+
+void WalkFolders(const SearchInputs& inputs, FolderWalker& walker,
+                 std::vector<FolderRecord>& folders, WalkFollower& follower) {
+    Walk walk(walker, folders, follower);
+    ForEachGivenFolderAndMask(
+        inputs, [&](const std::string& folder, const std::string& mask, const FolderId& pin) {
+            walk.GivenFiles(folder, mask, pin);
+            if (inputs.subfolders)
+                walk.Below(folder, mask, pin);
+        });
+}
+
+void ScanAll(const SearchInputs& inputs, ScanLists& lists, const ScanHost& host) {
+    ForEachGivenFolderAndMask(
+        inputs, [&](const std::string& folder, const std::string& mask, const FolderId& pin) {
+            ScanFolder(folder, mask, lists, host, pin);
+            if (inputs.subfolders)
+                ScanSubfolders(folder, mask, lists, host, pin);
+        });
+}
+
+void ScanFolder(const std::string& folder, const std::string& mask, ScanLists& lists,
+                const ScanHost& host, const FolderId& pin) {
+    ScanFollower follower(lists, host);
+    Walk(host.walker, lists.Folders, follower).GivenFiles(folder, mask, pin);
+}
+
+void ScanSubfolders(const std::string& folder, const std::string& mask, ScanLists& lists,
+                    const ScanHost& host, const FolderId& pin) {
+    ScanFollower follower(lists, host);
+    Walk(host.walker, lists.Folders, follower).Below(folder, mask, pin);
+}
+
+} // namespace dupsweep

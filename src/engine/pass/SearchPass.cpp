@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pass/SearchPass.h"
+
+#include "pass/Candidates.h"
+#include "pass/ContentPhase.h"
+#include "pass/ListingReadAhead.h"
+#include "pass/OrderPaths.h"
+#include "pass/PassTexts.h"
+#include "platform/FreedMemory.h"
+#include "platform/Owners.h"
+#include "text/CaseBlindSort.h"
+#include "text/Keys.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace dupsweep {
+
+namespace {
+
+// The scan, with its folders listed ahead on helper threads; it turns the
+// listings into candidates and progress on this thread.
+void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassHost& host,
+                       FailureLog& failures, FileSystem& fs) {
+    const ProgressFn progress = [&](const std::string& text) {
+        ThrowIfStopped(host);
+        // Before the text, whose showing may repaint the window.
+        if (host.ShowAmount)
+            host.ShowAmount({PassAmount::Phase::Listing, lists.Folders.size(), 0, 0});
+        host.ShowProgress(text);
+    };
+    const FolderFailureFn reportFolder = [&](const std::string& folderText,
+                                             const SystemError& error) {
+        failures.Add(ReadFailure::What::Folder, folderText.substr(0, folderText.size() - 1), error);
+        failures.Deliver();
+    };
+    ListingReadAhead listings(
+        fs,
+        [&](FolderWalker& lister) {
+            // The same walk, followed by no one: it only lists.
+            std::vector<FolderRecord> folders;
+            WalkFollower none;
+            WalkFolders(inputs, lister, folders, none);
+        },
+        host.StopRequested);
+    ScanAll(inputs, lists,
+            ScanHost{listings, progress, reportFolder,
+                     [&fs](const FolderId& folder) { return fs.ReadsInInodeOrder(folder); }});
+    ThrowIfStopped(host); // a listing cut short by the stop may have seemed empty
+}
+
+// Every path whose size occurs at least twice, sorted and without repeats.
+Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& host) {
+    auto& keys = lists.SizeKeys;
+    std::sort(keys.begin(), keys.end(),
+              [](const SizeKeyEntry& a, const SizeKeyEntry& b) { return a.size < b.size; });
+    // Which files are candidates, found on the sorted keys; they go into the
+    // table in scan order, where each folder's files come together.
+    constexpr std::uint64_t kNotCandidate = std::numeric_limits<std::uint64_t>::max();
+    std::vector<std::uint64_t> candidateSize(lists.ScannedFiles.Count(), kNotCandidate);
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t end = i + 1;
+        while (end < keys.size() && keys[end].size == keys[i].size)
+            ++end;
+        if (end - i >= 2) {
+            for (std::size_t k = i; k < end; ++k)
+                candidateSize[static_cast<std::size_t>(keys[k].fileNumber)] = keys[k].size;
+        }
+        i = end;
+    }
+    Candidates c;
+    c.table->SetFolders(std::move(lists.Folders));
+    for (std::uint32_t file = 0; file < candidateSize.size(); ++file) {
+        if (candidateSize[file] != kNotCandidate) {
+            c.table->Add(lists.ScannedFiles.FolderOf(file), lists.ScannedFiles.Name(file));
+            c.sizes.push_back(candidateSize[file]);
+            if (!lists.InodeOfFile.empty())
+                c.inodes.push_back(file < lists.InodeOfFile.size() ? lists.InodeOfFile[file] : 0);
+        }
+    }
+    totals.scannedCount = static_cast<std::int32_t>(keys.size());
+    for (const SizeKeyEntry& key : keys)
+        totals.scannedSize += key.size;
+    lists = ScanLists{};
+    c.table->Seal();
+    ReturnFreedMemory(); // the scan's paths, before the sort keys are made on two threads
+    c.sizes.shrink_to_fit();
+    c.inodes.shrink_to_fit();
+
+    ThrowIfStopped(host);
+    // Ordered by real paths, so that the kept copy of a group does not depend
+    // on how the folders were spelled: two runs that kept different copies
+    // could each delete the other's.
+    const OrderPaths orderPaths(c.table->Folders());
+    const auto number = [](std::size_t i) { return static_cast<std::uint32_t>(i); };
+    const std::vector<std::size_t> order = CaseBlindUniqueOrder(
+        c.table->Count(), [&](std::size_t i) { return c.table->Path(number(i)); },
+        host.StopRequested, [&](std::size_t i) { return c.table->FolderOf(number(i)); },
+        [&](std::size_t i) {
+            return orderPaths.Path(c.table->FolderOf(number(i)), c.table->Name(number(i)));
+        });
+    ThrowIfStopped(host);
+    c.order.assign(order.begin(), order.end());
+    ReturnFreedMemory(); // the sort keys, before the content phase takes its own
+    return c;
+}
+
+// Each owner keeps a copy of every content of its own.
+void KeepOnePerOwner(SearchResult& result) {
+    const OwnerSplit split = result.duplicates.KeepOnePerOwner(UnmappedOwner());
+    result.totals.ownersDifferCount = static_cast<std::int32_t>(split.count);
+    result.totals.duplicateSize -= split.bytes;
+}
+
+} // namespace
+
+SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, FileSystem& fs) {
+    SearchResult result;
+    FailureLog failures(host.ReportFailure);
+    Candidates candidates;
+    {
+        ScanLists lists;
+        ScanWithReadAhead(inputs, lists, host, failures, fs);
+        candidates = SizePhase(lists, result.totals, host);
+    }
+    result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
+    RunContentPhase(candidates, result, fs, host, failures);
+    candidates = Candidates{};
+    if (!inputs.acrossOwners)
+        KeepOnePerOwner(result);
+    result.duplicates.Compact();
+    // A window or a watch holds the list until the next pass: what this one
+    // took beyond it goes back to the system now.
+    ReturnFreedMemory();
+    result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
+    result.summary = SummaryText(result.totals);
+    result.unreadableCount = failures.Count();
+    return result;
+}
+
+SearchResult RunSearchPass(const SearchInputs& inputs, const ProgressFn& ShowProgress,
+                           FileSystem& fs, const WaitingFn& WhileWaiting) {
+    return RunSearchPass(inputs, PassHost{ShowProgress, {}, WhileWaiting, {}, {}}, fs);
+}
+
+} // namespace dupsweep
