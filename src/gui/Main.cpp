@@ -564,10 +564,15 @@ std::optional<std::string> TFormPD::ActionToSave() const {
 std::optional<RemovalAction> TFormPD::ChosenAction() {
     const std::string name = m_ui->ComboAction->currentData().toString().toStdString();
     const std::optional<RemovalAction> action = ActionNamed(name);
-    if (!action)
-        ShowMessage("Nothing removed: the action \"" + name +
-                    "\" of Options.txt is unknown. Choose what to do with the copies.");
-    return action;
+    if (action)
+        return action;
+    const std::string why =
+        "Nothing removed: the action \"" + name + "\" of Options.txt is unknown.";
+    m_deletedText = DisplayText(why);
+    // The timed mode opens no box by itself: its status bar says it.
+    if (!Countdown.Running())
+        ShowMessage(why + " Choose what to do with the copies.");
+    return std::nullopt;
 }
 
 void TFormPD::ConnectHandlers() {

@@ -127,7 +127,8 @@ class TFormPD : public QWidget {
     // The chosen action's name, for Options.txt, where the command line's
     // --options-file acts on it.
     std::optional<std::string> ActionToSave() const;
-    // The chosen action; nothing, said in a box, when it is unknown.
+    // The chosen action; nothing when it is unknown, said in the status bar's
+    // deletion text and, outside the timed mode, in a box.
     std::optional<RemovalAction> ChosenAction();
     QString TakeLogFailure();
     void ShowKeptReason(int row);

@@ -5,6 +5,7 @@
 #include "StatusPanel.h"
 #include "TempTree.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -28,6 +29,7 @@ using dupsweep::test::TempTree;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 namespace {
@@ -320,4 +322,22 @@ TEST(PeriodicMode, TheRealTimerRefusesWhereNoTimerCanRun) {
         }
     }).join();
     EXPECT_EQ(message, "Not enough timers available");
+}
+
+// An action the window does not know (from Options.txt) removes nothing in
+// the timed mode either, and opens no box there: the status bar says it.
+TEST(PeriodicMode, AnUnknownActionRemovesNothingAndOpensNoBox) {
+    Fixture f;
+    Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
+    auto* action = Child<QComboBox>(w.form, "ComboAction");
+    action->addItem(QStringLiteral("Unknown: shred"), QStringLiteral("shred"));
+    action->setCurrentIndex(action->count() - 1);
+    w.Start("1");
+    w.Ticks(60);
+    EXPECT_TRUE(std::filesystem::exists(f.copy));
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+    EXPECT_THAT(w.panel1.text().toStdString(),
+                HasSubstr("Nothing removed: the action \"shred\" of Options.txt is unknown."));
+    EXPECT_TRUE(w.timer.IsOn());
 }
