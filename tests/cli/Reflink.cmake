@@ -5,19 +5,10 @@
 # duplicates.
 # Called by CTest with -DCLI=<path of dupsweep-cli> -DCLONING=<the mount's folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/support/Expect.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/support/Cloning.cmake)
+require_cloning_mount()
 
-execute_process(COMMAND stat -f -c %T "${CLONING}/mnt"
-  OUTPUT_VARIABLE type OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(NOT type STREQUAL "btrfs")
-  set(why "no Btrfs file system mounted at ${CLONING}/mnt")
-  if(EXISTS "${CLONING}/why")
-    file(READ "${CLONING}/why" why)
-  endif()
-  message(STATUS "skipped: ${why}")
-  return()
-endif()
-
-set(root "${CLONING}/mnt/cli-reflink")
+set(root "${mnt}/cli-reflink")
 file(REMOVE_RECURSE "${root}")
 # 1 MiB: more than Btrfs keeps inline, where no block is shared.
 string(REPEAT "0123456789abcdef" 65536 content)

@@ -6,18 +6,8 @@
 # .Trash-UID, and never through a .Trash that is a link.
 # Called by CTest with -DCLI=<path of dupsweep-cli> -DCLONING=<the mount's folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/support/Expect.cmake)
-
-set(mnt "${CLONING}/mnt")
-execute_process(COMMAND stat -f -c %T "${mnt}"
-  OUTPUT_VARIABLE type OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(NOT type STREQUAL "btrfs")
-  set(why "no Btrfs file system mounted at ${mnt}")
-  if(EXISTS "${CLONING}/why")
-    file(READ "${CLONING}/why" why)
-  endif()
-  message(STATUS "skipped: ${why}")
-  return()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/support/Cloning.cmake)
+require_cloning_mount()
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # The home, and its trash, on the file system the build is on.
