@@ -22,6 +22,7 @@
 #include <linux/capability.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -289,10 +290,44 @@ TEST(Trash, EachCopyGoesIntoTheTrashWithItsInfoFile) {
     EXPECT_THAT(test::ReadAll(t.Info("b c%.txt.trashinfo")),
                 ::testing::MatchesRegex("\\[Trash Info\\]\nPath=" + t.tree.Root() +
                                         "/b%20c%25.txt\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}"
-                                        "T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+                                        "T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"
+                                        "X-Dupsweep-Trashed=true\n"));
     EXPECT_THAT(test::ReadAll(t.Info("b c%.txt.2.trashinfo")),
                 HasSubstr("Path=" + t.tree.Root() + "/sub/b%20c%25.txt\n"));
     EXPECT_EQ(NamesIn(t.tree.Root()), (std::vector<std::string>{"a", "sub"}));
+}
+
+// A run that ended between an info file and its file left the info file
+// alone: the next run that uses the trash removes those of ours (our key)
+// without their file, but none that another run holds while its file moves
+// in, none whose file is there, and never anyone else's.
+TEST(Trash, OurInfoFilesLeftWithoutTheirFileGoAtTheStart) {
+    TrashTree t;
+    const std::string ours = "[Trash Info]\nPath=/x\nDeletionDate=2026-01-01T00:00:00\n"
+                             "X-Dupsweep-Trashed=true\n";
+    t.data.Write("Trash/info/orphan.trashinfo", ours);
+    t.data.Write("Trash/info/with-file.trashinfo", ours);
+    t.data.Write("Trash/files/with-file", "x");
+    t.data.Write("Trash/info/in-use.trashinfo", ours);
+    t.data.Write("Trash/info/theirs.trashinfo",
+                 "[Trash Info]\nPath=/x\nDeletionDate=2026-01-01T00:00:00\n");
+    t.data.Write("Trash/info/not-first.trashinfo", "X-Dupsweep-Trashed=true\n[Trash Info]\n");
+    const int inUse = open(t.Info("in-use.trashinfo").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(inUse, 0);
+    ASSERT_EQ(flock(inUse, LOCK_EX), 0);
+
+    const std::string kept = t.tree.Write("a", "same");
+    const std::string copy = t.tree.Write("b", "same");
+    DuplicateList list{Listed(copy, kept)};
+    HookedFileSystem fs(NoHook());
+    ActionRun run(list, fs, RemovalAction::Trash);
+    close(inUse);
+    ASSERT_EQ(run.told.size(), 1u);
+    EXPECT_TRUE(run.told[0].deleted) << run.told[0].reason;
+    EXPECT_EQ(t.InfoFiles(),
+              (std::vector<std::string>{"b.trashinfo", "in-use.trashinfo", "not-first.trashinfo",
+                                        "theirs.trashinfo", "with-file.trashinfo"}));
+    EXPECT_EQ(NamesIn(t.Files()), (std::vector<std::string>{"b", "with-file"}));
 }
 
 // A copy the trash must not take, a trash that cannot be trusted, and a
