@@ -300,19 +300,36 @@ PairRemovalResult LinkUnderItsName(ReadOnlyFile& copy, ReadOnlyFile& kept,
     return Kept(PutBack(folder, aside, copy, copySide, "not linked: " + error.text), true);
 }
 
+// Why the kept file is no longer as compared, once a link to it was made,
+// which moved its change time and nothing else. A program that ignores the
+// lock could have written it since the compare.
+std::optional<std::string> KeptChangedBesideTheLink(ReadOnlyFile& kept, FileStamp compared,
+                                                    const PairSide& keptSide) {
+    SystemError error;
+    if (!kept.Refresh(error))
+        return KeptCopyReason(keptSide, "cannot be checked") + ": " + error.text;
+    compared.ctimeNs = kept.Stamp().ctimeNs;
+    if (!(kept.Stamp() == compared))
+        return KeptCopyReason(keptSide, "changed since the last compare");
+    return std::nullopt;
+}
+
 // The copy's place taken by a new link to the kept file.
 PairRemovalResult LinkInPlace(ReadOnlyFile& copy, ReadOnlyFile& kept, const FolderHandle& folder,
-                              FileSystem& fs, const PairSide& copySide,
+                              FileSystem& fs, const PairSide& copySide, const PairSide& keptSide,
                               const RemovalRecord& record) {
     Replacement link{RemovalAction::HardLink, "new link", {}, kept.Stamp()};
     if (auto fault = fs.BeforeRemovalStep(Step::Replace, copySide.folder.text, copySide.name))
         return Kept(link.NotDone(fault->text));
     PairRemovalResult result;
     SystemError error;
+    const FileStamp compared = kept.Stamp();
     if (!FolderHandle::LinksMadeAside())
         result = LinkUnderItsName(copy, kept, folder, fs, copySide, record);
     else if (!folder.LinkAside(kept, link.made, error))
         return Kept(link.NotDone(error.text));
+    else if (auto changed = KeptChangedBesideTheLink(kept, compared, keptSide))
+        return Kept(link.Dropped(folder, link.NotDone(*changed)));
     else
         result = TakeThePlace(copy, folder, fs, copySide, record, link);
     if (result.removed)
@@ -436,7 +453,7 @@ PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem&
     if (auto reason = DifferUnderLock(copy, kept, fs, copySide, keptSide))
         return Kept(std::move(*reason));
     if (action == RemovalAction::HardLink)
-        return LinkInPlace(copy, kept, *copyFolder, fs, copySide, record);
+        return LinkInPlace(copy, kept, *copyFolder, fs, copySide, keptSide, record);
     if (action == RemovalAction::Reflink)
         return CloneInPlace(copy, kept, *copyFolder, fs, copySide, keptSide, record);
     if (trash)
