@@ -135,6 +135,26 @@ TEST(FolderHandle, ListsInTheSystemsOrderWhateverOrderItLooksIn) {
     EXPECT_EQ(listed, systemOrder);
 }
 
+// A link under a given name is made through the file held, never over a
+// name taken, and leads to that file.
+TEST(FolderHandle, LinksTheFileHeldUnderAFreeNameOnly) {
+    TempTree tree;
+    tree.Write("d/kept", "content");
+    tree.Write("d/taken", "other");
+    SystemError error;
+    const FolderHandle d = FolderHandle::OpenGiven(tree.Path("d"), error);
+    ReadOnlyFile kept;
+    ASSERT_TRUE(kept.Open(d, "kept"));
+    ASSERT_TRUE(d.LinkAt(kept, "link", error)) << error.text;
+    const auto link = d.LookupFile("link");
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->SameFile(kept.Stamp()));
+    EXPECT_FALSE(d.LinkAt(kept, "taken", error));
+    EXPECT_EQ(test::ReadAll(tree.Path("d/taken")), "other");
+    EXPECT_FALSE(d.LinkAt(kept, "../out", error));
+    EXPECT_EQ(error.kind, SystemError::Kind::NotAllowed);
+}
+
 // A removal sets the file aside under a private name, checked to be the
 // file held, and removes only that; another file that took the name at the
 // last moment goes back, and a name taken meanwhile is never replaced.

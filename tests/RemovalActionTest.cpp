@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -22,7 +23,9 @@
 #include <linux/capability.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -73,6 +76,15 @@ struct ActionRun {
             fs, {}, action);
     }
 };
+
+// New bytes written into the file itself, as a program that ignores the
+// lock would: the same file, of the same size.
+void RewriteInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
 
 HookedFileSystem::Hook NoHook() {
     return [](Step, std::string_view, std::string_view) {};
@@ -183,7 +195,15 @@ TEST(HardLink, ARaceAtAnyStepKeepsTheCopyAndLeavesNoStrayLink) {
         bool recordFails; // the record is refused
         const char* reason;
         std::vector<std::string> left; // "ASIDE" for the copy under its private name
+        bool rewriteKept = false;      // the kept file rewritten there, past its lock
     } cases[] = {
+        {"kept file rewritten before the link",
+         Step::Replace,
+         false,
+         false,
+         "not linked: the copy it duplicates changed since the last compare",
+         {"a", "b", "c"},
+         true},
         {"kept file removed before the link",
          Step::Replace,
          false,
@@ -216,6 +236,8 @@ TEST(HardLink, ARaceAtAnyStepKeepsTheCopyAndLeavesNoStrayLink) {
                 return;
             if (c.takeName)
                 tree.Write("b", "newcomer");
+            else if (c.rewriteKept)
+                RewriteInPlace(kept, "SAME");
             else
                 std::filesystem::remove(kept);
         });
@@ -289,10 +311,44 @@ TEST(Trash, EachCopyGoesIntoTheTrashWithItsInfoFile) {
     EXPECT_THAT(test::ReadAll(t.Info("b c%.txt.trashinfo")),
                 ::testing::MatchesRegex("\\[Trash Info\\]\nPath=" + t.tree.Root() +
                                         "/b%20c%25.txt\nDeletionDate=[0-9]{4}-[0-9]{2}-[0-9]{2}"
-                                        "T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"));
+                                        "T[0-9]{2}:[0-9]{2}:[0-9]{2}\n"
+                                        "X-Dupsweep-Trashed=true\n"));
     EXPECT_THAT(test::ReadAll(t.Info("b c%.txt.2.trashinfo")),
                 HasSubstr("Path=" + t.tree.Root() + "/sub/b%20c%25.txt\n"));
     EXPECT_EQ(NamesIn(t.tree.Root()), (std::vector<std::string>{"a", "sub"}));
+}
+
+// A run that ended between an info file and its file left the info file
+// alone: the next run that uses the trash removes those of ours (our key)
+// without their file, but none that another run holds while its file moves
+// in, none whose file is there, and never anyone else's.
+TEST(Trash, OurInfoFilesLeftWithoutTheirFileGoAtTheStart) {
+    TrashTree t;
+    const std::string ours = "[Trash Info]\nPath=/x\nDeletionDate=2026-01-01T00:00:00\n"
+                             "X-Dupsweep-Trashed=true\n";
+    t.data.Write("Trash/info/orphan.trashinfo", ours);
+    t.data.Write("Trash/info/with-file.trashinfo", ours);
+    t.data.Write("Trash/files/with-file", "x");
+    t.data.Write("Trash/info/in-use.trashinfo", ours);
+    t.data.Write("Trash/info/theirs.trashinfo",
+                 "[Trash Info]\nPath=/x\nDeletionDate=2026-01-01T00:00:00\n");
+    t.data.Write("Trash/info/not-first.trashinfo", "X-Dupsweep-Trashed=true\n[Trash Info]\n");
+    const int inUse = open(t.Info("in-use.trashinfo").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(inUse, 0);
+    ASSERT_EQ(flock(inUse, LOCK_EX), 0);
+
+    const std::string kept = t.tree.Write("a", "same");
+    const std::string copy = t.tree.Write("b", "same");
+    DuplicateList list{Listed(copy, kept)};
+    HookedFileSystem fs(NoHook());
+    ActionRun run(list, fs, RemovalAction::Trash);
+    close(inUse);
+    ASSERT_EQ(run.told.size(), 1u);
+    EXPECT_TRUE(run.told[0].deleted) << run.told[0].reason;
+    EXPECT_EQ(t.InfoFiles(),
+              (std::vector<std::string>{"b.trashinfo", "in-use.trashinfo", "not-first.trashinfo",
+                                        "theirs.trashinfo", "with-file.trashinfo"}));
+    EXPECT_EQ(NamesIn(t.Files()), (std::vector<std::string>{"b", "with-file"}));
 }
 
 // A copy the trash must not take, a trash that cannot be trusted, and a
@@ -440,7 +496,7 @@ LastTold LastOf(const ActionRun& run) {
 
 // `act` run in a child process whose root has lost the right to give files
 // away (CAP_CHOWN), as a run by a user other than root has.
-LastTold WithoutTheRightToChown(const std::function<LastTold()>& act) {
+LastTold WithoutCapabilities(std::uint32_t dropped, const std::function<LastTold()>& act) {
     int ends[2];
     EXPECT_EQ(pipe(ends), 0);
     const pid_t child = fork();
@@ -450,7 +506,7 @@ LastTold WithoutTheRightToChown(const std::function<LastTold()>& act) {
         __user_cap_data_struct data[2]{};
         if (syscall(SYS_capget, &header, data) != 0)
             _exit(2);
-        data[0].effective &= ~(1u << CAP_CHOWN);
+        data[0].effective &= ~dropped;
         if (syscall(SYS_capset, &header, data) != 0)
             _exit(2);
         const LastTold told = act();
@@ -470,6 +526,10 @@ LastTold WithoutTheRightToChown(const std::function<LastTold()>& act) {
     if (said.empty())
         return {};
     return {said[0] == '1', said.substr(1)};
+}
+
+LastTold WithoutTheRightToChown(const std::function<LastTold()>& act) {
+    return WithoutCapabilities(1u << CAP_CHOWN, act);
 }
 
 } // namespace
@@ -620,4 +680,60 @@ TEST(Reflink, ARefusalOrARaceAtAnyStepKeepsTheCopyAndLeavesNoClone) {
                     (c.race == Race::KeptWritten ? content + "more" : content))
             << "the kept file is as it was, or as written";
     }
+}
+
+// A copy in a folder its run may not write to: nothing moves, the copy
+// stays with the reason, and the trash keeps no info file. A run by root
+// is held to the folder's permissions too.
+TEST(Actions, ACopyInAReadOnlyFolderIsKeptWithNothingLeftBehind) {
+    const struct {
+        RemovalAction action;
+        const char* reason;
+    } cases[] = {
+        {RemovalAction::HardLink, "not linked: Permission denied"},
+        {RemovalAction::Trash, "could not be removed: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ActionName(c.action));
+        TrashTree t;
+        const std::string kept = t.tree.Write("a", "same");
+        const std::string copy = t.tree.Write("sub/b", "same");
+        const ino_t copyInode = StatOf(copy).st_ino;
+        ASSERT_EQ(chmod(t.tree.Path("sub").c_str(), 0555), 0);
+        DuplicateList list{Listed(copy, kept)};
+        HookedFileSystem fs(NoHook());
+        const LastTold told =
+            WithoutCapabilities((1u << CAP_DAC_OVERRIDE) | (1u << CAP_FOWNER),
+                                [&] { return LastOf(ActionRun(list, fs, c.action)); });
+        ASSERT_EQ(chmod(t.tree.Path("sub").c_str(), 0755), 0);
+        EXPECT_FALSE(told.done);
+        EXPECT_EQ(told.reason, c.reason);
+        EXPECT_EQ(NamesIn(t.tree.Path("sub")), std::vector<std::string>{"b"});
+        EXPECT_EQ(StatOf(copy).st_ino, copyInode);
+        EXPECT_EQ(StatOf(kept).st_nlink, 1u);
+        EXPECT_EQ(t.InfoFiles(), std::vector<std::string>{});
+    }
+}
+
+// A trash that takes no more bytes (here the run may write none, as on a
+// full file system): the info file cannot be written, and goes; the copy
+// stays under its name.
+TEST(Trash, AnInfoFileThatCannotBeWrittenLeavesTheCopyAndNoInfoFile) {
+    TrashTree t;
+    const std::string kept = t.tree.Write("a", "same");
+    const std::string copy = t.tree.Write("b", "same");
+    const ino_t copyInode = StatOf(copy).st_ino;
+    DuplicateList list{Listed(copy, kept)};
+    HookedFileSystem fs(NoHook());
+    const LastTold told = WithoutCapabilities(0, [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+        return LastOf(ActionRun(list, fs, RemovalAction::Trash));
+    });
+    EXPECT_FALSE(told.done);
+    EXPECT_EQ(told.reason, "not trashed: File too large");
+    EXPECT_EQ(NamesIn(t.tree.Root()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(StatOf(copy).st_ino, copyInode);
+    EXPECT_EQ(t.InfoFiles(), std::vector<std::string>{});
 }

@@ -162,10 +162,10 @@ std::optional<PairRemovalResult> SetAsideChecked(ReadOnlyFile& copy, const Folde
 
 // Back under its own name; where that name was taken meanwhile, the reason
 // says where the copy is.
-std::string PutBack(const FolderHandle& folder, const std::string& aside, const PairSide& copySide,
-                    std::string reason) {
+std::string PutBack(const FolderHandle& folder, const std::string& aside, const ReadOnlyFile& copy,
+                    const PairSide& copySide, std::string reason) {
     SystemError back;
-    if (!folder.PutBack(aside, copySide.name, back))
+    if (!folder.Restore(aside, copySide.name, copy, back))
         reason += "; it is left as " + aside + " (" + back.text + ")";
     return reason;
 }
@@ -179,15 +179,16 @@ PairRemovalResult SetAsideRecordRemove(ReadOnlyFile& copy, const FolderHandle& f
     if (auto failed = SetAsideChecked(copy, folder, fs, copySide, aside))
         return std::move(*failed);
     if (record && !record())
-        return Kept(
-            PutBack(folder, aside, copySide, "not removed: its removal could not be recorded"),
-            true);
+        return Kept(PutBack(folder, aside, copy, copySide,
+                            "not removed: its removal could not be recorded"),
+                    true);
     SystemError error;
     if (auto fault = fs.BeforeRemovalStep(Step::Remove, copySide.folder.text, copySide.name))
         error = *fault;
     else if (folder.RemoveSetAside(aside, copy, error))
         return {true, {}, false};
-    return Kept(PutBack(folder, aside, copySide, "could not be removed: " + error.text), true);
+    return Kept(PutBack(folder, aside, copy, copySide, "could not be removed: " + error.text),
+                true);
 }
 
 // Why the kept file cannot take the copy's place as a link: a link joins
@@ -253,7 +254,7 @@ PairRemovalResult TakeThePlace(ReadOnlyFile& copy, const FolderHandle& folder, F
     }
     if (record && !record())
         return Kept(
-            replacement.Dropped(folder, PutBack(folder, aside, copySide,
+            replacement.Dropped(folder, PutBack(folder, aside, copy, copySide,
                                                 replacement.NotDone("its replacement could not be "
                                                                     "recorded"))),
             true);
@@ -268,22 +269,69 @@ PairRemovalResult TakeThePlace(ReadOnlyFile& copy, const FolderHandle& folder, F
                         aside + " (" + error.text + ")",
                     true);
     }
-    return Kept(replacement.Dropped(
-                    folder, PutBack(folder, aside, copySide, replacement.NotDone(error.text))),
+    return Kept(replacement.Dropped(folder, PutBack(folder, aside, copy, copySide,
+                                                    replacement.NotDone(error.text))),
                 true);
+}
+
+// Where a link cannot be made aside (FolderHandle::LinksMadeAside): the
+// copy set aside and checked, recorded, a new link made under its name
+// (never over one), and only then the copy removed. When the link cannot
+// be made the copy goes back; when someone took its name meanwhile, it
+// stays under its private one, said so.
+PairRemovalResult LinkUnderItsName(ReadOnlyFile& copy, ReadOnlyFile& kept,
+                                   const FolderHandle& folder, FileSystem& fs,
+                                   const PairSide& copySide, const RemovalRecord& record) {
+    std::string aside;
+    if (auto failed = SetAsideChecked(copy, folder, fs, copySide, aside))
+        return std::move(*failed);
+    if (record && !record())
+        return Kept(PutBack(folder, aside, copy, copySide,
+                            "not linked: its replacement could not be recorded"),
+                    true);
+    SystemError error;
+    if (auto fault = fs.BeforeRemovalStep(Step::Remove, copySide.folder.text, copySide.name))
+        error = *fault;
+    else if (folder.LinkAt(kept, copySide.name, error)) {
+        if (folder.RemoveSetAside(aside, copy, error))
+            return {true, {}, false};
+        return Kept("linked, but its old file is left as " + aside + " (" + error.text + ")", true);
+    }
+    return Kept(PutBack(folder, aside, copy, copySide, "not linked: " + error.text), true);
+}
+
+// Why the kept file is no longer as compared, once a link to it was made,
+// which moved its change time and nothing else. A program that ignores the
+// lock could have written it since the compare.
+std::optional<std::string> KeptChangedBesideTheLink(ReadOnlyFile& kept, FileStamp compared,
+                                                    const PairSide& keptSide) {
+    SystemError error;
+    if (!kept.Refresh(error))
+        return KeptCopyReason(keptSide, "cannot be checked") + ": " + error.text;
+    compared.ctimeNs = kept.Stamp().ctimeNs;
+    if (!(kept.Stamp() == compared))
+        return KeptCopyReason(keptSide, "changed since the last compare");
+    return std::nullopt;
 }
 
 // The copy's place taken by a new link to the kept file.
 PairRemovalResult LinkInPlace(ReadOnlyFile& copy, ReadOnlyFile& kept, const FolderHandle& folder,
-                              FileSystem& fs, const PairSide& copySide,
+                              FileSystem& fs, const PairSide& copySide, const PairSide& keptSide,
                               const RemovalRecord& record) {
     Replacement link{RemovalAction::HardLink, "new link", {}, kept.Stamp()};
     if (auto fault = fs.BeforeRemovalStep(Step::Replace, copySide.folder.text, copySide.name))
         return Kept(link.NotDone(fault->text));
+    PairRemovalResult result;
     SystemError error;
-    if (!folder.LinkAside(kept, link.made, error))
+    const FileStamp compared = kept.Stamp();
+    if (!FolderHandle::LinksMadeAside())
+        result = LinkUnderItsName(copy, kept, folder, fs, copySide, record);
+    else if (!folder.LinkAside(kept, link.made, error))
         return Kept(link.NotDone(error.text));
-    PairRemovalResult result = TakeThePlace(copy, folder, fs, copySide, record, link);
+    else if (auto changed = KeptChangedBesideTheLink(kept, compared, keptSide))
+        return Kept(link.Dropped(folder, link.NotDone(*changed)));
+    else
+        result = TakeThePlace(copy, folder, fs, copySide, record, link);
     if (result.removed)
         result.keptStampNow = KeptStampAfterLink(kept);
     return result;
@@ -337,7 +385,7 @@ PairRemovalResult TrashInPlace(ReadOnlyFile& copy, const FolderHandle& folder, F
     if (auto failed = SetAsideChecked(copy, folder, fs, copySide, aside))
         return std::move(*failed);
     if (record && !record())
-        return Kept(PutBack(folder, aside, copySide,
+        return Kept(PutBack(folder, aside, copy, copySide,
                             "not trashed: its move to the trash could not be recorded"),
                     true);
     SystemError error;
@@ -346,7 +394,7 @@ PairRemovalResult TrashInPlace(ReadOnlyFile& copy, const FolderHandle& folder, F
     else if (trash.Take(folder, aside, copy, std::string(copySide.path), error))
         return {true, {}, false};
     SystemError back;
-    if (folder.PutBack(aside, copySide.name, back))
+    if (folder.Restore(aside, copySide.name, copy, back))
         return Kept("not trashed: " + error.text);
     return Kept("not trashed: " + error.text + "; it is left as " + aside + " (" + back.text + ")",
                 true);
@@ -405,7 +453,7 @@ PairRemovalResult RemoveCopyUnderLock(const ListedDuplicate& listed, FileSystem&
     if (auto reason = DifferUnderLock(copy, kept, fs, copySide, keptSide))
         return Kept(std::move(*reason));
     if (action == RemovalAction::HardLink)
-        return LinkInPlace(copy, kept, *copyFolder, fs, copySide, record);
+        return LinkInPlace(copy, kept, *copyFolder, fs, copySide, keptSide, record);
     if (action == RemovalAction::Reflink)
         return CloneInPlace(copy, kept, *copyFolder, fs, copySide, keptSide, record);
     if (trash)

@@ -84,10 +84,10 @@ class FolderHandle {
     // and nothing else can go in its place. `held` is the file as the caller
     // opened it (OpenToRemove) and checked it.
     //
-    // SetAside takes the name out of use: here the file moves to a private
-    // name in this folder (`aside`), and what moved must be `held`;
-    // otherwise it goes back. On Windows `held` already keeps the name from
-    // being renamed or replaced, and `aside` is the name itself.
+    // SetAside takes the name out of use: the file moves to a private name
+    // in this folder (`aside`), and what moved must be `held`; otherwise it
+    // goes back. On Windows the move is made through `held` itself, which
+    // keeps anyone else from renaming or replacing it meanwhile.
     enum class Aside {
         Done,     // under `aside`, and it is `held`
         Failed,   // the system refused; nothing moved
@@ -100,9 +100,12 @@ class FolderHandle {
     // Removes what SetAside set aside, once more checked to be `held`.
     bool RemoveSetAside(const std::string& aside, const ReadOnlyFile& held,
                         SystemError& error) const;
-    // Undoes SetAside; false, and the file stays under `aside`, when its
-    // name was taken meanwhile. Also gives a file made here (LinkAside,
-    // CloneAside) the name it is made for, never replacing anything.
+    // Undoes SetAside of `held`; false, and the file stays under `aside`,
+    // when its name was taken meanwhile.
+    bool Restore(const std::string& aside, std::string_view name, const ReadOnlyFile& held,
+                 SystemError& error) const;
+    // Gives a file made here (LinkAside, CloneAside) the name it is made
+    // for, never replacing anything; false when that name is taken.
     bool PutBack(const std::string& aside, std::string_view name, SystemError& error) const;
 
     // What takes a copy's place is made before the copy goes, under a
@@ -112,6 +115,16 @@ class FolderHandle {
     // checks that `made` leads to it. Refused across file systems and where
     // the system has no links.
     bool LinkAside(const ReadOnlyFile& target, std::string& made, SystemError& error) const;
+    // Whether LinkAside is how a link takes a copy's place here. On Windows
+    // no name of a file held open without sharing its deletion (the kept
+    // file, locked) can be renamed or removed, so a link made aside could
+    // never take the copy's name: there LinkAt makes it under that name
+    // once the copy is set aside.
+    static bool LinksMadeAside();
+    // A new link to `target` (the very file held open) under `name`, never
+    // replacing anything, checked to lead to it. Refused across file
+    // systems and where the system has no links.
+    bool LinkAt(const ReadOnlyFile& target, std::string_view name, SystemError& error) const;
     // CloneAside makes a new file of `source`'s bytes, its blocks shared
     // with `source` (the very file held open), and gives it `like`'s owner,
     // group, permissions and access and modification times; `clone` is

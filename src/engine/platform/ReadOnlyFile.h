@@ -86,6 +86,7 @@ class ReadOnlyFile {
 
   private:
     friend class FolderHandle;
+    friend class Trash;
 
     // Records the error, tells the failure report unless it is a stop, and
     // gives the -1 of a failed read.

@@ -18,15 +18,18 @@ class Trash {
     // The trash for the files of `folder`: the one in the user's data
     // folder when it lies on the same file system; otherwise the top folder
     // of that file system's .Trash/UID (only a real folder with the sticky
-    // bit, not a link) or .Trash-UID (made for the user alone). Nothing,
-    // with the reason, where there is none to use.
+    // bit, not a link) or .Trash-UID (made for the user alone). On Windows
+    // the Recycle Bin, where the system's file operation can recycle (not
+    // under Wine). Nothing, with the reason, where there is none to use.
     static std::optional<Trash> For(const FolderHandle& folder, SystemError& error);
 
     // Moves the file set aside under `aside` in `folder` (checked to be
     // `held`) into the trash, as the file `originalPath` removed now: its
     // info file is made first, never over another one, then the file moves
     // in, never over another one and never by copying. False, with nothing
-    // moved and no info file left, when it cannot.
+    // moved and no info file left, when it cannot. On Windows the Recycle
+    // Bin takes it through the shell, which must open it for deletion:
+    // `held` lets go of it for that, and holds it again when it stays.
     bool Take(const FolderHandle& folder, const std::string& aside, const ReadOnlyFile& held,
               const std::string& originalPath, SystemError& error) const;
 

@@ -391,6 +391,33 @@ bool FolderHandle::LinkAside(const ReadOnlyFile& target, std::string& made,
     return false;
 }
 
+// A link made aside can be renamed here whoever holds its file open.
+bool FolderHandle::LinksMadeAside() {
+    return true;
+}
+
+bool FolderHandle::LinkAt(const ReadOnlyFile& target, std::string_view name,
+                          SystemError& error) const {
+    if (!IsPlainName(name)) {
+        error = RefusedName(name);
+        return false;
+    }
+    const std::string source = "/proc/self/fd/" + std::to_string(target.m_native->fd.Get());
+    const std::string plain(name);
+    if (linkat(AT_FDCWD, source.c_str(), m_native->fd.Get(), plain.c_str(), AT_SYMLINK_FOLLOW) !=
+        0) {
+        const int code = errno;
+        error = SystemErrorOf(code);
+        if (code == EXDEV)
+            error.kind = SystemError::Kind::Unsupported;
+        return false;
+    }
+    if (IsHeldFile(m_native->fd.Get(), plain.c_str(), target.Stamp()))
+        return true;
+    error = {SystemError::Kind::Replaced, "the new link " + plain + " leads to another file"};
+    return false;
+}
+
 namespace {
 
 // Why the system would not clone: where it cannot share blocks between the
@@ -495,6 +522,11 @@ bool FolderHandle::CloneAside(const ReadOnlyFile& source, const ReadOnlyFile& li
     if (!RemoveMade(made, clone, left))
         error.text += "; the clone is left as " + made + " (" + left.text + ")";
     return false;
+}
+
+bool FolderHandle::Restore(const std::string& aside, std::string_view name, const ReadOnlyFile&,
+                           SystemError& error) const {
+    return PutBack(aside, name, error);
 }
 
 bool FolderHandle::PutBack(const std::string& aside, std::string_view name,

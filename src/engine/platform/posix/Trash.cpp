@@ -8,7 +8,11 @@
 
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -178,6 +182,78 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The line that makes an info file ours. File managers read only the
+// first line and the Path and DeletionDate keys, and ignore the others, as
+// the trash's layout asks of them; X- is how desktop files name a key of a
+// program's own. A name of our own form would show in the trash's view.
+constexpr std::string_view kOursLine = "X-Dupsweep-Trashed=true\n";
+constexpr std::string_view kInfoEnd = ".trashinfo";
+
+// Whether the open info file is one of ours: its first line that of every
+// info file, and our key among its lines.
+bool IsOurs(int file) {
+    std::string text(16 * 1024, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t read =
+            pread(file, text.data() + got, text.size() - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    text.resize(got);
+    return text.starts_with("[Trash Info]\n") &&
+           text.find("\n" + std::string(kOursLine)) != std::string::npos;
+}
+
+// Info files of ours whose file never reached files/ (a run ended between
+// the two): each is locked while its run moves the file in, so one that
+// can be locked, is ours and has no file is left over, and goes. Anyone
+// else's is never touched.
+void DropOrphanedInfo(int files, int info) {
+    OwnedFd listing = OpenFd(info, ".", kFolderFlags);
+    DIR* dir = listing.IsOpen() ? fdopendir(listing.Get()) : nullptr;
+    if (!dir)
+        return;
+    listing.Release();
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() > kInfoEnd.size() && name.ends_with(kInfoEnd))
+            names.emplace_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        OwnedFd file = OpenFd(info, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        struct stat opened {};
+        if (!file.IsOpen() || fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            flock(file.Get(), LOCK_EX | LOCK_NB) != 0 || !IsOurs(file.Get()))
+            continue;
+        const std::string base = name.substr(0, name.size() - kInfoEnd.size());
+        struct stat st {};
+        if (fstatat(files, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+            continue;
+        // Still the file looked at, not one put in its place meanwhile.
+        if (fstatat(info, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_dev == opened.st_dev && st.st_ino == opened.st_ino)
+            unlinkat(info, name.c_str(), 0);
+    }
+}
+
+// Once in a run for each trash it uses, before the first file goes in.
+void DropOrphanedInfoOnce(int files, int info) {
+    static std::mutex guard;
+    static std::set<std::pair<dev_t, ino_t>> done;
+    struct stat st {};
+    if (fstat(info, &st) != 0)
+        return;
+    const std::lock_guard lock(guard);
+    if (done.insert({st.st_dev, st.st_ino}).second)
+        DropOrphanedInfo(files, info);
+}
+
 } // namespace
 
 std::optional<Trash> Trash::For(const FolderHandle& folder, SystemError& error) {
@@ -195,6 +271,7 @@ std::optional<Trash> Trash::For(const FolderHandle& folder, SystemError& error) 
     }
     if (!inside)
         return std::nullopt;
+    DropOrphanedInfoOnce(inside->first.Get(), inside->second.Get());
     auto files = std::make_unique<FolderHandle::Native>(
         FolderHandle::Native{std::move(inside->first), true});
     auto info = std::make_unique<FolderHandle::Native>(
@@ -209,8 +286,8 @@ bool Trash::Take(const FolderHandle& folder, const std::string& aside, const Rea
     const int info = m_info.m_native->fd.Get();
     const std::string absolute = AbsolutePath(originalPath);
     const std::string base = absolute.substr(absolute.rfind('/') + 1);
-    const std::string record =
-        "[Trash Info]\nPath=" + TrashInfoPath(absolute) + "\nDeletionDate=" + LocalTimeNow() + "\n";
+    const std::string record = "[Trash Info]\nPath=" + TrashInfoPath(absolute) +
+                               "\nDeletionDate=" + LocalTimeNow() + "\n" + std::string(kOursLine);
     for (int tries = 1; tries <= 100; ++tries) {
         const std::string name = tries == 1 ? base : base + "." + std::to_string(tries);
         const std::string infoName = name + ".trashinfo";
@@ -223,6 +300,12 @@ bool Trash::Take(const FolderHandle& folder, const std::string& aside, const Rea
             return false;
         }
         const auto dropInfo = [&] { unlinkat(info, infoName.c_str(), 0); };
+        // Held until the file is in: a run starting meanwhile sees it in use.
+        if (flock(infoFile.Get(), LOCK_EX) != 0) {
+            error = SystemErrorOf(errno);
+            dropInfo();
+            return false;
+        }
         if (!WriteAll(infoFile.Get(), record) || fsync(infoFile.Get()) != 0) {
             error = SystemErrorOf(errno);
             dropInfo();

@@ -8,6 +8,9 @@
 #include "platform/win32/Native.h"
 #include "platform/win32/WideText.h"
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
 #include <windows.h>
 #include <winternl.h>
 
@@ -84,6 +87,44 @@ bool MarkForDeletion(const OwnedHandle& file, SystemError& error) {
     FILE_DISPOSITION_INFO classic{};
     classic.DeleteFile = TRUE;
     if (!SetFileInformationByHandle(file.Get(), FileDispositionInfo, &classic, sizeof classic)) {
+        error = Win32ErrorOf(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+// A name nobody else uses, of a fixed length whatever the file's own name:
+// a start of the clock and the process for each thread, counted on from there.
+std::string PrivateName() {
+    thread_local std::uint64_t next = [] {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        return static_cast<std::uint64_t>(now.QuadPart) * 0x9E3779B97F4A7C15ull ^
+               (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ GetCurrentThreadId();
+    }();
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(next++));
+    return std::string(kAsidePrefix) + hex;
+}
+
+// Renames the open file to `name` in the folder `root`, never over another
+// file: through the handle, so it is this file that moves whatever its name
+// leads to meanwhile. The name goes relative to the folder's handle, not
+// as a path, which the Win32 call would resolve against the current folder.
+bool RenameHeld(const OwnedHandle& file, const OwnedHandle& root, std::string_view name,
+                SystemError& error) {
+    const std::wstring wide = WideFromUtf8(name);
+    std::vector<char> space(sizeof(FILE_RENAME_INFORMATION) + wide.size() * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(space.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = root.Get();
+    rename->FileNameLength = static_cast<ULONG>(wide.size() * sizeof(wchar_t));
+    std::memcpy(rename->FileName, wide.data(), rename->FileNameLength);
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result = NtSetInformationFile(
+        file.Get(), &status, rename, static_cast<ULONG>(space.size()), FileRenameInformation);
+    if (result < 0) {
+        SetLastError(RtlNtStatusToDosError(result)); // a name taken: ERROR_ALREADY_EXISTS
         error = Win32ErrorOf(GetLastError());
         return false;
     }
@@ -213,8 +254,8 @@ std::optional<FileStamp> FolderHandle::LookupFile(std::string_view name, SystemE
 }
 
 // The held handle was opened in this folder with the right to delete and
-// shares neither writing nor deleting: nobody can rename the file, replace
-// its name or remove it while it is held, so its name is its place aside.
+// shares neither writing nor deleting: nobody else can rename the file,
+// replace its name or remove it while it is held, and it moves through it.
 FolderHandle::Aside FolderHandle::SetAside(std::string_view name, const ReadOnlyFile& held,
                                            std::string& aside, SystemError& error) const {
     error = {};
@@ -227,8 +268,18 @@ FolderHandle::Aside FolderHandle::SetAside(std::string_view name, const ReadOnly
         error = {SystemError::Kind::Replaced, "another file took its name at the last moment"};
         return Aside::NotHeld;
     }
-    aside = std::string(name);
-    return Aside::Done;
+    for (int tries = 0;; ++tries) {
+        aside = PrivateName();
+        if (RenameHeld(held.m_native->handle, m_native->handle, aside, error))
+            break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS || tries == 3)
+            return Aside::Failed;
+    }
+    const auto moved = LookupFile(aside, &error);
+    if (moved && moved->SameFile(held.Stamp()))
+        return Aside::Done;
+    error = {SystemError::Kind::Replaced, "the file set aside as " + aside + " is another now"};
+    return Aside::Stranded;
 }
 
 bool FolderHandle::RemoveSetAside(const std::string&, const ReadOnlyFile& held,
@@ -236,13 +287,75 @@ bool FolderHandle::RemoveSetAside(const std::string&, const ReadOnlyFile& held,
     return MarkForDeletion(held.m_native->handle, error);
 }
 
-bool FolderHandle::PutBack(const std::string&, std::string_view, SystemError&) const {
-    return true;
+bool FolderHandle::Restore(const std::string&, std::string_view name, const ReadOnlyFile& held,
+                           SystemError& error) const {
+    if (!IsPlainName(name)) {
+        error = RefusedName(name);
+        return false;
+    }
+    return RenameHeld(held.m_native->handle, m_native->handle, name, error);
 }
 
-// Not yet on Windows: the copy is kept with this reason.
+// A file made here is held by nobody: it moves by its name, never over another.
+bool FolderHandle::PutBack(const std::string& aside, std::string_view name,
+                           SystemError& error) const {
+    if (!IsPlainName(aside) || !IsPlainName(name)) {
+        error = RefusedName(IsPlainName(name) ? aside : name);
+        return false;
+    }
+    if (MoveFileExW(JoinedPath(m_native->path, aside).c_str(),
+                    JoinedPath(m_native->path, name).c_str(), 0))
+        return true;
+    error = Win32ErrorOf(GetLastError());
+    return false;
+}
+
+bool FolderHandle::LinksMadeAside() {
+    return false;
+}
+
 bool FolderHandle::LinkAside(const ReadOnlyFile&, std::string&, SystemError& error) const {
-    error = {SystemError::Kind::Unsupported, "not made on Windows yet"};
+    error = {SystemError::Kind::Unsupported, "a link is made under the copy's own name here"};
+    return false;
+}
+
+// The target is held open without sharing its deletion, so its name still
+// leads to it; the new link is checked to be it all the same.
+bool FolderHandle::LinkAt(const ReadOnlyFile& target, std::string_view name,
+                          SystemError& error) const {
+    if (!IsPlainName(name)) {
+        error = RefusedName(name);
+        return false;
+    }
+    std::wstring targetPath(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(target.m_native->handle.Get(), targetPath.data(),
+                                      static_cast<DWORD>(targetPath.size()), VOLUME_NAME_DOS);
+        if (length == 0) {
+            error = Win32ErrorOf(GetLastError());
+            return false;
+        }
+        if (length < targetPath.size()) {
+            targetPath.resize(length);
+            break;
+        }
+        targetPath.resize(length);
+    }
+    // No replacing: an existing name fails the call.
+    if (!CreateHardLinkW(JoinedPath(m_native->path, name).c_str(), targetPath.c_str(), nullptr)) {
+        const DWORD code = GetLastError();
+        error = Win32ErrorOf(code);
+        if (code == ERROR_NOT_SAME_DEVICE || code == ERROR_INVALID_FUNCTION ||
+            code == ERROR_NOT_SUPPORTED)
+            error.kind = SystemError::Kind::Unsupported;
+        return false;
+    }
+    const auto made = LookupFile(name, &error);
+    if (made && made->SameFile(target.Stamp()))
+        return true;
+    error = {SystemError::Kind::Replaced,
+             "the new link " + std::string(name) + " leads to another file"};
     return false;
 }
 
@@ -253,9 +366,23 @@ bool FolderHandle::CloneAside(const ReadOnlyFile&, const ReadOnlyFile&, std::str
     return false;
 }
 
-bool FolderHandle::RemoveMade(const std::string&, const FileStamp&, SystemError& error) const {
-    error = {SystemError::Kind::Unsupported, "not made on Windows yet"};
-    return false;
+bool FolderHandle::RemoveMade(const std::string& made, const FileStamp& file,
+                              SystemError& error) const {
+    if (!IsPlainName(made)) {
+        error = RefusedName(made);
+        return false;
+    }
+    const OwnedHandle handle =
+        OpenInFolder(m_native->handle, made, DELETE | FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, error);
+    FileInfo info;
+    if (!handle.IsOpen() || !ReadFileInfo(handle, m_id.device, info, error))
+        return false;
+    if (!info.stamp.SameFile(file)) {
+        error = {SystemError::Kind::Replaced, "the file made as " + made + " is another now"};
+        return false;
+    }
+    return MarkForDeletion(handle, error);
 }
 
 } // namespace dupsweep

@@ -6,6 +6,8 @@
 #include "platform/win32/WideText.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 #include <windows.h>
 
 namespace dupsweep {
@@ -128,11 +130,84 @@ void ReadOnlyFile::AdviseWillNeed(std::size_t) {}
 
 void ReadOnlyFile::AdviseSequential() {}
 
-// Windows keeps who may do what in each file's own security descriptor,
-// which a link shares: not compared yet, and links are not made yet.
-bool ReadOnlyFile::SameAccessAs(const ReadOnlyFile&, SystemError& error) const {
-    error = {SystemError::Kind::Unsupported, "not compared on Windows yet"};
-    return false;
+namespace {
+
+// The attributes that decide who may do what with the file, or see it: a
+// link shares them with every other name of its file.
+constexpr DWORD kAccessAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// The file's owner, group and access list, as the system keeps them.
+bool SecurityOf(HANDLE file, std::vector<char>& descriptor, SystemError& error) {
+    constexpr SECURITY_INFORMATION wanted =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD needed = 0;
+    descriptor.resize(512);
+    while (!GetKernelObjectSecurity(file, wanted, descriptor.data(),
+                                    static_cast<DWORD>(descriptor.size()), &needed)) {
+        const DWORD code = GetLastError();
+        if (code != ERROR_INSUFFICIENT_BUFFER || needed <= descriptor.size()) {
+            error = Win32ErrorOf(code);
+            return false;
+        }
+        descriptor.resize(needed);
+    }
+    return true;
+}
+
+bool SameSid(PSID mine, PSID theirs) {
+    return (!mine && !theirs) || (mine && theirs && EqualSid(mine, theirs));
+}
+
+bool SameAcl(const ACL* mine, const ACL* theirs) {
+    if (!mine || !theirs)
+        return mine == theirs;
+    return mine->AclSize == theirs->AclSize && mine->AceCount == theirs->AceCount &&
+           std::memcmp(mine, theirs, mine->AclSize) == 0;
+}
+
+// Owner, group and access list compared entry by entry, as their order in
+// the list is what the system reads; a difference in form alone keeps a
+// copy, never a link that changes access.
+bool SameSecurity(std::vector<char>& mine, std::vector<char>& theirs) {
+    PSID ownerA = nullptr, ownerB = nullptr, groupA = nullptr, groupB = nullptr;
+    PACL aclA = nullptr, aclB = nullptr;
+    BOOL defaulted = FALSE, presentA = FALSE, presentB = FALSE;
+    auto* a = static_cast<PSECURITY_DESCRIPTOR>(mine.data());
+    auto* b = static_cast<PSECURITY_DESCRIPTOR>(theirs.data());
+    if (!GetSecurityDescriptorOwner(a, &ownerA, &defaulted) ||
+        !GetSecurityDescriptorOwner(b, &ownerB, &defaulted) ||
+        !GetSecurityDescriptorGroup(a, &groupA, &defaulted) ||
+        !GetSecurityDescriptorGroup(b, &groupB, &defaulted) ||
+        !GetSecurityDescriptorDacl(a, &presentA, &aclA, &defaulted) ||
+        !GetSecurityDescriptorDacl(b, &presentB, &aclB, &defaulted))
+        return false;
+    return SameSid(ownerA, ownerB) && SameSid(groupA, groupB) && presentA == presentB &&
+           SameAcl(presentA ? aclA : nullptr, presentB ? aclB : nullptr);
+}
+
+} // namespace
+
+// Windows keeps who may do what in each file's own security descriptor and
+// attributes, which a link shares: both must be the same.
+bool ReadOnlyFile::SameAccessAs(const ReadOnlyFile& other, SystemError& error) const {
+    error = {};
+    FILE_BASIC_INFO mine{};
+    FILE_BASIC_INFO theirs{};
+    if (!GetFileInformationByHandleEx(m_native->handle.Get(), FileBasicInfo, &mine, sizeof mine) ||
+        !GetFileInformationByHandleEx(other.m_native->handle.Get(), FileBasicInfo, &theirs,
+                                      sizeof theirs)) {
+        error = Win32ErrorOf(GetLastError());
+        return false;
+    }
+    if ((mine.FileAttributes & kAccessAttributes) != (theirs.FileAttributes & kAccessAttributes))
+        return false;
+    std::vector<char> mySecurity;
+    std::vector<char> theirSecurity;
+    if (!SecurityOf(m_native->handle.Get(), mySecurity, error) ||
+        !SecurityOf(other.m_native->handle.Get(), theirSecurity, error))
+        return false;
+    return SameSecurity(mySecurity, theirSecurity);
 }
 
 } // namespace dupsweep
