@@ -220,10 +220,10 @@ TEST(FolderHandles, ReachTheFoldersARecordNamesAndNoOther) {
     const std::vector<FolderRecord> records = {
         {root + "/", static_cast<std::uint32_t>(root.size()), FolderRecord::kNoParent,
          idOf(root + "/")},
-        {root + "/d/", static_cast<std::uint32_t>(root.size()), 0, idOf(root + "/d/")},
-        {root + "/d/sub/", static_cast<std::uint32_t>(root.size()), 1, idOf(root + "/d/sub/")},
-        {root + "/d/dirlink/", static_cast<std::uint32_t>(root.size()), 1, {}},
-        {root + "/d/sub/", static_cast<std::uint32_t>(root.size()), 1, idOf(root + "/d/")},
+        {"d/", 0, 0, idOf(root + "/d/"), 1},
+        {"sub/", 0, 1, idOf(root + "/d/sub/"), 2},
+        {"dirlink/", 0, 1, {}, 2},
+        {"sub/", 0, 1, idOf(root + "/d/"), 2},
     };
     FolderHandles handles(records, 64);
     SystemError error;
@@ -245,7 +245,7 @@ TEST(FolderHandles, TryAgainAfterRunningOutOfDescriptors) {
     const auto rootLength = static_cast<std::uint32_t>(tree.Root().size());
     const std::vector<FolderRecord> records = {
         {tree.Root() + "/", rootLength, FolderRecord::kNoParent, {}},
-        {tree.Root() + "/d/", rootLength, 0, {}},
+        {"d/", 0, 0, {}, 1},
     };
     FolderHandles handles(records, std::size_t{1} << 40); // nothing held: each Get opens
     rlimit saved{};

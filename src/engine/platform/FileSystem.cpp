@@ -4,6 +4,8 @@
 
 #include "platform/DeviceKind.h"
 
+#include <algorithm>
+
 namespace dupsweep {
 
 bool FileSystem::OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file) {
@@ -23,6 +25,53 @@ std::optional<SystemError> FileSystem::BeforeRemovalStep(RemovalStep, std::strin
 // seconds at most, unless a file is huge and cold.
 std::chrono::milliseconds FileSystem::LockPatience() {
     return std::chrono::seconds(30);
+}
+
+FolderPlace PlaceOf(const std::vector<FolderRecord>& records, std::uint32_t number) {
+    FolderPlace place;
+    place.id = records[number].id;
+    place.records = &records;
+    place.number = number;
+    return place;
+}
+
+std::size_t FolderTextLength(const std::vector<FolderRecord>& records, std::uint32_t number) {
+    std::size_t length = 0;
+    for (std::uint32_t folder = number;; folder = records[folder].parent) {
+        length += records[folder].part.size();
+        if (records[folder].parent == FolderRecord::kNoParent)
+            return length;
+    }
+}
+
+std::uint32_t RootLengthOf(const std::vector<FolderRecord>& records, std::uint32_t number) {
+    std::uint32_t folder = number;
+    while (records[folder].parent != FolderRecord::kNoParent)
+        folder = records[folder].parent;
+    return records[folder].rootLength;
+}
+
+// Filled from its end, walking up the chain: no list of the chain is made.
+void AppendFolderText(const std::vector<FolderRecord>& records, std::uint32_t number,
+                      std::string& out, bool belowOnly) {
+    const std::size_t start = out.size();
+    std::size_t end = start + FolderTextLength(records, number);
+    out.resize(end);
+    for (std::uint32_t folder = number;; folder = records[folder].parent) {
+        const FolderRecord& record = records[folder];
+        end -= record.part.size();
+        record.part.copy(out.data() + end, record.part.size());
+        if (record.parent == FolderRecord::kNoParent)
+            break;
+    }
+    if (belowOnly)
+        out.erase(start, std::min<std::size_t>(RootLengthOf(records, number), out.size() - start));
+}
+
+std::string FolderText(const std::vector<FolderRecord>& records, std::uint32_t number) {
+    std::string text;
+    AppendFolderText(records, number, text);
+    return text;
 }
 
 FolderListing FolderWalker::List(const FolderPlace& folder, std::string_view mask, Wanted wanted) {
