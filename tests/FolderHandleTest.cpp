@@ -362,6 +362,55 @@ TEST(FolderWalkers, AGivenFolderSwappedDuringTheWalkLeadsNowhere) {
     }
 }
 
+// A folder named by its record is the folder its text names, whichever
+// way the places before it came: records of one walk, of another, or texts.
+TEST(FolderWalkers, ReachARecordedFolderAsItsText) {
+    TempTree tree;
+    tree.Write("g/a/b/in-b", "1");
+    tree.Write("g/c/in-c", "2");
+    tree.Write("h/a/in-ha", "3");
+    const std::string g = tree.Path("g");
+    const std::string h = tree.Path("h");
+    const auto length = [](const std::string& text) {
+        return static_cast<std::uint32_t>(text.size());
+    };
+    constexpr auto kNone = FolderRecord::kNoParent;
+    // Two walks of g (as for two masks) in one table, one of h in another.
+    const std::vector<FolderRecord> first = {{g + "/", length(g), kNone, {}, 0},
+                                             {"a/", 0, 0, {}, 1},
+                                             {"b/", 0, 1, {}, 2},
+                                             {"c/", 0, 0, {}, 1},
+                                             {g + "/", length(g), kNone, {}, 0},
+                                             {"a/", 0, 4, {}, 1},
+                                             {"b/", 0, 5, {}, 2},
+                                             {"gone/", 0, 5, {}, 2}};
+    const std::vector<FolderRecord> second = {{h + "/", length(h), kNone, {}, 0},
+                                              {"a/", 0, 0, {}, 1}};
+    const std::string bText = g + "/a/b/";
+    const struct {
+        FolderPlace place;
+        const char* file; // the one file listed there; none when it cannot be reached
+    } steps[] = {
+        {PlaceOf(first, 2), "in-b"},  {PlaceOf(first, 3), "in-c"},   {Place(bText, g), "in-b"},
+        {PlaceOf(first, 2), "in-b"},  {PlaceOf(second, 1), "in-ha"}, {PlaceOf(first, 6), "in-b"},
+        {PlaceOf(first, 7), nullptr}, {PlaceOf(first, 3), "in-c"},   {PlaceOf(second, 0), nullptr},
+        {PlaceOf(first, 1), nullptr},
+    };
+    for (const WalkerCase& walkerCase : kWalkers) {
+        SCOPED_TRACE(walkerCase.name);
+        const auto walker = walkerCase.make();
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            const FolderListing listing = walker->List(steps[i].place, "*.*", {});
+            if (!steps[i].file) {
+                EXPECT_TRUE(listing.entries.empty()) << i;
+                continue;
+            }
+            ASSERT_EQ(listing.entries.size(), 1u) << i << " " << listing.error.text;
+            EXPECT_EQ(listing.entries[0].name, steps[i].file) << i;
+        }
+    }
+}
+
 // Past its bound, or with descriptors short, a chain walker closes the
 // shallowest folders it holds and opens again only what it needs of the
 // chain: every folder of a tree far deeper than the bound is still listed,
