@@ -52,3 +52,20 @@ TEST(OrderPaths, AGivenFolderIsItsRealPathAndTheNamesBelowItStay) {
     EXPECT_EQ(asked,
               (std::map<std::string, int>{{"T", 1}, {"/srv/./T/", 1}, {"/", 1}, {"gone", 1}}));
 }
+
+// However deep a folder lies, its path is made from its chain whole.
+TEST(OrderPaths, AFolderDeeperThanMostTakesItsWholeChain) {
+    for (const std::uint32_t depth : {1u, 31u, 32u, 33u, 200u}) {
+        std::vector<FolderRecord> folders = {{"T/", 1, kNoParent, {1, 10}}};
+        std::string below;
+        for (std::uint32_t level = 1; level <= depth; ++level) {
+            const std::string name = "d" + std::to_string(level);
+            folders.push_back({name + "/", 0, level - 1, {1, 10 + level}, level});
+            below += "/" + name;
+        }
+        const OrderPaths paths(
+            folders, [](const std::string&, const FolderId&) { return std::string("/srv/T"); });
+        EXPECT_EQ(paths.Path(depth, "a"), "/srv/T" + below + "/a") << depth;
+        EXPECT_EQ(FolderText(folders, depth), "T" + below + "/") << depth;
+    }
+}

@@ -41,7 +41,7 @@ OrderPaths::OrderPaths(const std::vector<FolderRecord>& folders, const ResolveFn
 std::string OrderPaths::Path(std::uint32_t folder, std::string_view name) const {
     const std::string& root = m_roots[m_rootOf[folder]];
     std::string path = root;
-    AppendFolderText(m_folders, folder, path, true);
+    AppendFolderText(m_folders, folder, path, true, name.size());
     path.append(name);
     return path;
 }

@@ -25,8 +25,9 @@ std::uint32_t PathTable::AddFolder(FolderRecord folder) {
 
 std::string PathTable::Path(std::uint32_t number) const {
     std::string path;
-    AppendFolderText(m_folders, m_folderOf[number], path);
-    path.append(Name(number));
+    const std::string_view name = Name(number);
+    AppendFolderText(m_folders, m_folderOf[number], path, false, name.size());
+    path.append(name);
     return path;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/DeviceKind.h"
 
 #include <algorithm>
+#include <array>
 
 namespace dupsweep {
 
@@ -51,21 +52,45 @@ std::uint32_t RootLengthOf(const std::vector<FolderRecord>& records, std::uint32
     return records[folder].rootLength;
 }
 
-// Filled from its end, walking up the chain: no list of the chain is made.
 void AppendFolderText(const std::vector<FolderRecord>& records, std::uint32_t number,
-                      std::string& out, bool belowOnly) {
-    const std::size_t start = out.size();
-    std::size_t end = start + FolderTextLength(records, number);
-    out.resize(end);
-    for (std::uint32_t folder = number;; folder = records[folder].parent) {
-        const FolderRecord& record = records[folder];
-        end -= record.part.size();
-        record.part.copy(out.data() + end, record.part.size());
-        if (record.parent == FolderRecord::kNoParent)
+                      std::string& out, bool belowOnly, std::size_t room) {
+    // The chain up to the given folder, kept on the thread's stack for the
+    // depths most trees have, so that it is walked once.
+    constexpr std::size_t kNear = 32;
+    std::array<const FolderRecord*, kNear> near;
+    std::size_t count = 0;
+    std::size_t length = 0;
+    const FolderRecord* record = &records[number];
+    for (;; record = &records[record->parent]) {
+        if (count < kNear)
+            near[count] = record;
+        ++count;
+        length += record->part.size();
+        if (record->parent == FolderRecord::kNoParent)
             break;
     }
-    if (belowOnly)
-        out.erase(start, std::min<std::size_t>(RootLengthOf(records, number), out.size() - start));
+    const std::size_t skip =
+        belowOnly ? std::min<std::size_t>(record->rootLength, record->part.size()) : 0;
+    length -= skip;
+    out.reserve(out.size() + length + room);
+    if (count <= kNear) {
+        out.append(near[count - 1]->part, skip);
+        for (std::size_t level = count - 1; level-- > 0;)
+            out.append(near[level]->part);
+        return;
+    }
+    // Deeper: filled from its end, walking up the chain again.
+    std::size_t end = out.size() + length;
+    out.resize(end);
+    for (record = &records[number];; record = &records[record->parent]) {
+        if (record->parent == FolderRecord::kNoParent) {
+            record->part.copy(out.data() + end - (record->part.size() - skip),
+                              record->part.size() - skip, skip);
+            break;
+        }
+        end -= record->part.size();
+        record->part.copy(out.data() + end, record->part.size());
+    }
 }
 
 std::string FolderText(const std::vector<FolderRecord>& records, std::uint32_t number) {

@@ -93,9 +93,9 @@ std::string FolderText(const std::vector<FolderRecord>& records, std::uint32_t n
 std::size_t FolderTextLength(const std::vector<FolderRecord>& records, std::uint32_t number);
 std::uint32_t RootLengthOf(const std::vector<FolderRecord>& records, std::uint32_t number);
 // Appends that text to `out`; without its given folder's text as written
-// when `belowOnly`.
+// when `belowOnly`. `room` more is reserved for what the caller appends.
 void AppendFolderText(const std::vector<FolderRecord>& records, std::uint32_t number,
-                      std::string& out, bool belowOnly = false);
+                      std::string& out, bool belowOnly = false, std::size_t room = 0);
 
 struct FolderListing {
     std::vector<DirEntry> entries;
