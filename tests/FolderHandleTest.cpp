@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -301,6 +302,15 @@ TEST(FolderHandles, TheOpenFileLimitIsRaisedByTheProgramNotByTheHandles) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(during.rlim_cur, 256u);
     EXPECT_GE(raised.rlim_cur, 8192u);
+    // And the table of descriptors is grown then, once, not as a deep
+    // chain of folders is opened under the walkers' threads.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t tableSize = 0;
+    while (std::getline(status, line))
+        if (line.rfind("FDSize:", 0) == 0)
+            tableSize = std::stoul(line.substr(7));
+    EXPECT_GE(tableSize, 8192u);
 }
 
 // A read that may not wait for the disk reads only what is in memory, and
