@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -240,10 +241,10 @@ TEST(FolderHandles, ReachTheFoldersARecordNamesAndNoOther) {
     const std::vector<FolderRecord> records = {
         {root + "/", static_cast<std::uint32_t>(root.size()), FolderRecord::kNoParent,
          idOf(root + "/")},
-        {root + "/d/", static_cast<std::uint32_t>(root.size()), 0, idOf(root + "/d/")},
-        {root + "/d/sub/", static_cast<std::uint32_t>(root.size()), 1, idOf(root + "/d/sub/")},
-        {root + "/d/dirlink/", static_cast<std::uint32_t>(root.size()), 1, {}},
-        {root + "/d/sub/", static_cast<std::uint32_t>(root.size()), 1, idOf(root + "/d/")},
+        {"d/", 0, 0, idOf(root + "/d/"), 1},
+        {"sub/", 0, 1, idOf(root + "/d/sub/"), 2},
+        {"dirlink/", 0, 1, {}, 2},
+        {"sub/", 0, 1, idOf(root + "/d/"), 2},
     };
     FolderHandles handles(records, 64);
     SystemError error;
@@ -265,7 +266,7 @@ TEST(FolderHandles, TryAgainAfterRunningOutOfDescriptors) {
     const auto rootLength = static_cast<std::uint32_t>(tree.Root().size());
     const std::vector<FolderRecord> records = {
         {tree.Root() + "/", rootLength, FolderRecord::kNoParent, {}},
-        {tree.Root() + "/d/", rootLength, 0, {}},
+        {"d/", 0, 0, {}, 1},
     };
     FolderHandles handles(records, std::size_t{1} << 40); // nothing held: each Get opens
     rlimit saved{};
@@ -321,6 +322,15 @@ TEST(FolderHandles, TheOpenFileLimitIsRaisedByTheProgramNotByTheHandles) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
     EXPECT_EQ(during.rlim_cur, 256u);
     EXPECT_GE(raised.rlim_cur, 8192u);
+    // And the table of descriptors is grown then, once, not as a deep
+    // chain of folders is opened under the walkers' threads.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t tableSize = 0;
+    while (std::getline(status, line))
+        if (line.rfind("FDSize:", 0) == 0)
+            tableSize = std::stoul(line.substr(7));
+    EXPECT_GE(tableSize, 8192u);
 }
 
 // A read that may not wait for the disk reads only what is in memory, and
@@ -378,6 +388,55 @@ TEST(FolderWalkers, AGivenFolderSwappedDuringTheWalkLeadsNowhere) {
             EXPECT_NE(entry.name, "evil");
         if (b.error) {
             EXPECT_EQ(b.error.kind, SystemError::Kind::Replaced);
+        }
+    }
+}
+
+// A folder named by its record is the folder its text names, whichever
+// way the places before it came: records of one walk, of another, or texts.
+TEST(FolderWalkers, ReachARecordedFolderAsItsText) {
+    TempTree tree;
+    tree.Write("g/a/b/in-b", "1");
+    tree.Write("g/c/in-c", "2");
+    tree.Write("h/a/in-ha", "3");
+    const std::string g = tree.Path("g");
+    const std::string h = tree.Path("h");
+    const auto length = [](const std::string& text) {
+        return static_cast<std::uint32_t>(text.size());
+    };
+    constexpr auto kNone = FolderRecord::kNoParent;
+    // Two walks of g (as for two masks) in one table, one of h in another.
+    const std::vector<FolderRecord> first = {{g + "/", length(g), kNone, {}, 0},
+                                             {"a/", 0, 0, {}, 1},
+                                             {"b/", 0, 1, {}, 2},
+                                             {"c/", 0, 0, {}, 1},
+                                             {g + "/", length(g), kNone, {}, 0},
+                                             {"a/", 0, 4, {}, 1},
+                                             {"b/", 0, 5, {}, 2},
+                                             {"gone/", 0, 5, {}, 2}};
+    const std::vector<FolderRecord> second = {{h + "/", length(h), kNone, {}, 0},
+                                              {"a/", 0, 0, {}, 1}};
+    const std::string bText = g + "/a/b/";
+    const struct {
+        FolderPlace place;
+        const char* file; // the one file listed there; none when it cannot be reached
+    } steps[] = {
+        {PlaceOf(first, 2), "in-b"},  {PlaceOf(first, 3), "in-c"},   {Place(bText, g), "in-b"},
+        {PlaceOf(first, 2), "in-b"},  {PlaceOf(second, 1), "in-ha"}, {PlaceOf(first, 6), "in-b"},
+        {PlaceOf(first, 7), nullptr}, {PlaceOf(first, 3), "in-c"},   {PlaceOf(second, 0), nullptr},
+        {PlaceOf(first, 1), nullptr},
+    };
+    for (const WalkerCase& walkerCase : kWalkers) {
+        SCOPED_TRACE(walkerCase.name);
+        const auto walker = walkerCase.make();
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            const FolderListing listing = walker->List(steps[i].place, "*.*", {});
+            if (!steps[i].file) {
+                EXPECT_TRUE(listing.entries.empty()) << i;
+                continue;
+            }
+            ASSERT_EQ(listing.entries.size(), 1u) << i << " " << listing.error.text;
+            EXPECT_EQ(listing.entries[0].name, steps[i].file) << i;
         }
     }
 }

@@ -61,15 +61,22 @@ class HookedFileSystem final : public FileSystem {
             : m_fs(fs), m_inner(PosixFileSystem::Instance().Walker()) {}
         FolderListing List(const FolderPlace& folder, std::string_view mask,
                            Wanted wanted) override {
-            m_fs.m_hook(Step::List, folder.text, {});
+            m_fs.m_hook(Step::List, TextOf(folder), {});
             return m_inner->List(folder, mask, wanted);
         }
         const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override {
-            m_fs.m_hook(Step::Reach, folder.text, {});
+            m_fs.m_hook(Step::Reach, TextOf(folder), {});
             return m_inner->Reach(folder, error);
         }
 
       private:
+        // A place named by its record alone is told to the hook by its text.
+        static std::string TextOf(const FolderPlace& folder) {
+            if (folder.text.empty() && folder.records)
+                return FolderText(*folder.records, folder.number);
+            return std::string(folder.text);
+        }
+
         HookedFileSystem& m_fs;
         std::unique_ptr<FolderWalker> m_inner;
     };

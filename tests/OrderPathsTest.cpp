@@ -17,15 +17,15 @@ constexpr auto kNoParent = FolderRecord::kNoParent;
 TEST(OrderPaths, AGivenFolderIsItsRealPathAndTheNamesBelowItStay) {
     const std::vector<FolderRecord> folders = {
         {"T/", 1, kNoParent, {1, 10}},         // 0
-        {"T/sub/", 1, 0, {1, 11}},             // 1
-        {"T/sub/deeper/", 1, 1, {1, 12}},      // 2
+        {"sub/", 0, 0, {1, 11}, 1},            // 1
+        {"deeper/", 0, 1, {1, 12}, 2},         // 2
         {"/srv/./T//", 9, kNoParent, {1, 10}}, // 3: the same folder spelled another way
         {"//", 1, kNoParent, {1, 2}},          // 4: the root folder
-        {"//etc/", 1, 4, {1, 3}},              // 5
+        {"etc/", 0, 4, {1, 3}, 1},             // 5
         {"gone/", 4, kNoParent, {1, 20}},      // 6: no longer the folder listed
         {"failed/", 6, kNoParent, {}},         // 7: never listed
         {"T/", 1, kNoParent, {1, 10}},         // 8: T again, for a second mask
-        {"T/sub/", 1, 8, {1, 11}},             // 9
+        {"sub/", 0, 8, {1, 11}, 1},            // 9
     };
     const std::map<std::string, std::string> real = {
         {"T", "/srv/T"}, {"/srv/./T/", "/srv/T"}, {"/", "/"}};
@@ -51,4 +51,21 @@ TEST(OrderPaths, AGivenFolderIsItsRealPathAndTheNamesBelowItStay) {
     // Once a given text, and never one whose folder was not listed.
     EXPECT_EQ(asked,
               (std::map<std::string, int>{{"T", 1}, {"/srv/./T/", 1}, {"/", 1}, {"gone", 1}}));
+}
+
+// However deep a folder lies, its path is made from its chain whole.
+TEST(OrderPaths, AFolderDeeperThanMostTakesItsWholeChain) {
+    for (const std::uint32_t depth : {1u, 31u, 32u, 33u, 200u}) {
+        std::vector<FolderRecord> folders = {{"T/", 1, kNoParent, {1, 10}}};
+        std::string below;
+        for (std::uint32_t level = 1; level <= depth; ++level) {
+            const std::string name = "d" + std::to_string(level);
+            folders.push_back({name + "/", 0, level - 1, {1, 10 + level}, level});
+            below += "/" + name;
+        }
+        const OrderPaths paths(
+            folders, [](const std::string&, const FolderId&) { return std::string("/srv/T"); });
+        EXPECT_EQ(paths.Path(depth, "a"), "/srv/T" + below + "/a") << depth;
+        EXPECT_EQ(FolderText(folders, depth), "T" + below + "/") << depth;
+    }
 }

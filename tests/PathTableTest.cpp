@@ -8,7 +8,7 @@ using namespace dupsweep;
 TEST(PathTable, GivesBackEveryPathAndWhereItLies) {
     PathTable table;
     table.SetFolders({{"/top/", 4, FolderRecord::kNoParent, {1, 2}},
-                      {"/top/a/", 4, 0, {1, 3}},
+                      {"a/", 0, 0, {1, 3}, 1},
                       {"/top//", 5, FolderRecord::kNoParent, {1, 2}}});
     const struct {
         std::uint32_t folder;
@@ -30,7 +30,7 @@ TEST(PathTable, GivesBackEveryPathAndWhereItLies) {
         EXPECT_EQ(table.Name(i), cases[i].name);
         const FilePlace place = table.Place(i);
         EXPECT_EQ(place.NameIn(path), cases[i].name);
-        EXPECT_EQ(place.FolderOf(path).text, table.Folder(cases[i].folder).text);
+        EXPECT_EQ(place.FolderOf(path).text, table.FolderText(cases[i].folder));
         EXPECT_EQ(place.FolderOf(path).Root(), cases[i].folder == 2 ? "/top/" : "/top");
         EXPECT_EQ(place.folder, table.Folder(cases[i].folder).id);
     }

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace dupsweep;
@@ -97,6 +98,15 @@ TEST(Scan, WalksDepthFirstInListingOrder) {
                 ElementsAre("Scan =1  F/a", "Scan =2  F/b", "dir F/", "Scan =3  F/S/c", "dir F/S/",
                             "Scan =4  F/S/U/d", "dir F/", "Scan =5  F/T/e"));
     EXPECT_THAT(Paths(run.lists), ElementsAre("F/a", "F/b", "F/S/c", "F/S/U/d", "F/T/e"));
+    // Each folder is recorded by its parent and its own part of the text
+    // alone, so that a folder costs the same at any depth.
+    using Record = std::tuple<std::string, std::uint32_t, std::uint32_t>;
+    std::vector<Record> records;
+    for (const FolderRecord& folder : run.lists.Folders)
+        records.emplace_back(folder.part, folder.parent, folder.depth);
+    constexpr auto kNone = FolderRecord::kNoParent;
+    EXPECT_THAT(records, ElementsAre(Record{"F/", kNone, 0}, Record{"F/", kNone, 0},
+                                     Record{"S/", 1, 1}, Record{"U/", 2, 2}, Record{"T/", 1, 1}));
     ASSERT_EQ(run.lists.SizeKeys.size(), 5u);
     for (std::int32_t n = 0; n < 5; ++n) {
         EXPECT_EQ(run.lists.SizeKeys[n].fileNumber, n);

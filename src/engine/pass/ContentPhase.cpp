@@ -209,11 +209,12 @@ class ContentPhase {
     // The candidate as it is now, in its folder reached again from its given
     // folder; consecutive candidates share the folders their paths share.
     std::optional<FileStamp> LookupAtTurn(std::size_t at) {
-        const FolderRecord& folder = m_candidates.table->Folder(m_candidates.FolderAt(at));
+        const FolderPlace folder =
+            PlaceOf(m_candidates.table->Folders(), m_candidates.FolderAt(at));
         std::optional<FileStamp> found;
         WithDescriptorsFreedOnShortage([&] {
             SystemError error;
-            found = m_walker->LookupFile(folder.Place(), m_candidates.NameAt(at), &error);
+            found = m_walker->LookupFile(folder, m_candidates.NameAt(at), &error);
             if (!found)
                 NoteFailure(at, error);
             ThrowOnShortage();

@@ -38,8 +38,9 @@ std::uint32_t DuplicateList::AddPath(const std::string& path, const FilePlace& p
     const std::string_view folderText = std::string_view(path).substr(0, place.nameAt);
     std::uint32_t folder = 0;
     if (const auto& folders = paths.Folders();
-        !folders.empty() && folders.back().text == folderText &&
-        folders.back().rootLength == place.rootLength && folders.back().id == place.folder) {
+        !folders.empty() && folders.back().parent == FolderRecord::kNoParent &&
+        folders.back().part == folderText && folders.back().rootLength == place.rootLength &&
+        folders.back().id == place.folder) {
         folder = static_cast<std::uint32_t>(folders.size() - 1);
     } else {
         folder = paths.AddFolder(
@@ -68,9 +69,11 @@ void DuplicateList::Compact() {
         if (newNumber[number] == kUnused) {
             const std::uint32_t folder = m_paths->FolderOf(number);
             if (newFolder[folder] == kUnused) {
-                FolderRecord record = m_paths->Folder(folder);
-                record.parent = FolderRecord::kNoParent; // the table holds no chains
-                newFolder[folder] = compact->AddFolder(std::move(record));
+                // The table holds no chains: each folder the list names, whole.
+                const FolderRecord& record = m_paths->Folder(folder);
+                newFolder[folder] = compact->AddFolder({m_paths->FolderText(folder),
+                                                        RootLengthOf(m_paths->Folders(), folder),
+                                                        FolderRecord::kNoParent, record.id});
             }
             newNumber[number] = compact->Add(newFolder[folder], m_paths->Name(number));
         }

@@ -99,12 +99,9 @@ FolderHandle FolderHandles::Open(std::uint32_t number, const FolderHandle* paren
     const FolderRecord& record = m_folders[number];
     FolderHandle handle;
     if (record.parent == FolderRecord::kNoParent) {
-        handle = FolderHandle::OpenGiven(record.text.substr(0, record.rootLength), error);
+        handle = FolderHandle::OpenGiven(record.part.substr(0, record.rootLength), error);
     } else {
-        const std::size_t from = m_folders[record.parent].text.size();
-        const std::string_view name =
-            std::string_view(record.text).substr(from, record.text.size() - from - 1);
-        handle = parent->OpenSubfolder(name, error);
+        handle = parent->OpenSubfolder(record.Name(), error);
     }
     // Read before the handle is shared between threads.
     if (handle.IsOpen() && record.id.Known() && handle.Id() != record.id) {

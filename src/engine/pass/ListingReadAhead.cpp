@@ -22,6 +22,13 @@ bool SameWanted(Wanted a, Wanted b) {
 
 } // namespace
 
+ListingReadAhead::Call ListingReadAhead::Call::Of(const FolderPlace& place) {
+    if (!place.records)
+        return {std::string(place.text), place.rootLength};
+    const FolderRecord& record = (*place.records)[place.number];
+    return {record.part, record.rootLength, true, place.number, record.parent};
+}
+
 // What a worker's walk lists through: the listings of its share are queued
 // whole, and only their directories go back to the walk; of the others it
 // lists the directories alone.
@@ -46,8 +53,7 @@ class ListingReadAhead::Lister final : public FolderWalker {
                 throw WalkStopped{};
             return directories;
         }
-        Listing listing{
-            std::string(folder.text), folder.rootLength, std::string(mask), wanted, {}, nullptr};
+        Listing listing{Call::Of(folder), std::string(mask), wanted, {}, nullptr};
         try {
             listing.result = m_walker->List(folder, mask, wanted);
         } catch (...) {
@@ -169,8 +175,7 @@ FolderListing ListingReadAhead::List(const FolderPlace& folder, std::string_view
     Listing next = std::move(lane.queue.front());
     lane.queue.pop_front();
     m_changed.notify_all();
-    if (next.folder != folder.text || next.rootLength != folder.rootLength || next.mask != mask ||
-        !SameWanted(next.wanted, wanted)) {
+    if (!(next.call == Call::Of(folder)) || next.mask != mask || !SameWanted(next.wanted, wanted)) {
         m_bypass = true; // not the walk the workers made; only if the folders changed meanwhile
         lock.unlock();
         return ListDirectly(folder, mask, wanted);

@@ -49,9 +49,22 @@ class ListingReadAhead final : public FolderWalker {
     const FolderHandle* Reach(const FolderPlace& folder, SystemError& error) override;
 
   private:
-    struct Listing {
-        std::string folder; // the call it answers
+    // Which call a listing answers. A folder named by its record is told by
+    // its number, its parent's and its own part of the text: the walks
+    // record alike, so those agree for as long as the walks do, and a deep
+    // folder's whole text is never compared.
+    struct Call {
+        std::string folder; // its text, or its record's part
         std::size_t rootLength = 0;
+        bool byRecord = false;
+        std::uint32_t number = 0;
+        std::uint32_t parent = 0;
+
+        static Call Of(const FolderPlace& place);
+        bool operator==(const Call&) const = default;
+    };
+    struct Listing {
+        Call call;
         std::string mask;
         Wanted wanted;
         FolderListing result;

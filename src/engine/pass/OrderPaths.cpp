@@ -15,7 +15,7 @@ OrderPaths::OrderPaths(const std::vector<FolderRecord>& folders, const ResolveFn
             m_rootOf.push_back(m_rootOf[folder.parent]);
             continue;
         }
-        const std::string_view text = std::string_view(folder.text).substr(0, folder.rootLength);
+        const std::string_view text = std::string_view(folder.part).substr(0, folder.rootLength);
         const auto [at, added] =
             rootOfText.emplace(text, static_cast<std::uint32_t>(m_roots.size()));
         if (added) {
@@ -39,12 +39,10 @@ OrderPaths::OrderPaths(const std::vector<FolderRecord>& folders, const ResolveFn
 }
 
 std::string OrderPaths::Path(std::uint32_t folder, std::string_view name) const {
-    const FolderRecord& record = m_folders[folder];
     const std::string& root = m_roots[m_rootOf[folder]];
-    const std::string_view below = std::string_view(record.text).substr(record.rootLength);
-    std::string path;
-    path.reserve(root.size() + below.size() + name.size());
-    path.append(root).append(below).append(name);
+    std::string path = root;
+    AppendFolderText(m_folders, folder, path, true, name.size());
+    path.append(name);
     return path;
 }
 

@@ -24,12 +24,15 @@ std::uint32_t PathTable::AddFolder(FolderRecord folder) {
 }
 
 std::string PathTable::Path(std::uint32_t number) const {
-    const std::string& folder = m_folders[m_folderOf[number]].text;
-    const std::string_view name = Name(number);
     std::string path;
-    path.reserve(folder.size() + name.size());
-    path.append(folder).append(name);
+    const std::string_view name = Name(number);
+    AppendFolderText(m_folders, m_folderOf[number], path, false, name.size());
+    path.append(name);
     return path;
+}
+
+std::string PathTable::FolderText(std::uint32_t folderNumber) const {
+    return dupsweep::FolderText(m_folders, folderNumber);
 }
 
 std::string_view PathTable::Name(std::uint32_t number) const {
@@ -38,8 +41,9 @@ std::string_view PathTable::Name(std::uint32_t number) const {
 }
 
 FilePlace PathTable::Place(std::uint32_t number) const {
-    const FolderRecord& folder = m_folders[m_folderOf[number]];
-    return {folder.rootLength, static_cast<std::uint32_t>(folder.text.size()), folder.id};
+    const std::uint32_t folder = m_folderOf[number];
+    return {RootLengthOf(m_folders, folder),
+            static_cast<std::uint32_t>(FolderTextLength(m_folders, folder)), m_folders[folder].id};
 }
 
 void PathTable::Seal() {

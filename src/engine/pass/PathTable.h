@@ -10,9 +10,9 @@
 
 namespace dupsweep {
 
-// Many paths held compactly: each folder once, as the scan recorded it, and
-// each name packed in one block. A pass over a million files keeps its
-// candidates here.
+// Many paths held compactly: each folder once, as the scan recorded it (by
+// its parent and its name), and each name packed in one block. A pass over
+// a million files keeps its candidates here. Paths are made when asked for.
 class PathTable {
   public:
     // Takes the folders the paths lie in; a path's folder is a number into them.
@@ -27,6 +27,8 @@ class PathTable {
     std::uint32_t FolderOf(std::uint32_t number) const { return m_folderOf[number]; }
     const FolderRecord& Folder(std::uint32_t folderNumber) const { return m_folders[folderNumber]; }
     const std::vector<FolderRecord>& Folders() const { return m_folders; }
+    // The text of folder `folderNumber`, made from its chain.
+    std::string FolderText(std::uint32_t folderNumber) const;
     std::string_view Name(std::uint32_t number) const;
     // Where the path of `number` lies, for finding it again later.
     FilePlace Place(std::uint32_t number) const;

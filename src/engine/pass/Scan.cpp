@@ -3,14 +3,16 @@
 
 #include "pass/PassTexts.h"
 
+#include <stdexcept>
+
 namespace dupsweep {
 
-void WalkFollower::Entering(const FolderRecord&) {}
-void WalkFollower::Listed(std::uint32_t, const std::vector<DirEntry>&) {}
-void WalkFollower::FolderFailed(const FolderRecord&, const SystemError&) {}
+void WalkFollower::Entering(std::uint32_t, std::string_view) {}
+void WalkFollower::Listed(std::uint32_t, std::string_view, const std::vector<DirEntry>&) {}
+void WalkFollower::FolderFailed(std::uint32_t, std::string_view, const SystemError&) {}
 
 std::string ScannedPath(const ScanLists& lists, std::uint32_t file) {
-    return lists.Folders[lists.ScannedFiles.FolderOf(file)].text +
+    return FolderText(lists.Folders, lists.ScannedFiles.FolderOf(file)) +
            std::string(lists.ScannedFiles.Name(file));
 }
 
@@ -33,40 +35,49 @@ class Walk {
 
     // A given folder's own files; with a known `pin`, only while it is that folder.
     void GivenFiles(const std::string& folder, const std::string& mask, const FolderId& pin = {}) {
-        std::uint32_t number = 0;
-        const FolderListing listing =
-            ListAndRecord(GivenFolder(folder, pin), mask, Wanted{true, false}, number);
-        m_follower.Listed(number, listing.entries);
+        const std::uint32_t number = Record(GivenFolder(folder, pin));
+        const FolderListing listing = List(number, mask, Wanted{true, false});
+        m_follower.Listed(number, m_text, listing.entries);
     }
 
     // The files of every folder below a given one.
     void Below(const std::string& folder, const std::string& mask, const FolderId& pin = {}) {
-        std::uint32_t number = 0;
-        const FolderListing listing =
-            ListAndRecord(GivenFolder(folder, pin), mask, Wanted{false, true}, number);
+        const std::uint32_t number = Record(GivenFolder(folder, pin));
+        const FolderListing listing = List(number, mask, Wanted{false, true});
         Subfolders(number, listing.entries, mask);
     }
 
   private:
     // The given folder of a folder text ending in "/". A walker refuses it
     // when its id is known and another folder is found there.
-    static FolderRecord GivenFolder(const std::string& folder, const FolderId& pin) {
+    FolderRecord GivenFolder(const std::string& folder, const FolderId& pin) {
+        m_text = folder;
+        m_rootLength = folder.empty() ? 0 : folder.size() - 1;
         FolderRecord record;
-        record.text = folder;
-        record.rootLength = static_cast<std::uint32_t>(folder.empty() ? 0 : folder.size() - 1);
+        record.part = folder;
+        record.rootLength = static_cast<std::uint32_t>(m_rootLength);
         record.id = pin;
         return record;
     }
 
-    // Lists a folder and records it; its number is that of the record.
-    FolderListing ListAndRecord(FolderRecord record, std::string_view mask, Wanted wanted,
-                                std::uint32_t& number) {
-        FolderListing listing = m_walker.List(record.Place(), mask, wanted);
-        if (WorthReporting(record, listing.error))
-            m_follower.FolderFailed(record, listing.error);
-        record.id = listing.id;
-        number = static_cast<std::uint32_t>(m_folders.size());
+    // Records a folder before it is listed, so that a walker finds it by its
+    // record; its number is that of the record.
+    std::uint32_t Record(FolderRecord record) {
+        if (m_folders.size() >= FolderRecord::kNoParent)
+            throw std::length_error("too many folders for one pass");
         m_folders.push_back(std::move(record));
+        return static_cast<std::uint32_t>(m_folders.size() - 1);
+    }
+
+    // Lists recorded folder `number`, whose text m_text holds.
+    FolderListing List(std::uint32_t number, std::string_view mask, Wanted wanted) {
+        FolderPlace place = PlaceOf(m_folders, number);
+        place.text = m_text;
+        place.rootLength = m_rootLength;
+        FolderListing listing = m_walker.List(place, mask, wanted);
+        if (WorthReporting(m_folders[number], listing.error))
+            m_follower.FolderFailed(number, m_text, listing.error);
+        m_folders[number].id = listing.id;
         return listing;
     }
 
@@ -78,7 +89,7 @@ class Walk {
     void Subfolders(std::uint32_t folder, const std::vector<DirEntry>& listing,
                     const std::string& mask) {
         std::vector<Level> chain;
-        chain.push_back({folder, SubfolderNames(listing), 0});
+        chain.push_back({folder, SubfolderNames(listing), 0, m_text.size()});
         while (!chain.empty()) {
             Level& level = chain.back();
             if (level.next == level.names.size()) {
@@ -87,15 +98,14 @@ class Walk {
             }
             const std::uint32_t parentNumber = level.folder;
             const std::string name = std::move(level.names[level.next++]);
-            m_follower.Entering(m_folders[parentNumber]);
-            const FolderRecord& parent = m_folders[parentNumber];
-            FolderRecord record{
-                parent.text + name + kSeparator, parent.rootLength, parentNumber, {}};
-            std::uint32_t subfolder = 0;
-            const FolderListing subListing =
-                ListAndRecord(std::move(record), mask, Wanted{true, true}, subfolder);
-            m_follower.Listed(subfolder, subListing.entries);
-            chain.push_back({subfolder, SubfolderNames(subListing.entries), 0});
+            m_text.resize(level.textEnd);
+            m_follower.Entering(parentNumber, m_text);
+            const std::uint32_t depth = m_folders[parentNumber].depth + 1;
+            m_text.append(name).push_back(kSeparator);
+            const std::uint32_t subfolder = Record({name + kSeparator, 0, parentNumber, {}, depth});
+            const FolderListing subListing = List(subfolder, mask, Wanted{true, true});
+            m_follower.Listed(subfolder, m_text, subListing.entries);
+            chain.push_back({subfolder, SubfolderNames(subListing.entries), 0, m_text.size()});
         }
     }
 
@@ -105,6 +115,7 @@ class Walk {
         std::uint32_t folder = 0;
         std::vector<std::string> names;
         std::size_t next = 0;
+        std::size_t textEnd = 0; // of the folder's text in m_text
     };
 
     // The subfolders a listing names that the walk enters.
@@ -119,6 +130,8 @@ class Walk {
     FolderWalker& m_walker;
     std::vector<FolderRecord>& m_folders;
     WalkFollower& m_follower;
+    std::string m_text; // of the folder being listed
+    std::size_t m_rootLength = 0;
 };
 
 // Follows a walk into the scan's lists and progress texts.
@@ -126,10 +139,11 @@ class ScanFollower final : public WalkFollower {
   public:
     ScanFollower(ScanLists& lists, const ScanHost& host) : m_lists(lists), m_host(host) {}
 
-    void Entering(const FolderRecord& parent) override {
-        m_host.ShowProgress(EnteringFolderText(parent.text));
+    void Entering(std::uint32_t, std::string_view parentText) override {
+        m_host.ShowProgress(EnteringFolderText(parentText));
     }
-    void Listed(std::uint32_t folder, const std::vector<DirEntry>& entries) override {
+    void Listed(std::uint32_t folder, std::string_view folderText,
+                const std::vector<DirEntry>& entries) override {
         const bool byInode =
             m_host.ReadsInInodeOrder && m_host.ReadsInInodeOrder(m_lists.Folders[folder].id);
         for (const DirEntry& entry : entries) {
@@ -137,12 +151,13 @@ class ScanFollower final : public WalkFollower {
                 continue;
             if (byInode)
                 RecordInode(entry.inode);
-            AppendFile(folder, entry);
+            AppendFile(folder, folderText, entry);
         }
     }
-    void FolderFailed(const FolderRecord& folder, const SystemError& error) override {
+    void FolderFailed(std::uint32_t, std::string_view folderText,
+                      const SystemError& error) override {
         if (m_host.ReportFolder)
-            m_host.ReportFolder(folder.text, error);
+            m_host.ReportFolder(std::string(folderText), error);
     }
 
   private:
@@ -152,10 +167,10 @@ class ScanFollower final : public WalkFollower {
         m_lists.InodeOfFile.resize(m_lists.ScannedFiles.Count(), 0);
         m_lists.InodeOfFile.push_back(inode);
     }
-    void AppendFile(std::uint32_t folder, const DirEntry& entry) {
+    void AppendFile(std::uint32_t folder, std::string_view folderText, const DirEntry& entry) {
         const auto n = static_cast<std::int32_t>(m_lists.ScannedFiles.Add(folder, entry.name));
         m_lists.SizeKeys.push_back({entry.size, n});
-        m_host.ShowProgress(ScannedFileText(n + 1, m_lists.Folders[folder].text, entry.name));
+        m_host.ShowProgress(ScannedFileText(n + 1, folderText, entry.name));
     }
 
     ScanLists& m_lists;

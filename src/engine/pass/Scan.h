@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dupsweep {
@@ -32,21 +33,26 @@ struct SearchInputs {
 class WalkFollower {
   public:
     virtual ~WalkFollower() = default;
-    // A subfolder of `parent` is about to be listed.
-    virtual void Entering(const FolderRecord& parent);
+    // A subfolder of folder `parent` (whose text is `parentText`) is about
+    // to be listed.
+    virtual void Entering(std::uint32_t parent, std::string_view parentText);
     // What a listing of folder `folder` found: the ordinary files its mask
     // matches and, below a given folder, the subfolders too.
-    virtual void Listed(std::uint32_t folder, const std::vector<DirEntry>& entries);
+    virtual void Listed(std::uint32_t folder, std::string_view folderText,
+                        const std::vector<DirEntry>& entries);
     // A folder that could not be reached or listed. A folder below a given
     // one that vanished since its parent was listed is not reported.
-    virtual void FolderFailed(const FolderRecord& folder, const SystemError& error);
+    virtual void FolderFailed(std::uint32_t folder, std::string_view folderText,
+                              const SystemError& error);
 };
 
 // The walk of a pass: for each given folder and each mask in turn, the
 // folder's own files, then, with subfolders, those of every folder below it
 // at any depth, depth first in listing order. Folders whose name begins
 // with a dot are not entered, and no link is followed. Every folder listed
-// is appended to `folders`, which the follower's folder numbers index.
+// is appended to `folders`, which the follower's folder numbers index. The
+// walk holds the text of the folder it lists, and lends it to the follower;
+// its records hold only their parts of it.
 void WalkFolders(const SearchInputs& inputs, FolderWalker& walker,
                  std::vector<FolderRecord>& folders, WalkFollower& follower);
 
@@ -60,8 +66,8 @@ struct SizeKeyEntry {
 // The lists a scan appends to: each file's folder and name and its size, and
 // the folders it listed, so that a file can be reached again the way the
 // scan reached it. A file's path is its folder's text followed by its name
-// (ScannedPath); each folder text is held once, in Folders, which the table's
-// folder numbers index.
+// (ScannedPath); each folder is recorded once, in Folders, which the table's
+// folder numbers index, by its parent's number and its name.
 struct ScanLists {
     PathTable ScannedFiles; // by file number; its own folders are not set
     std::vector<SizeKeyEntry> SizeKeys;

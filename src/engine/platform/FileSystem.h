@@ -25,15 +25,24 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
+struct FolderRecord;
+
 // A folder as the search names it: a folder text ending in the separator,
 // made of the given folder's text as the user wrote it, the separator, and
 // the names of the folders below it, each followed by the separator. The
 // given folder is opened as written; each name below it is opened in the
 // folder before it, never through a link.
+//
+// A folder the search recorded may be named by its record instead
+// (`records` and `number`), and then its text may be left empty: a walker
+// that goes by records finds the chain by their numbers, so a folder costs
+// the same however long its text, and one that goes by text makes the text.
 struct FolderPlace {
     std::string_view text;
     std::size_t rootLength = 0; // the given folder's text: text[0, rootLength)
     FolderId id;                // the folder found there at the search, when known
+    const std::vector<FolderRecord>* records = nullptr;
+    std::uint32_t number = 0; // of `records`, when given
 
     std::string_view Root() const { return text.substr(0, rootLength); }
     // The names below the given folder, each ending in the separator.
@@ -56,16 +65,37 @@ struct FilePlace {
 };
 
 // A folder listed by a search, recorded so that it can be reached again:
-// the given folder itself (no parent) or a folder below another one.
+// the given folder itself (no parent) or a folder below another one. A
+// record holds only its own part of the folder text, so that a folder
+// costs the same at any depth: a given folder's is its text as written and
+// the separator (`rootLength` of it the text as written), one below
+// another's its name and the separator. A folder's text is the parts of
+// its chain, from its given folder down (FolderText).
 struct FolderRecord {
     static constexpr std::uint32_t kNoParent = std::numeric_limits<std::uint32_t>::max();
-    std::string text; // as in FolderPlace
-    std::uint32_t rootLength = 0;
+    std::string part;
+    std::uint32_t rootLength = 0; // of a given folder's part
     std::uint32_t parent = kNoParent;
     FolderId id;
+    std::uint32_t depth = 0; // below its given folder
 
-    FolderPlace Place() const { return {text, rootLength, id}; }
+    // Of a folder below another: its name without the separator.
+    std::string_view Name() const {
+        return std::string_view(part).substr(0, part.empty() ? 0 : part.size() - 1);
+    }
 };
+
+// The place of folder `number` of `records`, by its record.
+FolderPlace PlaceOf(const std::vector<FolderRecord>& records, std::uint32_t number);
+// The folder text of folder `number` of `records`, made from its chain.
+std::string FolderText(const std::vector<FolderRecord>& records, std::uint32_t number);
+// Its length, and the length of its given folder's text as written.
+std::size_t FolderTextLength(const std::vector<FolderRecord>& records, std::uint32_t number);
+std::uint32_t RootLengthOf(const std::vector<FolderRecord>& records, std::uint32_t number);
+// Appends that text to `out`; without its given folder's text as written
+// when `belowOnly`. `room` more is reserved for what the caller appends.
+void AppendFolderText(const std::vector<FolderRecord>& records, std::uint32_t number,
+                      std::string& out, bool belowOnly = false, std::size_t room = 0);
 
 struct FolderListing {
     std::vector<DirEntry> entries;

@@ -45,6 +45,10 @@ FolderHandle GivenFolder::Open(std::string_view text, SystemError& error) {
 // Two handles at most: each folder is closed once the next one is open.
 // The one reached serves again only for the very same place.
 const FolderHandle* OneFolderWalker::Reach(const FolderPlace& folder, SystemError& error) {
+    if (folder.records && folder.text.empty()) {
+        const std::string text = FolderText(*folder.records, folder.number);
+        return Reach({text, RootLengthOf(*folder.records, folder.number), folder.id}, error);
+    }
     error = {};
     if (!(m_reached.IsOpen() && folder.Root() == m_root && folder.Below() == m_below)) {
         m_reached = {};
@@ -66,7 +70,9 @@ const FolderHandle* OneFolderWalker::Reach(const FolderPlace& folder, SystemErro
 
 const FolderHandle* ChainWalker::Reach(const FolderPlace& folder, SystemError& error) {
     error = {};
-    return IfTheSearchedFolder(ReachAlongChain(folder, error), folder, error);
+    const FolderHandle* reached =
+        folder.records ? ReachByRecords(folder, error) : ReachAlongChain(folder, error);
+    return IfTheSearchedFolder(reached, folder, error);
 }
 
 void ChainWalker::Forget() {
@@ -76,6 +82,8 @@ void ChainWalker::Forget() {
     m_below.clear();
     m_nameEnd.clear();
     m_root.clear();
+    m_records = nullptr;
+    m_numbers.clear();
 }
 
 // Keeps the first `levels` folders of the chain.
@@ -84,8 +92,19 @@ void ChainWalker::Truncate(std::size_t levels) {
         m_held -= m_chain.back().IsOpen() ? 1 : 0;
         m_chain.pop_back();
     }
+    if (m_records) {
+        m_numbers.resize(std::min(m_numbers.size(), levels));
+        return;
+    }
     m_nameEnd.resize(levels - 1);
     m_below.resize(m_nameEnd.empty() ? 0 : m_nameEnd.back());
+}
+
+// The name of the folder of level `level` (from 1) in the one above it.
+std::string_view ChainWalker::NameOfLevel(std::size_t level) const {
+    if (m_records)
+        return (*m_records)[m_numbers[level]].Name();
+    return NameAt(m_below, level == 1 ? 0 : m_nameEnd[level - 2]);
 }
 
 // Closes the shallowest folder held between the given folder and level
@@ -129,15 +148,37 @@ bool ChainWalker::OpenAt(std::size_t level, std::string_view name, SystemError& 
     return true;
 }
 
+// A new chain at the given folder of text `root`.
+bool ChainWalker::OpenGivenAsChain(std::string_view root, SystemError& error) {
+    Forget();
+    FolderHandle given = m_given.Open(root, error);
+    if (!given.IsOpen())
+        return false;
+    m_root = root;
+    m_chain.push_back(std::move(given));
+    m_held = 1;
+    return true;
+}
+
+// The part of the first `kept` levels of the chain that is closed, opened
+// from its nearest held ancestor.
+bool ChainWalker::ReopenClosed(std::size_t kept, SystemError& error) {
+    std::size_t held = kept;
+    while (!m_chain[held].IsOpen())
+        --held;
+    for (std::size_t level = held + 1; level <= kept; ++level) {
+        if (!OpenAt(level, NameOfLevel(level), error)) {
+            Truncate(level);
+            return false;
+        }
+    }
+    return true;
+}
+
 const FolderHandle* ChainWalker::ReachAlongChain(const FolderPlace& folder, SystemError& error) {
-    if (m_chain.empty() || folder.Root() != m_root) {
-        Forget();
-        FolderHandle given = m_given.Open(folder.Root(), error);
-        if (!given.IsOpen())
+    if (m_chain.empty() || m_records || folder.Root() != m_root) {
+        if (!OpenGivenAsChain(folder.Root(), error))
             return nullptr;
-        m_root = folder.Root();
-        m_chain.push_back(std::move(given));
-        m_held = 1;
     }
     // Keep the folders this place shares with the chain; open the rest.
     const std::string_view below = folder.Below();
@@ -150,17 +191,8 @@ const FolderHandle* ChainWalker::ReachAlongChain(const FolderPlace& folder, Syst
         ++kept;
     }
     Truncate(kept + 1);
-    // The part of the kept chain that is closed, from its nearest held ancestor.
-    std::size_t held = kept;
-    while (!m_chain[held].IsOpen())
-        --held;
-    for (std::size_t level = held + 1; level <= kept; ++level) {
-        const std::size_t from = level == 1 ? 0 : m_nameEnd[level - 2];
-        if (!OpenAt(level, NameAt(m_below, from), error)) {
-            Truncate(level);
-            return nullptr;
-        }
-    }
+    if (!ReopenClosed(kept, error))
+        return nullptr;
     while (m_below.size() < below.size()) {
         const std::string_view name = NameAt(below, m_below.size());
         m_chain.emplace_back();
@@ -170,6 +202,55 @@ const FolderHandle* ChainWalker::ReachAlongChain(const FolderPlace& folder, Syst
         }
         m_below.append(name).push_back(kSeparator);
         m_nameEnd.push_back(m_below.size());
+    }
+    return &m_chain.back();
+}
+
+// The place's records from it up to the nearest one on the chain, each
+// known there by its depth: only the levels that differ are looked at.
+const FolderHandle* ChainWalker::ReachByRecords(const FolderPlace& folder, SystemError& error) {
+    const std::vector<FolderRecord>& records = *folder.records;
+    const bool sameRecords = m_records == folder.records && !m_chain.empty();
+    const auto onChain = [&](std::uint32_t number) {
+        const std::size_t level = records[number].depth;
+        return sameRecords && level < m_numbers.size() && m_numbers[level] == number;
+    };
+    m_missing.clear();
+    std::uint32_t anchor = folder.number;
+    while (!onChain(anchor) && records[anchor].parent != FolderRecord::kNoParent) {
+        m_missing.push_back(anchor);
+        anchor = records[anchor].parent;
+    }
+    std::size_t kept = 0;
+    if (onChain(anchor)) {
+        kept = records[anchor].depth;
+    } else {
+        // Another given folder; one of the same text keeps its handle.
+        const FolderRecord& given = records[anchor];
+        const std::string_view root = std::string_view(given.part).substr(0, given.rootLength);
+        if (m_chain.empty() || root != m_root) {
+            if (!OpenGivenAsChain(root, error))
+                return nullptr;
+        }
+        if (m_records != folder.records) {
+            Truncate(1);
+            m_below.clear();
+            m_nameEnd.clear();
+            m_records = folder.records;
+        }
+        m_numbers.assign(1, anchor);
+    }
+    Truncate(kept + 1);
+    if (!ReopenClosed(kept, error))
+        return nullptr;
+    for (auto missing = m_missing.rbegin(); missing != m_missing.rend(); ++missing) {
+        m_chain.emplace_back();
+        m_numbers.push_back(*missing);
+        if (!OpenAt(m_chain.size() - 1, records[*missing].Name(), error)) {
+            m_chain.pop_back();
+            m_numbers.pop_back();
+            return nullptr;
+        }
     }
     return &m_chain.back();
 }

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ class ChainWalker final : public FolderWalker {
 
   private:
     const FolderHandle* ReachAlongChain(const FolderPlace& folder, SystemError& error);
+    const FolderHandle* ReachByRecords(const FolderPlace& folder, SystemError& error);
+    bool OpenGivenAsChain(std::string_view root, SystemError& error);
+    bool ReopenClosed(std::size_t kept, SystemError& error);
+    std::string_view NameOfLevel(std::size_t level) const;
     bool OpenAt(std::size_t level, std::string_view name, SystemError& error);
     bool CloseShallowest(std::size_t below);
     void Truncate(std::size_t levels);
@@ -69,6 +74,11 @@ class ChainWalker final : public FolderWalker {
     std::size_t m_firstHeld = 1;        // below the given folder, none above it is open
     std::string m_below;                // the names of m_chain[1...], each with its separator
     std::vector<std::size_t> m_nameEnd; // where each of them ends in m_below
+    // A chain of recorded folders: their records, and the number of each
+    // level's (m_below is not kept then).
+    const std::vector<FolderRecord>* m_records = nullptr;
+    std::vector<std::uint32_t> m_numbers;
+    std::vector<std::uint32_t> m_missing; // of the place being reached, deepest first
 };
 
 } // namespace dupsweep

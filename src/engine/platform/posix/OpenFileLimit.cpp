@@ -2,7 +2,9 @@
 #include "platform/OpenFileLimit.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace dupsweep {
 
@@ -11,6 +13,26 @@ namespace {
 // More than any tree we hold handles on needs; also what an unlimited
 // limit counts as.
 constexpr rlim_t kEnough = rlim_t{1} << 20;
+
+// The descriptors the table is grown to hold at once.
+constexpr rlim_t kTableAtStart = rlim_t{1} << 16;
+
+// Grows the process's table of descriptors while the process has one
+// thread: growing it later, under the walkers' threads, waits each time the
+// table doubles for every thread to let go of the old one (tens of
+// milliseconds each on a busy machine, several times over as a deep
+// folder's chain is opened). The table never shrinks; one that big costs a
+// few hundred KiB of the kernel's memory.
+void GrowDescriptorTable(rlim_t limit) {
+    const rlim_t size = std::min(limit, kTableAtStart);
+    for (const int standard : {0, 1, 2}) {
+        const int high = fcntl(standard, F_DUPFD_CLOEXEC, static_cast<int>(size - 1));
+        if (high >= 0) {
+            close(high);
+            return;
+        }
+    }
+}
 
 } // namespace
 
@@ -30,6 +52,8 @@ void RaiseOpenFileLimit() {
         limit.rlim_cur = wanted;
         setrlimit(RLIMIT_NOFILE, &limit); // left as it was when the system says no
     }
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur > 64)
+        GrowDescriptorTable(limit.rlim_cur == RLIM_INFINITY ? kEnough : limit.rlim_cur);
 }
 
 } // namespace dupsweep
