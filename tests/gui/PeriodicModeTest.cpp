@@ -21,8 +21,12 @@
 
 using namespace dupsweep;
 using namespace dupsweep::gui;
+using dupsweep::test::AwaitWork;
 using dupsweep::test::Child;
 using dupsweep::test::DrivenTimer;
+using dupsweep::test::Gate;
+using dupsweep::test::HoldingAtStep;
+using dupsweep::test::HookedFileSystem;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::TempTree;
@@ -67,11 +71,14 @@ struct Window {
         Click("ButtonStart");
     }
     void Click(const char* button) { Child<QPushButton>(form, button)->click(); }
-    // Panel 0 after each of `count` ticks; stops early when the timer is off.
+    // Panel 0 after each of `count` ticks, each with the pass and deletion it
+    // started; stops early when the timer is off.
     std::vector<std::string> Ticks(int count) {
         std::vector<std::string> shown;
-        for (int i = 0; i < count && timer.Fire(); ++i)
+        for (int i = 0; i < count && timer.Fire(); ++i) {
+            AwaitWork(form);
             shown.push_back(panel0.text().toStdString());
+        }
         return shown;
     }
     std::vector<bool> ModeButtonsEnabled() {
@@ -216,19 +223,21 @@ TEST(PeriodicMode, ChangedMinutesApplyFromTheNextCycleAndStopThenStartBeginsAfre
 TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     Fixture f;
     Window w(f.tree.Root());
+    Gate gate;
+    const auto fs = HoldingAtStep(gate, HookedFileSystem::Step::List, f.tree.Root() + "/");
+    w.form.SetFileSystem(*fs);
     w.Start("1");
     w.Ticks(59);
-    std::vector<bool> afterStop;
-    // Runs from the pass's first refresh, inside the timed pass.
-    QTimer::singleShot(0, &w.form, [&] {
-        w.Click("ButtonStop");
-        afterStop = w.ModeButtonsEnabled();
-    });
 
     w.timer.Fire();
+    gate.AwaitHeld();
+    w.Click("ButtonStop");
+    const std::vector<bool> afterStop = w.ModeButtonsEnabled();
+    gate.Release();
+    AwaitWork(w.form);
 
-    // Start and Start One wait for the pass to end; the rest are live at once.
-    EXPECT_THAT(afterStop, ElementsAre(false, false, true, true, true, true, true, true));
+    // The five that start or read a job wait for it to end; the rest are live at once.
+    EXPECT_THAT(afterStop, ElementsAre(false, false, true, true, true, false, false, false));
     EXPECT_TRUE(std::filesystem::exists(f.copy));
     EXPECT_FALSE(w.timer.IsOn());
     EXPECT_EQ(w.panel0.text(), "1");
@@ -282,6 +291,7 @@ TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
     w.minutes.setText("abc");
 
     w.timer.Fire();
+    AwaitWork(w.form);
 
     EXPECT_FALSE(std::filesystem::exists(f.copy)); // the pass and deletion ran first
     ASSERT_EQ(boxes.Boxes().size(), 1u);
