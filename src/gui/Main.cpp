@@ -522,7 +522,8 @@ void TFormPD::SearchDuplicates(FolderPins* pins, std::function<void()> then) {
     job->inputs = TakeInputs();
     RunOnWorker(
         [this, job, pins] {
-            // Pinned on the worker: a given folder on a mount that hangs holds no box.
+            // Pinned on the worker: a given folder on a mount that hangs holds
+            // up the pass, not the window.
             if (pins)
                 job->inputs = pins->Pin(job->inputs, *m_fs);
             PassHost host;
@@ -630,7 +631,8 @@ void TFormPD::DropProgress() {
 }
 
 // A busy bar while folders are listed, then the share of the candidates'
-// bytes decided, in thousandths.
+// bytes reached (read or decided), in thousandths, and the time left once
+// the pace is steady.
 void TFormPD::ShowAmount(const PassAmount& amount) {
     if (amount.phase == PassAmount::Phase::Listing) {
         m_foldersListed->setText(QStringLiteral("%1 folders").arg(amount.foldersListed));
