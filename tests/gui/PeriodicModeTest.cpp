@@ -5,12 +5,14 @@
 #include "StatusPanel.h"
 #include "TempTree.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,6 +27,7 @@ using dupsweep::test::AwaitWork;
 using dupsweep::test::Child;
 using dupsweep::test::DrivenTimer;
 using dupsweep::test::Gate;
+using dupsweep::test::HoldingAtRead;
 using dupsweep::test::HoldingAtStep;
 using dupsweep::test::HookedFileSystem;
 using dupsweep::test::MessageBoxCatcher;
@@ -245,6 +248,37 @@ TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     // The pass itself stopped: nothing of it is listed, so nothing can be deleted.
     EXPECT_THAT(Paths(*Child<QListView>(w.form, "ListBoxDubl")), IsEmpty());
     EXPECT_EQ(w.panel1.text(), "Search stopped");
+}
+
+// A box opened during a timed pass, and left open as an unattended window's
+// box may be, holds neither the pass nor the deletion after it: the copy is
+// gone and the countdown runs again while the box is still open.
+TEST(PeriodicMode, ABoxLeftOpenHoldsNeitherTheTimedPassNorItsDeletion) {
+    Fixture f;
+    Window w(f.tree.Root());
+    Gate gate;
+    const auto fs = HoldingAtRead(gate, "a.txt");
+    w.form.SetFileSystem(*fs);
+    w.Start("1");
+    w.Ticks(59);
+    w.timer.Fire();
+    gate.AwaitHeld();
+    bool doneWhileOpen = false;
+    QTimer::singleShot(0, [&] {
+        gate.Release();
+        AwaitWork(w.form); // inside the box's own loop
+        doneWhileOpen = QApplication::activeModalWidget() != nullptr &&
+                        !std::filesystem::exists(f.copy) && w.timer.IsOn();
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+
+    // About, as the status bar's menu opens it: the real modal box.
+    Child<QStatusBar>(w.form, "StatusBar")->actions().front()->trigger();
+
+    EXPECT_TRUE(doneWhileOpen);
+    EXPECT_EQ(w.panel0.text(), "60");
+    EXPECT_THAT(w.panel1.text().toStdString(), HasSubstr("deleted 1, kept 0"));
 }
 
 // A folder swapped for a link to another folder between two timed passes
