@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
@@ -59,7 +60,16 @@ PassTiming TimeClick(TFormPD& form, const char* button) {
     clock.start();
     sinceTick.start();
     ticker.start();
+    // The job runs on the window's worker; it has ended when the window
+    // shows its outcome.
+    QEventLoop ended;
+    QObject::connect(&form, &TFormPD::workDone, &ended, [&] {
+        if (!form.Working())
+            ended.quit();
+    });
     form.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    if (form.Working())
+        ended.exec();
     ticker.stop();
     timing.longestGapMs = std::max(timing.longestGapMs, sinceTick.elapsed());
     timing.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;

@@ -36,7 +36,7 @@ echo "cli find -r: $(printf '%s ' "${cli[@]}" | awk '{for(i=1;i<=NF;i++) printf 
 gui_out=$("$build/src/gui/dupsweep-bench-gui" --runs "$runs" "$tree")
 echo "$gui_out"
 gui_median=$(echo "$gui_out" | sed -n 's/^window: median \([0-9.]*\) s.*/\1/p')
-awk -v g="$gui_median" -v c="$cli_median" 'BEGIN {printf "ratio window/cli: %.3f (limit 1.25)\n", g/c}'
+awk -v g="$gui_median" -v c="$cli_median" 'BEGIN {printf "ratio window/cli: %.3f (limit 1.1)\n", g/c}'
 
 median() { sort -n | awk '{v[NR]=$1} END {print NR % 2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 peak_file=$(mktemp)

@@ -6,7 +6,9 @@
 #include "pass/CRC32.h"
 #include "platform/posix/FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -700,4 +702,54 @@ TEST(SearchPass, AmountsRiseFromListingToAllTheCandidatesBytes) {
     EXPECT_EQ(amounts.back().phase, PassAmount::Phase::Content);
     EXPECT_EQ(amounts.back().bytesDone, amounts.back().bytesTotal);
     EXPECT_EQ(result.totals.candidateCount, 4);
+}
+
+// The bytes read of one large file reach the host while it is read, long
+// before it is decided: held half-way through the first copy, the pass has
+// told the host of about half the bytes, and of none decided. Each copy
+// counts once, however often it is read.
+TEST(SearchPass, TheBytesReadOfOneLargeFileReachTheHostWhileItIsRead) {
+    TempTree t;
+    constexpr std::size_t kSize = 8 << 20;
+    t.Write("a.bin", std::string(kSize, 'a'));
+    t.Write("b.bin", std::string(kSize, 'a'));
+    std::mutex mutex;
+    std::condition_variable shown;
+    std::vector<PassAmount> amounts;
+    const auto halfRead = [](const PassAmount& a) {
+        return a.phase == PassAmount::Phase::Content && a.bytesRead >= kSize;
+    };
+    std::atomic<bool> held{false};
+    test::HookedFileSystem fs(NoHook(), [&](std::string_view name, ReadOnlyFile& file) {
+        if (name != "a.bin")
+            return;
+        file.SetReadFault([&](std::uint64_t offset) -> std::optional<SystemError> {
+            // The reading waits here, on a helper, until the host has heard.
+            if (offset >= kSize / 2 + (1 << 20) && !held.exchange(true)) {
+                std::unique_lock lock(mutex);
+                shown.wait_for(lock, std::chrono::seconds(30), [&] {
+                    return std::any_of(amounts.begin(), amounts.end(), halfRead);
+                });
+            }
+            return std::nullopt;
+        });
+    });
+    PassHost host;
+    host.ShowProgress = [](const std::string&) {};
+    host.ShowAmount = [&](const PassAmount& amount) {
+        std::lock_guard lock(mutex);
+        amounts.push_back(amount);
+        shown.notify_all();
+    };
+    const SearchResult result = RunSearchPass({{t.Root()}, {"*.bin"}, false}, host, fs);
+
+    ASSERT_EQ(result.duplicates.size(), 1u);
+    const auto whileRead = std::find_if(amounts.begin(), amounts.end(), halfRead);
+    ASSERT_NE(whileRead, amounts.end());
+    EXPECT_EQ(whileRead->bytesDone, 0u);
+    EXPECT_EQ(whileRead->BytesReached(), whileRead->bytesRead);
+    EXPECT_LT(whileRead->bytesRead, 2 * kSize);
+    for (const PassAmount& a : amounts)
+        EXPECT_LE(a.bytesRead, 2 * kSize); // the comparison reads nothing twice over
+    EXPECT_EQ(amounts.back().BytesReached(), 2 * kSize);
 }

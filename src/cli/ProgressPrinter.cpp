@@ -32,29 +32,39 @@ void ProgressPrinter::Show(const std::string& text) {
     case ProgressStyle::Lines:
         Print(m_stream, OneLine(text) + "\n");
         return;
-    case ProgressStyle::Terminal: {
-        // Redrawing a terminal line costs far more than a scan step: a few
-        // redraws a second are enough to show that work goes on.
-        const auto now = std::chrono::steady_clock::now();
-        if (m_lineShown && now - m_lastDraw < std::chrono::milliseconds(100))
-            return;
-        m_lastDraw = now;
-        std::string line = m_percent + EscapeForTerminal(text);
-        if (line.size() > 160)
-            line = line.substr(0, 80) + "..." + line.substr(line.size() - 77);
-        Print(m_stream, "\r\033[K" + line, true);
-        m_lineShown = true;
+    case ProgressStyle::Terminal:
+        m_text = text;
+        Draw();
         return;
-    }
     }
 }
 
-void ProgressPrinter::SetAmount(const PassAmount& amount) {
-    if (amount.phase != PassAmount::Phase::Content)
+void ProgressPrinter::Draw() {
+    // Redrawing a terminal line costs far more than a scan step: a few
+    // redraws a second are enough to show that work goes on.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lineShown && now - m_lastDraw < std::chrono::milliseconds(100))
         return;
+    m_lastDraw = now;
+    std::string line = m_percent + EscapeForTerminal(m_text);
+    if (line.size() > 160)
+        line = line.substr(0, 80) + "..." + line.substr(line.size() - 77);
+    Print(m_stream, "\r\033[K" + line, true);
+    m_lineShown = true;
+}
+
+void ProgressPrinter::SetAmount(const PassAmount& amount) {
+    if (m_style != ProgressStyle::Terminal || amount.phase != PassAmount::Phase::Content)
+        return;
+    const std::uint64_t reached = amount.BytesReached();
     const auto percent =
-        amount.bytesTotal == 0 ? 100 : static_cast<int>(amount.bytesDone * 100 / amount.bytesTotal);
+        amount.bytesTotal == 0 ? 100 : static_cast<int>(reached * 100 / amount.bytesTotal);
+    m_timeLeft.Note(std::chrono::steady_clock::now(), reached, amount.bytesTotal);
     m_percent = std::to_string(percent) + "% ";
+    if (const auto left = m_timeLeft.Estimate())
+        m_percent += TimeLeftText(*left) + "  ";
+    if (m_lineShown)
+        Draw();
 }
 
 void ProgressPrinter::Finish() {

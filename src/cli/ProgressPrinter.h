@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pass/SearchPass.h"
+#include "pass/TimeLeft.h"
 
 #include <chrono>
 #include <cstdio>
@@ -21,16 +22,22 @@ class ProgressPrinter {
     ProgressPrinter(ProgressStyle style, std::FILE* stream);
     void Show(const std::string& text);
     // How far the pass has come: the terminal line begins with the percentage
-    // of the candidates' bytes decided, once there is one.
+    // of the candidates' bytes reached, once there is one, and the time left
+    // once the pace is steady; it is drawn again as the bytes of one large
+    // file are read. The lines of every text are left as they are.
     void SetAmount(const PassAmount& amount);
     // Clears a self-updating line so the next output starts on a clean line.
     void Finish();
 
   private:
+    void Draw();
+
     ProgressStyle m_style;
     std::FILE* m_stream;
     bool m_lineShown = false;
-    std::string m_percent; // "42% " in the content phase
+    std::string m_percent; // "42% " in the content phase, with the time left
+    std::string m_text;    // the last progress text, drawn again as bytes are read
+    TimeLeft m_timeLeft;
     std::chrono::steady_clock::time_point m_lastDraw{};
 };
 

@@ -11,6 +11,7 @@
 #include "StatusPanel.h"
 #include "TextFileDialog.h"
 #include "Version.h"
+#include "WorkerThread.h"
 #include "actions/DeletionLog.h"
 #include "actions/ListActions.h"
 #include "platform/TerminationSignals.h"
@@ -25,7 +26,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScopeGuard>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -34,8 +35,8 @@ namespace dupsweep::gui {
 
 namespace {
 
-// Repainting and handling input costs far more than a file of a pass; doing it
-// at this pace keeps the window live without slowing the pass.
+// Showing progress costs far more than a file of a pass; doing it at this
+// pace keeps the window current without taking from the pass.
 constexpr qint64 RefreshIntervalMs = 30;
 
 int RunChooserModally(TFormDir& chooser) {
@@ -57,7 +58,8 @@ bool OpenWithAssociatedProgram(const QUrl& url) {
 
 TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TFormPD>()), m_runChooser(RunChooserModally),
-      m_runFileDialog(RunFileDialogModally), m_openFile(OpenWithAssociatedProgram) {
+      m_runFileDialog(RunFileDialogModally), m_openFile(OpenWithAssociatedProgram),
+      m_fs(&SystemFileSystem()), m_worker(std::make_unique<WorkerThread>(nullptr)) {
     m_ui->setupUi(this);
     setFont(FormFont(8));
     setStyleSheet(GroupBoxStyleSheet());
@@ -88,15 +90,25 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
     m_ui->ListBoxDubl->setUniformItemSizes(true);
     // A double-click anywhere in the list opens the selected entry.
     m_ui->ListBoxDubl->viewport()->installEventFilter(this);
+    m_progressDue = new QTimer(this);
+    m_progressDue->setSingleShot(true);
+    connect(m_progressDue, &QTimer::timeout, this, &TFormPD::TakeProgress);
     ConnectHandlers();
     m_ui->ButtonDAdd->setFocus();
     RunHandler([this] { FormCreate(); });
 }
 
+// A job under way is stopped and waited for: it works on members of ours.
 // The list's model reads m_pass, which goes before the child widgets do: the
 // model goes first, and the list is left with none.
 TFormPD::~TFormPD() {
+    m_stopAsked = true;
+    m_worker.reset();
     delete m_duplicateList;
+}
+
+bool TFormPD::Working() const {
+    return m_worker->Busy();
 }
 
 void TFormPD::SetListedPass(SearchResult pass) {
@@ -111,6 +123,13 @@ void TFormPD::SetTimer(std::unique_ptr<PeriodicTimer> timer) {
 
 void TFormPD::Shutdown(EndedBy endedBy) {
     hide();
+    // A pass ends within half a second of the stop, a deletion after the
+    // file under way: the settings are written once it has.
+    m_closing = true;
+    if (Working()) {
+        m_stopAsked = true;
+        m_worker->Finish();
+    }
     if (endedBy == EndedBy::User) {
         RunHandler([this] { FormDestroy(); });
     } else {
@@ -173,43 +192,55 @@ void TFormPD::Button1Click() {
 }
 
 void TFormPD::ButtonSOneClick() {
-    if (!Busy())
-        SearchDuplicates();
+    SearchDuplicates();
 }
 
 void TFormPD::ButtonDuStatClick() {
-    ShowMessage(DuplicateStatisticsText(m_pass.duplicates));
+    ShowMessage(DuplicateStatisticsText(m_pass.duplicates, *m_fs));
 }
 
 void TFormPD::ButtonDuDelAllClick() {
-    if (Busy())
-        return;
-    DeleteAllDuplicates();
-    m_panel1->setText(m_deletedText);
+    DeleteAllDuplicates([this] { m_panel1->setText(m_deletedText); });
 }
 
-// A file that was not deleted keeps its entry, and the box says why.
+// A file that was not deleted keeps its entry, and the box says why. The
+// entry leaves the list, or takes its reason, as RemoveOneListed does, once
+// the worker has decided it.
 void TFormPD::ButtonDuDelClick() {
     auto* list = m_ui->ListBoxDubl;
     const int row = SelectedRow(*list);
-    if (row < 0 || Busy())
+    if (row < 0)
         return;
     const std::optional<RemovalAction> action = ChosenAction();
     if (!action)
         return;
-    const DeletionOutcome outcome = RemoveOneListed(
-        m_pass.duplicates, static_cast<std::size_t>(row), SystemFileSystem(), *action);
-    RecordDeletion(outcome);
-    if (const QString failure = TakeLogFailure(); !failure.isEmpty())
-        m_panel1->setText(failure.mid(2)); // without the leading "; "
-    if (outcome.deleted) {
-        m_duplicateList->RowRemoved(row);
-        return;
-    }
-    m_duplicateList->RowChanged(row); // its tooltip now gives the reason
-    ShowKeptReason(row);
-    ShowMessage("Not " + std::string(ActionDone(*action)) + ": " + outcome.path + "\r\n" +
-                outcome.reason);
+    struct Job {
+        ListedDuplicate listed;
+        DeletionOutcome outcome;
+        std::string logFailure;
+    };
+    auto job = std::make_shared<Job>();
+    job->listed = m_pass.duplicates.at(static_cast<std::size_t>(row));
+    RunOnWorker(
+        [this, job, action = *action] {
+            job->outcome = DeleteListedDuplicate(job->listed, *m_fs, action);
+            RecordDeletion(job->outcome, job->logFailure);
+        },
+        [this, job, row, action = *action] {
+            const DeletionOutcome& outcome = job->outcome;
+            if (const QString failure = LogFailureText(job->logFailure); !failure.isEmpty())
+                m_panel1->setText(failure.mid(2)); // without the leading "; "
+            if (outcome.deleted) {
+                m_pass.duplicates.Erase(static_cast<std::size_t>(row));
+                m_duplicateList->RowRemoved(row);
+                return;
+            }
+            m_pass.duplicates.SetKeptReason(static_cast<std::size_t>(row), outcome.reason);
+            m_duplicateList->RowChanged(row); // its tooltip now gives the reason
+            ShowKeptReason(row);
+            ShowMessage("Not " + std::string(ActionDone(action)) + ": " + outcome.path + "\r\n" +
+                        outcome.reason);
+        });
 }
 
 void TFormPD::ListBoxDublDblClick() {
@@ -222,56 +253,69 @@ void TFormPD::ListBoxDublDblClick() {
 }
 
 // The list keeps exactly the entries whose files were kept, each with its
-// reason, and those a Stop left unreached. The window stays live meanwhile,
-// and says how far it got.
-void TFormPD::DeleteAllDuplicates() {
+// reason, and those a Stop left unreached. The worker deletes from a copy of
+// the list, which replaces it at the end: the list shown meanwhile stays as
+// it was, and the status bar says how far it got.
+void TFormPD::DeleteAllDuplicates(std::function<void()> then) {
     const std::optional<RemovalAction> action = ChosenAction();
-    if (!action)
+    if (!action) {
+        then();
         return;
-    m_deleting = true;
+    }
     m_stopAsked = false;
-    const auto done = qScopeGuard([this] { m_deleting = false; });
-    const std::size_t total = m_pass.duplicates.size();
-    std::size_t decided = 0;
-    m_sinceRefresh.invalidate();
-    const DeletionCounts counts = dupsweep::RemoveAllListed(
-        m_pass.duplicates,
-        [&](const DeletionOutcome& outcome) {
-            RecordDeletion(outcome);
-            m_panel1->setText(QStringLiteral("deleting %1 of %2").arg(++decided).arg(total));
-            RefreshIfDue();
-            return true; // deleted.log is a courtesy: a failure to write it is said after
+    struct Job {
+        DuplicateList list;
+        DeletionCounts counts;
+        std::string logFailure;
+    };
+    auto job = std::make_shared<Job>();
+    job->list = m_pass.duplicates;
+    RunOnWorker(
+        [this, job, action = *action] {
+            const std::size_t total = job->list.size();
+            std::size_t decided = 0;
+            job->counts = dupsweep::RemoveAllListed(
+                job->list,
+                [&](const DeletionOutcome& outcome) {
+                    RecordDeletion(outcome, job->logFailure);
+                    const std::string text =
+                        "deleting " + std::to_string(++decided) + " of " + std::to_string(total);
+                    PostProgress(&text, nullptr);
+                    return true; // deleted.log is a courtesy: a failure to write it is said after
+                },
+                *m_fs, [this] { return StopWanted(); }, action);
         },
-        SystemFileSystem(), [this] { return StopWanted(); }, *action);
-    // The deleted entries leave the list only now, all at once.
-    FillDuplicateList();
-    m_deletedText = QStringLiteral("%1 %2, kept %3")
-                        .arg(QLatin1StringView(ActionDone(*action)))
-                        .arg(counts.deleted)
-                        .arg(counts.kept) +
-                    TakeLogFailure();
+        [this, job, action = *action, then = std::move(then)] {
+            // The deleted entries leave the list only now, all at once.
+            m_pass.duplicates = std::move(job->list);
+            FillDuplicateList();
+            m_deletedText = QStringLiteral("%1 %2, kept %3")
+                                .arg(QLatin1StringView(ActionDone(action)))
+                                .arg(job->counts.deleted)
+                                .arg(job->counts.kept) +
+                            LogFailureText(job->logFailure);
+            then();
+        });
 }
 
 // Every file the window deletes goes into deleted.log beside the settings.
 // The deletion itself has happened either way: a log that cannot be written
 // is said after the run, not in the middle of it.
-void TFormPD::RecordDeletion(const DeletionOutcome& outcome) {
+void TFormPD::RecordDeletion(const DeletionOutcome& outcome, std::string& logFailure) const {
     if (!m_settings || !outcome.deleted)
         return;
     try {
         DeletionLog(m_settings->DeletionLogPath()).Record(outcome);
     } catch (const std::exception& e) {
-        if (m_logFailure.empty())
-            m_logFailure = e.what();
+        if (logFailure.empty())
+            logFailure = e.what();
     }
 }
 
-QString TFormPD::TakeLogFailure() {
-    if (m_logFailure.empty())
+QString TFormPD::LogFailureText(const std::string& logFailure) {
+    if (logFailure.empty())
         return {};
-    const QString text = DisplayText("; deleted.log not written: " + m_logFailure);
-    m_logFailure.clear();
-    return text;
+    return DisplayText("; deleted.log not written: " + logFailure);
 }
 
 // The rows are read from the pass as they are shown: refilling costs the
@@ -333,37 +377,49 @@ void TFormPD::ButtonStartClick() {
 }
 
 void TFormPD::ButtonStopClick() {
-    if (Busy())
+    if (Working())
         m_stopAsked = true;
     Timer->SwitchOff();
     Countdown.Stop();
     EnableModeButtons(true);
 }
 
+// The timer stays off from a tick that starts a pass until its deletion has
+// ended: the next tick counts from then.
 void TFormPD::TimerTimer() {
     Timer->SwitchOff();
     if (Countdown.Tick()) {
-        SearchDuplicates(&m_timedPins);
-        // Stop pressed during the pass: whoever pressed it must not see files
-        // deleted after, nor the mode going on.
-        if (!Countdown.Running())
-            return;
-        DeleteAllDuplicates();
-        m_panel1->setText(DisplayText(m_pass.summary) + QStringLiteral("  ") + m_deletedText);
-        if (!Countdown.Running())
-            return;
-        try {
-            Countdown.Restart(MinutesText());
-        } catch (const std::exception& e) {
-            // Halted: the timer stays off until Stop; the window says so.
-            m_panel0->setText(QStringLiteral("halted"));
-            m_panel1->setText(DisplayText(std::string("halted: ") + e.what() +
-                                          ". Press Stop to return to idle."));
-            throw;
-        }
+        SearchDuplicates(&m_timedPins, [this] { AfterTimedPass(); });
+        return;
     }
     m_panel0->setText(QString::number(Countdown.Value()));
     Timer->SwitchOn();
+}
+
+// Stop pressed during the pass: whoever pressed it must not see files
+// deleted after, nor the mode going on.
+void TFormPD::AfterTimedPass() {
+    if (!Countdown.Running() || m_closing)
+        return;
+    DeleteAllDuplicates([this] { AfterTimedDeletion(); });
+}
+
+void TFormPD::AfterTimedDeletion() {
+    m_panel1->setText(DisplayText(m_pass.summary) + QStringLiteral("  ") + m_deletedText);
+    if (!Countdown.Running())
+        return;
+    try {
+        Countdown.Restart(MinutesText());
+    } catch (const std::exception& e) {
+        // Halted: the timer stays off until Stop; the window says so.
+        m_panel0->setText(QStringLiteral("halted"));
+        m_panel1->setText(
+            DisplayText(std::string("halted: ") + e.what() + ". Press Stop to return to idle."));
+        throw;
+    }
+    m_panel0->setText(QString::number(Countdown.Value()));
+    if (!m_closing)
+        Timer->SwitchOn();
 }
 
 void TFormPD::ButtonMLoadClick() {
@@ -408,66 +464,98 @@ void TFormPD::EnableModeButtons(bool enabled) {
 }
 
 void TFormPD::SetButtonEnabled(QPushButton* button, bool enabled) {
-    if (m_passRunning && button == m_ui->ButtonStart)
-        m_startAfterPass = enabled;
-    else if (m_passRunning && button == m_ui->ButtonSOne)
-        m_startOneAfterPass = enabled;
-    else
-        button->setEnabled(enabled);
+    for (auto& [held, after] : m_held) {
+        if (held == button) {
+            after = enabled;
+            return;
+        }
+    }
+    button->setEnabled(enabled);
 }
 
-void TFormPD::SearchDuplicates(FolderPins* pins) {
-    if (m_passRunning)
-        return; // one pass at a time
-    auto* startOne = m_ui->ButtonSOne;
-    auto* start = m_ui->ButtonStart;
-    m_startOneAfterPass = startOne->isEnabled();
-    m_startAfterPass = start->isEnabled();
-    startOne->setEnabled(false);
-    start->setEnabled(false);
-    m_passRunning = true;
-    const auto restore = qScopeGuard([&] {
-        m_passRunning = false;
-        startOne->setEnabled(m_startOneAfterPass);
-        start->setEnabled(m_startAfterPass);
-    });
+// The five buttons that would start another job, or read the list a job
+// replaces, go off; each returns to its state once the job has ended.
+void TFormPD::HoldButtons() {
+    for (QPushButton* button : {m_ui->ButtonSOne, m_ui->ButtonStart, m_ui->ButtonDuStat,
+                                m_ui->ButtonDuDel, m_ui->ButtonDuDelAll}) {
+        m_held.emplace_back(button, button->isEnabled());
+        button->setEnabled(false);
+    }
+}
 
+void TFormPD::ReleaseButtons() {
+    for (const auto& [button, after] : std::exchange(m_held, {}))
+        button->setEnabled(after);
+}
+
+void TFormPD::RunOnWorker(std::function<void()> job, std::function<void()> then) {
+    HoldButtons();
+    m_sinceRefresh.invalidate();
+    m_worker->Run(std::move(job), [this, then = std::move(then)](std::exception_ptr failure) {
+        DropProgress();
+        ReleaseButtons();
+        RunHandler([&] {
+            if (failure)
+                std::rethrow_exception(failure);
+            then();
+        });
+        emit workDone();
+    });
+}
+
+void TFormPD::SearchDuplicates(FolderPins* pins, std::function<void()> then) {
     m_pass = SearchResult{};
     FillDuplicateList();
     m_stopAsked = false;
     m_failures.clear();
     ShowFailureCount();
-    const SearchInputs inputs = pins ? pins->Pin(TakeInputs(), SystemFileSystem()) : TakeInputs();
-    m_sinceRefresh.invalidate();
-    PassHost host;
-    host.ShowProgress = [this](const std::string& text) { ShowProgress(text); };
-    host.ShowAmount = [this](const PassAmount& amount) { ShowAmount(amount); };
     m_progressBar->setRange(0, 0);
     m_progressBar->show();
-    const auto hideBar = qScopeGuard([this] {
-        m_progressBar->hide();
-        m_foldersListed->hide();
-    });
-    host.WhileWaiting = [this] { RefreshDuringPass(); };
-    host.ReportFailure = [this](const ReadFailure& failure) {
-        m_failures.push_back(FailureText(failure));
+    m_timeLeft = {};
+    struct Job {
+        SearchInputs inputs;
+        SearchResult result;
+        std::vector<std::string> failures;
+        bool stopped = false;
     };
-    host.StopRequested = [this] { return StopWanted(); };
-    try {
-        m_pass = RunSearchPass(inputs, host);
-    } catch (const PassStopped&) {
-        // Nothing of a stopped pass is listed, so nothing of it can be deleted.
-        m_panel1->setText(QStringLiteral("Search stopped"));
-        RefreshDuringPass();
-        return;
-    }
-    FillDuplicateList();
-    // An empty mask box matches no file: say so, or the zeros look like a finding.
-    m_panel1->setText(inputs.masks.empty()
-                          ? DisplayText("no masks: nothing to scan - " + m_pass.summary)
-                          : DisplayText(m_pass.summary));
-    ShowFailureCount();
-    RefreshDuringPass();
+    auto job = std::make_shared<Job>();
+    job->inputs = TakeInputs();
+    RunOnWorker(
+        [this, job, pins] {
+            // Pinned on the worker: a given folder on a mount that hangs holds
+            // up the pass, not the window.
+            if (pins)
+                job->inputs = pins->Pin(job->inputs, *m_fs);
+            PassHost host;
+            host.ShowProgress = [this](const std::string& text) { PostProgress(&text, nullptr); };
+            host.ShowAmount = [this](const PassAmount& amount) { PostProgress(nullptr, &amount); };
+            host.ReportFailure = [job](const ReadFailure& failure) {
+                job->failures.push_back(FailureText(failure));
+            };
+            host.StopRequested = [this] { return StopWanted(); };
+            try {
+                job->result = RunSearchPass(job->inputs, host, *m_fs);
+            } catch (const PassStopped&) {
+                job->stopped = true;
+            }
+        },
+        [this, job, then = std::move(then)] {
+            m_failures = std::move(job->failures);
+            if (job->stopped) {
+                // Nothing of a stopped pass is listed, so nothing of it can be deleted.
+                m_panel1->setText(QStringLiteral("Search stopped"));
+                return;
+            }
+            m_pass = std::move(job->result);
+            FillDuplicateList();
+            // An empty mask box matches no file: say so, or the zeros look like a finding.
+            m_panel1->setText(job->inputs.masks.empty()
+                                  ? DisplayText("no masks: nothing to scan - " + m_pass.summary)
+                                  : DisplayText(m_pass.summary));
+            ShowFailureCount();
+            if (then)
+                then();
+        });
 }
 
 SearchInputs TFormPD::TakeInputs() const {
@@ -478,13 +566,73 @@ SearchInputs TFormPD::TakeInputs() const {
     return inputs;
 }
 
-void TFormPD::ShowProgress(const std::string& text) {
-    m_panel1->setText(DisplayText(text));
-    RefreshIfDue();
+// The worker leaves its latest progress and asks the window once to take
+// it up; texts that come meanwhile replace the one waiting.
+void TFormPD::PostProgress(const std::string* text, const PassAmount* amount) {
+    {
+        std::lock_guard lock(m_progress.mutex);
+        if (text) {
+            m_progress.text.assign(*text);
+            m_progress.textNew = true;
+        }
+        if (amount)
+            m_progress.amount = *amount;
+        if (std::exchange(m_progress.posted, true))
+            return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const qint64 wait =
+                m_sinceRefresh.isValid() ? RefreshIntervalMs - m_sinceRefresh.elapsed() : 0;
+            if (wait > 0)
+                m_progressDue->start(static_cast<int>(wait));
+            else
+                TakeProgress();
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormPD::TakeProgress() {
+    std::optional<std::string> text;
+    std::optional<PassAmount> amount;
+    {
+        std::lock_guard lock(m_progress.mutex);
+        if (!m_progress.posted)
+            return; // the job has ended, and what it showed last is its outcome
+        if (std::exchange(m_progress.textNew, false))
+            text = m_progress.text;
+        amount = std::exchange(m_progress.amount, std::nullopt);
+        m_progress.posted = false;
+    }
+    if (amount)
+        ShowAmount(*amount);
+    if (text)
+        m_panel1->setText(DisplayText(*text));
+    m_sinceRefresh.start();
+}
+
+// At the end of a job: its outcome is shown in place of its last text; the
+// bar keeps how far it came.
+void TFormPD::DropProgress() {
+    m_progressDue->stop();
+    std::optional<PassAmount> amount;
+    {
+        std::lock_guard lock(m_progress.mutex);
+        m_progress.textNew = false;
+        amount = std::exchange(m_progress.amount, std::nullopt);
+        m_progress.posted = false;
+    }
+    if (amount)
+        ShowAmount(*amount);
+    m_progressBar->hide();
+    m_foldersListed->hide();
+    m_timeLeftShown->hide();
 }
 
 // A busy bar while folders are listed, then the share of the candidates'
-// bytes decided, in thousandths.
+// bytes reached (read or decided), in thousandths, and the time left once
+// the pace is steady.
 void TFormPD::ShowAmount(const PassAmount& amount) {
     if (amount.phase == PassAmount::Phase::Listing) {
         m_foldersListed->setText(QStringLiteral("%1 folders").arg(amount.foldersListed));
@@ -494,32 +642,24 @@ void TFormPD::ShowAmount(const PassAmount& amount) {
     m_foldersListed->hide();
     if (m_progressBar->maximum() != 1000)
         m_progressBar->setRange(0, 1000);
+    const std::uint64_t reached = amount.BytesReached();
     const int permille =
         amount.bytesTotal == 0
             ? 1000
-            : static_cast<int>(static_cast<double>(amount.bytesDone) / amount.bytesTotal * 1000);
+            : static_cast<int>(static_cast<double>(reached) / amount.bytesTotal * 1000);
     if (m_progressBar->value() != permille)
         m_progressBar->setValue(permille);
-    // The decisions may run on with no progress text between them.
-    RefreshIfDue();
+    m_timeLeft.Note(TimeLeft::Clock::now(), reached, amount.bytesTotal);
+    const std::optional<std::chrono::seconds> left = m_timeLeft.Estimate();
+    if (left)
+        m_timeLeftShown->setText(QString::fromStdString(TimeLeftText(*left)));
+    m_timeLeftShown->setVisible(left.has_value());
 }
 
 // Stop, a close, or a termination signal: the signal stops a pass or a
 // deletion at once, before the event loop gets to close the window.
 bool TFormPD::StopWanted() const {
     return m_stopAsked.load() || TerminationRequested();
-}
-
-// At most every RefreshIntervalMs, and at once the first time.
-void TFormPD::RefreshIfDue() {
-    if (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshIntervalMs)
-        RefreshDuringPass();
-}
-
-void TFormPD::RefreshDuringPass() {
-    m_panel1->repaint();
-    QCoreApplication::processEvents();
-    m_sinceRefresh.start();
 }
 
 // What becomes of a removed copy: each choice's data is its name in
@@ -612,6 +752,10 @@ void TFormPD::SetUpStatusBar() {
     m_foldersListed->setObjectName(QStringLiteral("FoldersListed"));
     m_foldersListed->hide();
     bar->addPermanentWidget(m_foldersListed);
+    m_timeLeftShown = new QLabel(bar);
+    m_timeLeftShown->setObjectName(QStringLiteral("TimeLeft"));
+    m_timeLeftShown->hide();
+    bar->addPermanentWidget(m_timeLeftShown);
     m_progressBar = new QProgressBar(bar);
     m_progressBar->setObjectName(QStringLiteral("PassProgress"));
     m_progressBar->setMaximumWidth(120);
@@ -642,7 +786,8 @@ void TFormPD::KeepExitAtRightEdge() {
 // Closing (Exit, the close box, a termination signal) during a pass or a
 // deletion stops it; the program then ends as always, settings written.
 void TFormPD::closeEvent(QCloseEvent* event) {
-    if (Busy())
+    m_closing = true;
+    if (Working())
         m_stopAsked = true;
     QWidget::closeEvent(event);
 }

@@ -3,6 +3,7 @@
 
 #include "actions/ListActions.h"
 #include "pass/SearchPass.h"
+#include "pass/TimeLeft.h"
 #include "settings/Settings.h"
 #include "timed/Countdown.h"
 #include "timed/FolderPins.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ class QFileDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace Ui {
@@ -37,19 +40,23 @@ class DuplicateListModel;
 class TFormDir;
 class PeriodicTimer;
 class StatusPanel;
+class WorkerThread;
 
 // The program's one working window: the folder list, the masks, the list of
 // duplicates and the controls that act on them.
 //
-// Threads: a pass and a deletion run on the window's thread, inside the
-// handler that started them; the pass's helper threads only read files and
-// list folders. While either runs, the window handles its events from
-// within (ShowProgress, and WhileWaiting while the pass waits for its
-// helpers), so that Stop, closing and a signal are heard: m_passRunning
-// and m_deleting say that one is under way and keep Start, Start One, Del
-// and Del All from starting another (Busy); m_stopAsked, the one flag other
-// threads read, asks both to end; m_startAfterPass and m_startOneAfterPass
-// hold what the mode buttons should show once the pass is over.
+// Threads: a pass, Del All, Del and the timed mode's pass and deletion run
+// on m_worker, a thread the window owns, one job at a time; everything else,
+// every box, dialog and menu among it, runs on the window's thread, whose
+// events go on meanwhile, so none of them holds a job. A job works on what
+// it was handed when it started (the inputs, its own copy of the list) and
+// touches nothing of the window's but m_progress, where it leaves its latest
+// progress, and m_stopAsked, which Stop, a close and a termination signal
+// set to end it. Its progress reaches the window as a queued call, taken up
+// at most every 30 ms; its outcome as another, queued behind, which lists it
+// and restores the controls. While a job runs, Start One, Start, Statistika,
+// Del and Del All are off; what is asked of them meanwhile (the timed mode's
+// Start and Stop) is kept in m_held and takes effect when it ends.
 class TFormPD : public QWidget {
     Q_OBJECT
 
@@ -81,6 +88,13 @@ class TFormPD : public QWidget {
     // The periodic mode's timer; tests put one in that they tick themselves.
     void SetTimer(std::unique_ptr<PeriodicTimer> timer);
 
+    // What passes and deletions read and remove through; tests hook it.
+    void SetFileSystem(FileSystem& fs) { m_fs = &fs; }
+
+    // Whether a pass or a deletion runs on the worker; workDone says when
+    // one has ended and the window shows its outcome.
+    bool Working() const;
+
     // The end of the program: hides the window and runs FormDestroy. Ended
     // by a signal, nobody may be there to answer a box: a failure to save
     // goes to stderr instead of the error box.
@@ -97,6 +111,9 @@ class TFormPD : public QWidget {
   signals:
     // Emitted when FormDestroy has run at shutdown.
     void shutDown();
+    // Emitted when the outcome of a job of the worker is shown and the
+    // controls are restored.
+    void workDone();
 
   private:
     void FormCreate();
@@ -117,11 +134,26 @@ class TFormPD : public QWidget {
     void ButtonMSaveClick();
 
     // With `pins`, a timed pass: a folder whose text leads elsewhere than at
-    // the mode's first pass is listed as a failure, not searched.
-    void SearchDuplicates(FolderPins* pins = nullptr);
-    void DeleteAllDuplicates();
+    // the mode's first pass is listed as a failure, not searched. `then`
+    // follows a pass that ended with its list, not one stopped or failed.
+    void SearchDuplicates(FolderPins* pins = nullptr, std::function<void()> then = {});
+    // `then` follows once the list shows what became of it, also when
+    // nothing was removed as the action is unknown.
+    void DeleteAllDuplicates(std::function<void()> then);
+    void AfterTimedPass();
+    void AfterTimedDeletion();
+    // Starts `job` on the worker with the five buttons off; `then` runs on
+    // this thread once they are restored, as a handler of the window.
+    void RunOnWorker(std::function<void()> job, std::function<void()> then);
+    void HoldButtons();
+    void ReleaseButtons();
+    // Called on the worker: the latest progress, to be shown soon.
+    void PostProgress(const std::string* text, const PassAmount* amount);
+    void TakeProgress();
+    void DropProgress();
     void FillDuplicateList();
-    void RecordDeletion(const DeletionOutcome& outcome);
+    // Called on the worker: `logFailure` keeps the first failure to write deleted.log.
+    void RecordDeletion(const DeletionOutcome& outcome, std::string& logFailure) const;
     void SetUpActionChoice();
     void ChooseSavedAction(const std::string& name);
     // The chosen action's name, for Options.txt, where the command line's
@@ -130,12 +162,11 @@ class TFormPD : public QWidget {
     // The chosen action; nothing when it is unknown, said in the status bar's
     // deletion text and, outside the timed mode, in a box.
     std::optional<RemovalAction> ChosenAction();
-    QString TakeLogFailure();
+    static QString LogFailureText(const std::string& logFailure);
     void ShowKeptReason(int row);
     void ShowFailureCount();
     void ListFailures();
     void ShowAbout();
-    bool Busy() const { return m_passRunning || m_deleting; }
     void EnableModeButtons(bool enabled);
     std::string MinutesText() const;
     std::string MaskText() const;
@@ -143,10 +174,7 @@ class TFormPD : public QWidget {
     std::optional<std::string> ChooseMaskFile(QFileDialog& dialog);
     SearchInputs TakeInputs() const;
     void SetButtonEnabled(QPushButton* button, bool enabled);
-    void ShowProgress(const std::string& text);
     void ShowAmount(const PassAmount& amount);
-    void RefreshDuringPass();
-    void RefreshIfDue();
     bool StopWanted() const;
     void ConnectHandlers();
     void SetUpStatusBar();
@@ -175,24 +203,34 @@ class TFormPD : public QWidget {
     QString m_readMaskShown;
     SearchResult m_pass; // one record for each entry of the duplicate list
     DuplicateListModel* m_duplicateList = nullptr; // ListBoxDubl's rows, read from m_pass
-    bool m_passRunning = false;
-    bool m_deleting = false;
+    FileSystem* m_fs;
     // Stop, a close or a termination signal during a pass or a deletion; the
     // pass asks it from its helper threads too.
     std::atomic<bool> m_stopAsked{false};
+    bool m_closing = false; // once closed, no job begins, not even the timed mode's deletion
+    // The latest progress of the job under way, left by the worker.
+    struct Progress {
+        std::mutex mutex;
+        std::string text;
+        std::optional<PassAmount> amount;
+        bool textNew = false;
+        bool posted = false; // a call to take it up is on its way
+    } m_progress;
+    QTimer* m_progressDue = nullptr; // takes it up once RefreshIntervalMs have passed
+    TimeLeft m_timeLeft;
     QString m_deletedText; // "deleted N, kept M" of the last Del All
     // What the last pass could not read, as the lines that list them.
     std::vector<std::string> m_failures;
     QToolButton* m_failuresButton = nullptr; // "N could not be read", when N > 0
     QProgressBar* m_progressBar = nullptr;   // during a pass: how far it has come
     QLabel* m_foldersListed = nullptr;       // beside it while folders are listed
-    std::string m_logFailure; // why deleted.log could not be written, once per deletion
-    // Start and Start One stay off while a pass runs; what is asked for them
-    // meanwhile takes effect when it ends.
-    bool m_startAfterPass = true;
-    bool m_startOneAfterPass = true;
+    QLabel* m_timeLeftShown = nullptr;       // beside it once the pace is steady
+    // The buttons off while a job runs, each with the state it returns to.
+    std::vector<std::pair<QPushButton*, bool>> m_held;
     QElapsedTimer m_sinceRefresh;
     int m_exitRightGap = 0;
+    // Last: it is gone before anything its job may touch.
+    std::unique_ptr<WorkerThread> m_worker;
 };
 
 } // namespace dupsweep::gui

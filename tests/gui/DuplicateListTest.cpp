@@ -25,8 +25,14 @@
 
 using namespace dupsweep;
 using namespace dupsweep::gui;
+using dupsweep::test::AwaitWork;
 using dupsweep::test::Child;
 using dupsweep::test::ClickRow;
+using dupsweep::test::Eventually;
+using dupsweep::test::Gate;
+using dupsweep::test::HoldingAtRead;
+using dupsweep::test::HoldingAtStep;
+using dupsweep::test::HookedFileSystem;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::ReadAll;
@@ -64,7 +70,12 @@ struct Window {
             AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), folder);
     }
     void Search() { Click("ButtonSOne"); }
-    void Click(const char* button) { Child<QPushButton>(form, button)->click(); }
+    // The button, and the job it starts to its end.
+    void Click(const char* button) {
+        Press(button);
+        AwaitWork(form);
+    }
+    void Press(const char* button) { Child<QPushButton>(form, button)->click(); }
     void Select(int row) {
         if (row >= 0)
             ClickRow(duplicates, row);
@@ -164,10 +175,15 @@ TEST(DeleteAll, LogsEveryDeletedFileBesideTheSettings) {
 TEST(DeleteAll, StopEndsItAfterTheFileUnderWay) {
     Fixture f;
     Window w(f.tree.Root());
+    Gate gate;
+    const auto fs = HoldingAtStep(gate, HookedFileSystem::Step::Lock, "a2.bin");
+    w.form.SetFileSystem(*fs);
     w.Search();
-    // Handled at the deletion's first refresh, after its first file.
-    QTimer::singleShot(0, &w.form, [&] { w.Click("ButtonStop"); });
-    w.Click("ButtonDuDelAll");
+    w.Press("ButtonDuDelAll");
+    gate.AwaitHeld();
+    w.Press("ButtonStop");
+    gate.Release();
+    AwaitWork(w.form);
     EXPECT_FALSE(Exists(f.a2));
     EXPECT_TRUE(Exists(f.b2));
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.b2));
@@ -178,8 +194,14 @@ TEST(DeleteAll, StopEndsItAfterTheFileUnderWay) {
 TEST(StartOne, StopEndsThePassWithNothingListed) {
     Fixture f;
     Window w(f.tree.Root());
-    QTimer::singleShot(0, &w.form, [&] { w.Click("ButtonStop"); });
-    w.Search();
+    Gate gate;
+    const auto fs = HoldingAtRead(gate, "a1.bin");
+    w.form.SetFileSystem(*fs);
+    w.Press("ButtonSOne");
+    gate.AwaitHeld();
+    w.Press("ButtonStop");
+    gate.Release();
+    AwaitWork(w.form);
     EXPECT_EQ(RowCount(w.duplicates), 0);
     EXPECT_THAT(w.form.ListedPass().duplicates, IsEmpty());
     EXPECT_EQ(w.Status(), "Search stopped");
@@ -272,13 +294,20 @@ TEST(StartOne, AProgressBarShowsThePassWhileItRuns) {
     w.form.show();
     auto& bar = *Child<QProgressBar>(w.form, "PassProgress");
     auto& folders = *Child<QLabel>(w.form, "FoldersListed");
-    bool shownDuringPass = false;
-    QString foldersDuringPass;
-    QTimer::singleShot(0, &w.form, [&] {
-        shownDuringPass = bar.isVisible();
-        foldersDuringPass = folders.isVisible() ? folders.text() : QString();
-    });
-    w.Search();
+    // Held where the second folder is listed, after the first one's progress.
+    f.tree.Write("more/c.bin", "c");
+    AddPathItem(*Child<QListWidget>(w.form, "ListBoxDir"), f.tree.Path("more"));
+    Gate gate;
+    const auto fs = HoldingAtStep(gate, HookedFileSystem::Step::List, f.tree.Path("more") + "/");
+    w.form.SetFileSystem(*fs);
+    w.Press("ButtonSOne");
+    gate.AwaitHeld();
+    const bool shownDuringPass = bar.isVisible();
+    // The count of folders comes with the first progress the window takes up.
+    EXPECT_TRUE(Eventually([&] { return folders.isVisible(); }));
+    const QString foldersDuringPass = folders.text();
+    gate.Release();
+    AwaitWork(w.form);
     EXPECT_TRUE(shownDuringPass);
     EXPECT_TRUE(foldersDuringPass.endsWith(" folders")) << foldersDuringPass.toStdString();
     EXPECT_FALSE(bar.isVisible());

@@ -5,8 +5,12 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <iterator>
 #include <stdexcept>
 
@@ -40,6 +44,68 @@ bool DrivenTimer::Fire() {
         return false;
     Tick();
     return true;
+}
+
+void AwaitWork(gui::TFormPD& form) {
+    QSignalSpy done(&form, &gui::TFormPD::workDone);
+    while (form.Working()) {
+        if (!done.wait(60'000) && form.Working())
+            throw std::runtime_error("the window's job did not end within a minute");
+    }
+}
+
+bool Eventually(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 60'000);
+}
+
+void Gate::Hold() {
+    std::unique_lock lock(m_mutex);
+    m_held = true;
+    m_changed.notify_all();
+    m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_released; });
+}
+
+void Gate::AwaitHeld() {
+    const bool held = Eventually([this] {
+        std::lock_guard lock(m_mutex);
+        return m_held;
+    });
+    if (!held)
+        throw std::runtime_error("the window's job did not reach the gate within a minute");
+}
+
+void Gate::Release() {
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+}
+
+std::unique_ptr<HookedFileSystem> HoldingAtRead(Gate& gate, std::string name,
+                                                std::uint64_t offset) {
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    return std::make_unique<HookedFileSystem>(
+        [](HookedFileSystem::Step, std::string_view, std::string_view) {},
+        [&gate, name = std::move(name), offset, once](std::string_view opened, ReadOnlyFile& file) {
+            if (opened != name)
+                return;
+            file.SetReadFault(
+                [&gate, offset, once](std::uint64_t at) -> std::optional<SystemError> {
+                    if (at >= offset && !once->exchange(true))
+                        gate.Hold();
+                    return std::nullopt;
+                });
+        });
+}
+
+std::unique_ptr<HookedFileSystem> HoldingAtStep(Gate& gate, HookedFileSystem::Step step,
+                                                std::string name) {
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    return std::make_unique<HookedFileSystem>(
+        [&gate, step, name = std::move(name),
+         once](HookedFileSystem::Step at, std::string_view folder, std::string_view file) {
+            if (at == step && (folder == name || file == name) && !once->exchange(true))
+                gate.Hold();
+        });
 }
 
 std::vector<std::string> Paths(const QListWidget& list) {

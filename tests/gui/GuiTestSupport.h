@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "HookedFileSystem.h"
+#include "Main.h"
 #include "MessageBox.h"
 #include "PeriodicTimer.h"
 
@@ -9,6 +11,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +59,43 @@ class DrivenTimer : public gui::PeriodicTimer {
     bool m_on = false;
     bool m_refuse = false;
 };
+
+// Waits, handling the window's events, until the job of its worker (a pass,
+// a deletion, the timed mode's pass and deletion) has ended and its outcome
+// is shown; throws when none ends within a minute.
+void AwaitWork(gui::TFormPD& form);
+
+// Handles the window's events until `condition` holds: false when it has not
+// within a minute.
+bool Eventually(const std::function<bool()>& condition);
+
+// Holds the window's worker at one step until the test lets it go, so that
+// what the test does meanwhile happens at that very step, not by luck.
+class Gate {
+  public:
+    // On the worker: says that it is held there, and waits to be let go (a
+    // minute at most, so that a failing test ends).
+    void Hold();
+    // Handles the window's events until the worker is held; throws when it
+    // is not within a minute.
+    void AwaitHeld();
+    void Release();
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+// A file system that holds a job at `gate` once: at the first read of the
+// file `name` that starts at `offset` or after it, ...
+std::unique_ptr<HookedFileSystem> HoldingAtRead(Gate& gate, std::string name,
+                                                std::uint64_t offset = 0);
+// ... or at the first `step` about `name` (a folder text, or a file name for
+// a removal's steps).
+std::unique_ptr<HookedFileSystem> HoldingAtStep(Gate& gate, HookedFileSystem::Step step,
+                                                std::string name);
 
 template <typename T> T* Child(QWidget& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));

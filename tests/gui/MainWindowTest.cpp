@@ -13,7 +13,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -25,7 +27,11 @@
 
 using namespace dupsweep;
 using namespace dupsweep::gui;
+using dupsweep::test::AwaitWork;
 using dupsweep::test::Child;
+using dupsweep::test::Eventually;
+using dupsweep::test::Gate;
+using dupsweep::test::HoldingAtRead;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::RowCount;
@@ -46,6 +52,10 @@ struct Window {
     StatusPanel& panel1 = *Child<StatusPanel>(form, "StatusPanel1");
 
     void AddFolder(const std::string& path) { AddPathItem(folders, path); }
+    void Search() {
+        startOne.click();
+        AwaitWork(form);
+    }
 };
 
 // Three equal files (one in a subfolder, one under a name that is not UTF-8),
@@ -68,7 +78,7 @@ TEST(StartOne, ListsTheDuplicatesOfTheTypedMasksWithTheirBytesAndTheSummary) {
     Child<QPlainTextEdit>(w.form, "MemoMask")->setPlainText("*.txt\n");
     Child<QCheckBox>(w.form, "CBoxSubDir")->setChecked(true);
 
-    w.startOne.click();
+    w.Search();
 
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.d, f.b));
     EXPECT_EQ(TextAt(w.duplicates, 0), DisplayText(f.d));
@@ -79,7 +89,7 @@ TEST(StartOne, ListsTheDuplicatesOfTheTypedMasksWithTheirBytesAndTheSummary) {
 
     // A second pass starts from an empty list; without subfolders only the top counts.
     Child<QCheckBox>(w.form, "CBoxSubDir")->setChecked(false);
-    w.startOne.click();
+    w.Search();
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.d));
 }
 
@@ -87,29 +97,97 @@ TEST(StartOne, RunsOnePassAtATimeAndKeepsTheWindowLive) {
     Fixture f;
     Window w;
     w.AddFolder(f.tree.Root());
+    Gate gate;
+    const auto fs = HoldingAtRead(gate, "a.txt");
+    w.form.SetFileSystem(*fs);
     w.start.setEnabled(false); // as the timed mode leaves it
-    bool sawPass = false, startOneLive = true, startLive = true, dublEmpty = false;
-    QString progress;
-    // Runs from the first progress refresh, inside the pass.
-    QTimer::singleShot(0, &w.form, [&] {
-        sawPass = true;
-        startOneLive = w.startOne.isEnabled();
-        startLive = w.start.isEnabled();
-        dublEmpty = RowCount(w.duplicates) == 0;
-        progress = w.panel1.text();
-        w.startOne.click(); // ignored: a pass is under way
-    });
+    const char* const held[] = {"ButtonSOne", "ButtonStart", "ButtonDuStat", "ButtonDuDel",
+                                "ButtonDuDelAll"};
+    const char* const live[] = {"ButtonDAdd",  "ButtonDDel", "ButtonDDelAll", "ButtonMLoad",
+                                "ButtonMSave", "ButtonStop", "Button1"};
 
     w.startOne.click();
+    gate.AwaitHeld();
 
-    ASSERT_TRUE(sawPass);
-    EXPECT_FALSE(startOneLive);
-    EXPECT_FALSE(startLive);
-    EXPECT_TRUE(dublEmpty);
-    EXPECT_TRUE(progress.startsWith("Scan =")) << progress.toStdString();
+    for (const char* name : held)
+        EXPECT_FALSE(Child<QPushButton>(w.form, name)->isEnabled()) << name;
+    for (const char* name : live)
+        EXPECT_TRUE(Child<QPushButton>(w.form, name)->isEnabled()) << name;
+    EXPECT_EQ(RowCount(w.duplicates), 0);
+    // The pass's texts reach the status bar while it runs.
+    EXPECT_TRUE(Eventually([&] { return w.panel1.text().startsWith("All="); }))
+        << w.panel1.text().toStdString();
+    gate.Release();
+    AwaitWork(w.form);
+
     EXPECT_TRUE(w.startOne.isEnabled());
     EXPECT_FALSE(w.start.isEnabled());
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.d, f.e));
+}
+
+// The bar follows the bytes read: held three quarters into the first of two
+// large copies, which are read side by side, it stands at three quarters,
+// though nothing of the pair is decided until both are read.
+TEST(StartOne, TheProgressRisesDuringOneLargeFile) {
+    TempTree tree;
+    constexpr std::size_t kSize = 8 << 20;
+    tree.Write("a.bin", std::string(kSize, 'a'));
+    const std::string copy = tree.Write("b.bin", std::string(kSize, 'a'));
+    Window w;
+    w.AddFolder(tree.Root());
+    Gate gate;
+    const auto fs = HoldingAtRead(gate, "a.bin", kSize / 4 * 3);
+    w.form.SetFileSystem(*fs);
+    auto& bar = *Child<QProgressBar>(w.form, "PassProgress");
+
+    w.startOne.click();
+    gate.AwaitHeld();
+
+    EXPECT_TRUE(Eventually([&] { return bar.maximum() == 1000 && bar.value() >= 700; }))
+        << bar.value() << " of " << bar.maximum();
+    EXPECT_LT(bar.value(), 1000);
+    gate.Release();
+    AwaitWork(w.form);
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(copy));
+}
+
+// A box opened during a pass holds nothing: the pass ends, and its list is
+// shown, while the box's own loop still runs.
+TEST(StartOne, ABoxOpenDuringAPassDoesNotHoldIt) {
+    Fixture f;
+    Window w;
+    w.AddFolder(f.tree.Root());
+    Gate gate;
+    const auto fs = HoldingAtRead(gate, "a.txt");
+    w.form.SetFileSystem(*fs);
+    bool boxOpen = false;
+    bool endedWhileOpen = false;
+    std::vector<std::string> listedWhileOpen;
+    QObject::connect(&w.form, &TFormPD::workDone, [&] {
+        endedWhileOpen = boxOpen;
+        listedWhileOpen = Paths(w.duplicates);
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    w.startOne.click();
+    gate.AwaitHeld();
+    QTimer::singleShot(0, [&] {
+        boxOpen = QApplication::activeModalWidget() != nullptr;
+        gate.Release(); // the pass goes on only now, with the box open
+        // Should the pass not end, the box closes in the end and the test fails.
+        QTimer::singleShot(60'000, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+    });
+
+    // About, as the status bar's menu opens it: the real modal box.
+    Child<QStatusBar>(w.form, "StatusBar")->actions().front()->trigger();
+    boxOpen = false;
+
+    EXPECT_TRUE(endedWhileOpen);
+    EXPECT_THAT(listedWhileOpen, ElementsAre(f.d, f.e));
+    EXPECT_FALSE(w.form.Working());
 }
 
 TEST(FolderRemoval, DelRemovesTheSelectedEntryOnlyAndDirDelAllEmptiesTheList) {
@@ -239,24 +317,27 @@ TEST(Shutdown, ATerminationSignalEndsTheProgramThroughFormDestroy) {
 TEST(Shutdown, ClosingDuringAPassStopsItThenEnds) {
     for (const bool bySignal : {false, true}) {
         Fixture f;
+        Gate gate;
+        const auto fs = HoldingAtRead(gate, "a.txt");
         std::vector<std::string> events;
         std::vector<std::string> listed;
         RunApplication([&](TFormPD& form, TFormDir&) {
+            form.SetFileSystem(*fs);
             AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), f.tree.Root());
+            QObject::connect(&form, &TFormPD::workDone, [&] { events.push_back("pass done"); });
             QObject::connect(&form, &TFormPD::shutDown, [&] {
                 events.push_back("shutdown");
                 listed = Paths(*Child<QListView>(form, "ListBoxDubl"));
             });
             QTimer::singleShot(0, &form, [&] {
-                QTimer::singleShot(0, &form, [&] {
-                    events.push_back("close");
-                    if (bySignal)
-                        std::raise(SIGTERM);
-                    else
-                        Child<QPushButton>(form, "Button1")->click();
-                });
                 Child<QPushButton>(form, "ButtonSOne")->click();
-                events.push_back("pass done");
+                gate.AwaitHeld();
+                events.push_back("close");
+                if (bySignal)
+                    std::raise(SIGTERM);
+                else
+                    Child<QPushButton>(form, "Button1")->click();
+                gate.Release();
             });
         });
         EXPECT_THAT(events, ElementsAre("close", "pass done", "shutdown")) << bySignal;

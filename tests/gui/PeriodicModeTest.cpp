@@ -5,12 +5,14 @@
 #include "StatusPanel.h"
 #include "TempTree.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -21,8 +23,13 @@
 
 using namespace dupsweep;
 using namespace dupsweep::gui;
+using dupsweep::test::AwaitWork;
 using dupsweep::test::Child;
 using dupsweep::test::DrivenTimer;
+using dupsweep::test::Gate;
+using dupsweep::test::HoldingAtRead;
+using dupsweep::test::HoldingAtStep;
+using dupsweep::test::HookedFileSystem;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::TempTree;
@@ -67,11 +74,14 @@ struct Window {
         Click("ButtonStart");
     }
     void Click(const char* button) { Child<QPushButton>(form, button)->click(); }
-    // Panel 0 after each of `count` ticks; stops early when the timer is off.
+    // Panel 0 after each of `count` ticks, each with the pass and deletion it
+    // started; stops early when the timer is off.
     std::vector<std::string> Ticks(int count) {
         std::vector<std::string> shown;
-        for (int i = 0; i < count && timer.Fire(); ++i)
+        for (int i = 0; i < count && timer.Fire(); ++i) {
+            AwaitWork(form);
             shown.push_back(panel0.text().toStdString());
+        }
         return shown;
     }
     std::vector<bool> ModeButtonsEnabled() {
@@ -216,19 +226,21 @@ TEST(PeriodicMode, ChangedMinutesApplyFromTheNextCycleAndStopThenStartBeginsAfre
 TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     Fixture f;
     Window w(f.tree.Root());
+    Gate gate;
+    const auto fs = HoldingAtStep(gate, HookedFileSystem::Step::List, f.tree.Root() + "/");
+    w.form.SetFileSystem(*fs);
     w.Start("1");
     w.Ticks(59);
-    std::vector<bool> afterStop;
-    // Runs from the pass's first refresh, inside the timed pass.
-    QTimer::singleShot(0, &w.form, [&] {
-        w.Click("ButtonStop");
-        afterStop = w.ModeButtonsEnabled();
-    });
 
     w.timer.Fire();
+    gate.AwaitHeld();
+    w.Click("ButtonStop");
+    const std::vector<bool> afterStop = w.ModeButtonsEnabled();
+    gate.Release();
+    AwaitWork(w.form);
 
-    // Start and Start One wait for the pass to end; the rest are live at once.
-    EXPECT_THAT(afterStop, ElementsAre(false, false, true, true, true, true, true, true));
+    // The five that start or read a job wait for it to end; the rest are live at once.
+    EXPECT_THAT(afterStop, ElementsAre(false, false, true, true, true, false, false, false));
     EXPECT_TRUE(std::filesystem::exists(f.copy));
     EXPECT_FALSE(w.timer.IsOn());
     EXPECT_EQ(w.panel0.text(), "1");
@@ -236,6 +248,37 @@ TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     // The pass itself stopped: nothing of it is listed, so nothing can be deleted.
     EXPECT_THAT(Paths(*Child<QListView>(w.form, "ListBoxDubl")), IsEmpty());
     EXPECT_EQ(w.panel1.text(), "Search stopped");
+}
+
+// A box opened during a timed pass, and left open as an unattended window's
+// box may be, holds neither the pass nor the deletion after it: the copy is
+// gone and the countdown runs again while the box is still open.
+TEST(PeriodicMode, ABoxLeftOpenHoldsNeitherTheTimedPassNorItsDeletion) {
+    Fixture f;
+    Window w(f.tree.Root());
+    Gate gate;
+    const auto fs = HoldingAtRead(gate, "a.txt");
+    w.form.SetFileSystem(*fs);
+    w.Start("1");
+    w.Ticks(59);
+    w.timer.Fire();
+    gate.AwaitHeld();
+    bool doneWhileOpen = false;
+    QTimer::singleShot(0, [&] {
+        gate.Release();
+        AwaitWork(w.form); // inside the box's own loop
+        doneWhileOpen = QApplication::activeModalWidget() != nullptr &&
+                        !std::filesystem::exists(f.copy) && w.timer.IsOn();
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+
+    // About, as the status bar's menu opens it: the real modal box.
+    Child<QStatusBar>(w.form, "StatusBar")->actions().front()->trigger();
+
+    EXPECT_TRUE(doneWhileOpen);
+    EXPECT_EQ(w.panel0.text(), "60");
+    EXPECT_THAT(w.panel1.text().toStdString(), HasSubstr("deleted 1, kept 0"));
 }
 
 // A folder swapped for a link to another folder between two timed passes
@@ -282,6 +325,7 @@ TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
     w.minutes.setText("abc");
 
     w.timer.Fire();
+    AwaitWork(w.form);
 
     EXPECT_FALSE(std::filesystem::exists(f.copy)); // the pass and deletion ran first
     ASSERT_EQ(boxes.Boxes().size(), 1u);

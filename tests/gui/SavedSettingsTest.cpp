@@ -48,7 +48,10 @@ struct Window {
 
     explicit Window(std::optional<std::string> settingsFolder = std::nullopt)
         : form(std::move(settingsFolder)) {}
-    void Click(const char* button) { Child<QPushButton>(form, button)->click(); }
+    void Click(const char* button) {
+        Child<QPushButton>(form, button)->click();
+        test::AwaitWork(form);
+    }
 };
 
 struct TempSettings {
@@ -349,6 +352,7 @@ TEST(SettingsFiles, TheActionBoxFollowsOptionsTxtAndAnUnknownActionRemovesNothin
         shown = Child<QComboBox>(form, "ComboAction")->currentText();
         AddPathItem(*Child<QListWidget>(form, "ListBoxDir"), tree.Root());
         Child<QPushButton>(form, "ButtonSOne")->click();
+        test::AwaitWork(form);
         Child<QPushButton>(form, "ButtonDuDelAll")->click();
         QTimer::singleShot(0, &form, [&form] { form.close(); });
     });

@@ -9,6 +9,7 @@
 #include "platform/OpenFileLimit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <limits>
@@ -67,8 +68,8 @@ class ContentPhase {
                   return JudgeHere(files, size);
               },
               result),
-          m_aheadJob(m_verdicts.GroupCount(), kNotAhead), m_openAhead(OpenAhead(GroupOpenFiles())) {
-    }
+          m_aheadJob(m_verdicts.GroupCount(), kNotAhead), m_openAhead(OpenAhead(GroupOpenFiles())),
+          m_readCounted(candidates.Count()) {}
 
     ~ContentPhase() {
         m_readAheadOwner.reset(); // its workers write to the members below
@@ -87,8 +88,7 @@ class ContentPhase {
             m_failures.Deliver();
             if (found) {
                 m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
-                if (m_host.ShowAmount)
-                    m_host.ShowAmount(m_amount);
+                ShowAmount();
                 m_lastHeard = std::chrono::steady_clock::now();
             }
             while (!m_turns.empty() &&
@@ -99,8 +99,7 @@ class ContentPhase {
             DecideNextTurn();
         ThrowIfStopped(m_host); // a read cut short by the stop may have seemed to fail
         m_failures.Deliver();
-        if (m_host.ShowAmount)
-            m_host.ShowAmount(m_amount);
+        ShowAmount();
     }
 
   private:
@@ -133,8 +132,10 @@ class ContentPhase {
     void DecideNextTurn() {
         ThrowIfStopped(m_host); // a million turns may wait for their decision
         const PendingTurns::Turn turn = m_turns.PopFront();
-        AddDecidedBytes(m_candidates.SizeAt(turn.at));
+        // Decided once its group's verdicts are in: until then its bytes
+        // count as far as they were read.
         TakeReadAhead(turn.at);
+        AddDecidedBytes(m_candidates.SizeAt(turn.at));
         if (!turn.found) {
             m_verdicts.PassOver(turn.at);
             return;
@@ -161,8 +162,32 @@ class ContentPhase {
         const std::uint64_t permille = m_amount.bytesDone * 1000 / m_amount.bytesTotal;
         if (permille != m_shownPermille) {
             m_shownPermille = permille;
-            m_host.ShowAmount(m_amount);
+            ShowAmount();
         }
+    }
+
+    void ShowAmount() {
+        if (!m_host.ShowAmount)
+            return;
+        m_amount.bytesRead = m_bytesRead.load(std::memory_order_relaxed);
+        m_host.ShowAmount(m_amount);
+        m_lastAmount = std::chrono::steady_clock::now();
+    }
+
+    // Bytes read of a candidate, on whichever thread read them. A large file
+    // read here holds up every other word to the host: its reads are shown
+    // as they come, a few times a second.
+    void TallyRead(std::size_t bytes) {
+        m_bytesRead.fetch_add(bytes, std::memory_order_relaxed);
+        if (std::this_thread::get_id() == m_thread)
+            ShowReadIfDue();
+    }
+
+    void ShowReadIfDue() {
+        if (m_host.ShowAmount &&
+            std::chrono::steady_clock::now() - m_lastAmount >= kWaitingInterval &&
+            m_bytesRead.load(std::memory_order_relaxed) != m_amount.bytesRead)
+            ShowAmount();
     }
 
     // Runs a step of this thread. When it runs short of descriptors, the
@@ -232,6 +257,10 @@ class ContentPhase {
             return false;
         }
         file.SetStopCheck(m_host.StopRequested);
+        // Counted at its first reading only: a comparison that reads it
+        // again is not further on.
+        if (!m_readCounted[at].exchange(true, std::memory_order_relaxed))
+            file.SetReadTally([this](std::size_t bytes) { TallyRead(bytes); });
         file.SetFailureReport([this, at](const SystemError& failure) { NoteFailure(at, failure); });
         return true;
     }
@@ -319,7 +348,9 @@ class ContentPhase {
             const auto due = m_lastHeard + kWaitingInterval;
             const auto now = std::chrono::steady_clock::now();
             if (now >= due) {
-                m_host.WhileWaiting();
+                ShowReadIfDue();
+                if (m_host.WhileWaiting)
+                    m_host.WhileWaiting();
                 m_lastHeard = std::chrono::steady_clock::now();
             } else if (m_readAhead->WaitDone(
                            job, std::chrono::ceil<std::chrono::milliseconds>(due - now))) {
@@ -337,7 +368,7 @@ class ContentPhase {
         const std::uint32_t job = m_aheadJob[group];
         if (job == kNotAhead || m_verdicts.FirstMember(group) != at)
             return;
-        if (m_host.WhileWaiting)
+        if (m_host.WhileWaiting || m_host.ShowAmount)
             AwaitKeepingHostResponsive(job);
         try {
             m_readAhead->Take(job);
@@ -372,7 +403,9 @@ class ContentPhase {
     std::unique_ptr<FolderWalker> m_walker; // for the lookups at each turn
     const PassHost& m_host;
     FailureLog& m_failures;
-    PassAmount m_amount{PassAmount::Phase::Content, 0, 0, 0};
+    PassAmount m_amount{PassAmount::Phase::Content, 0, 0, 0, 0};
+    std::atomic<std::uint64_t> m_bytesRead{0};          // by every thread that reads
+    std::chrono::steady_clock::time_point m_lastAmount; // when the host last heard it
     std::uint64_t m_shownPermille = 0;
     const std::thread::id m_thread; // the one that runs the pass
     bool m_lastResort = false;      // this thread's step holds no descriptor it could free
@@ -384,6 +417,7 @@ class ContentPhase {
     std::size_t m_openAhead;                 // files a group opens ahead of the one it reads
     InOrderJobs* m_readAhead = nullptr;      // while groups are judged ahead
     PendingTurns m_turns;
+    std::vector<std::atomic<bool>> m_readCounted;  // by candidate: its reads are counted
     std::unique_ptr<InOrderJobs> m_readAheadOwner; // last: its workers stop before the rest goes
 };
 

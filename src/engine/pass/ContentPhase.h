@@ -17,7 +17,8 @@ namespace dupsweep {
 // while this thread looks up each candidate at its turn and reports its
 // progress at once. The decisions follow in list order, each as soon as its
 // group's verdicts are in, a bounded number of turns behind; while they wait,
-// the host's WhileWaiting is called a few times a second. Files that cannot
+// the host's WhileWaiting is called a few times a second, and ShowAmount with
+// the bytes read meanwhile, as it is while this thread reads a large file. Files that cannot
 // be opened or read are reported to `failures` wherever that is found; files
 // that are gone are not. When descriptors run out, the helpers stop and close
 // their files, and this thread goes on alone, trying again what failed for

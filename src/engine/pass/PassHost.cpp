@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pass/PassHost.h"
 
+#include <algorithm>
+
 namespace dupsweep {
+
+std::uint64_t PassAmount::BytesReached() const {
+    return std::min(std::max(bytesDone, bytesRead), bytesTotal);
+}
 
 void ThrowIfStopped(const PassHost& host) {
     if (StopAsked(host.StopRequested))

@@ -40,19 +40,27 @@ using FailureFn = std::function<void(const ReadFailure&)>;
 
 // How far a pass has come: while folders are listed, how many; then, in the
 // content phase, the bytes of the candidates decided so far of the bytes of
-// all of them (a candidate settled without being read counts as done).
+// all of them (a candidate settled without being read counts as done), and
+// the bytes read of them so far, each candidate's once however often it is
+// read. The reads run ahead of the decisions and move during one large file.
 struct PassAmount {
     enum class Phase { Listing, Content };
     Phase phase = Phase::Listing;
     std::uint64_t foldersListed = 0;
     std::uint64_t bytesDone = 0;
     std::uint64_t bytesTotal = 0;
+    std::uint64_t bytesRead = 0;
+
+    // What a host shows of the content phase: the further of the two, never
+    // beyond the total (a file may have grown since the scan).
+    std::uint64_t BytesReached() const;
 };
 
 using AmountFn = std::function<void(const PassAmount&)>;
 
 // What a pass talks to. Every progress text goes to ShowProgress, how far it
-// has come to ShowAmount (with each progress text), and every failure, once
+// has come to ShowAmount (with each progress text, and a few times a second
+// while files are read), and every failure, once
 // per path, to ReportFailure; an exception they throw ends the pass.
 // StopRequested is asked between files, entries and blocks: once it says
 // yes, the pass ends within a fraction of a second with PassStopped.

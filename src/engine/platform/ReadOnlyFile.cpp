@@ -27,6 +27,13 @@ bool ReadOnlyFile::FailedBeforeReading() {
     return false;
 }
 
+long long ReadOnlyFile::Advance(std::size_t bytes) {
+    m_offset += bytes;
+    if (m_tally && bytes > 0)
+        m_tally(bytes);
+    return static_cast<long long>(bytes);
+}
+
 FileLocation GivenFile(const std::string& path) {
     return {path, [path](ReadOnlyFile& file) { return file.Open(path); }};
 }

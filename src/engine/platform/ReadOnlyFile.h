@@ -84,6 +84,11 @@ class ReadOnlyFile {
     using ReadFault = std::function<std::optional<SystemError>(std::uint64_t offset)>;
     void SetReadFault(ReadFault fault) { m_fault = std::move(fault); }
 
+    // Told of the bytes of every read that succeeds, on the thread that
+    // reads: how a pass learns how far it has read into one large file.
+    using ReadTally = std::function<void(std::size_t bytes)>;
+    void SetReadTally(ReadTally tally) { m_tally = std::move(tally); }
+
   private:
     friend class FolderHandle;
     friend class Trash;
@@ -94,6 +99,8 @@ class ReadOnlyFile {
     // A stop asked for, or a fault set for tests, fails a read before it
     // starts: true when it did.
     bool FailedBeforeReading();
+    // Moves past the `bytes` a read gave and tells the tally: the read's result.
+    long long Advance(std::size_t bytes);
 
     // What the system holds of the file, defined by each system's side of
     // the layer (platform/*/Native.h).
@@ -110,6 +117,7 @@ class ReadOnlyFile {
     StopCheck m_stop;
     FailureReport m_report;
     ReadFault m_fault;
+    ReadTally m_tally;
 };
 
 // Opens one file into the object handed to it, the way its caller reaches

@@ -126,8 +126,7 @@ long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
             break;
         done += static_cast<std::size_t>(got);
     }
-    m_offset += done;
-    return static_cast<long long>(done);
+    return Advance(done);
 }
 
 long long ReadOnlyFile::ReadIfCached(void* buffer, std::size_t count) {
@@ -141,8 +140,7 @@ long long ReadOnlyFile::ReadIfCached(void* buffer, std::size_t count) {
             lseek(m_native->fd.Get(), static_cast<off_t>(m_offset), SEEK_SET);
         return -1;
     }
-    m_offset += count;
-    return static_cast<long long>(count);
+    return Advance(count);
 }
 
 void ReadOnlyFile::AdviseWillNeed(std::size_t bytes) {

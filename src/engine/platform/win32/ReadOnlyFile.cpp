@@ -116,8 +116,7 @@ long long ReadOnlyFile::Read(void* buffer, std::size_t count) {
             break;
         done += got;
     }
-    m_offset += done;
-    return static_cast<long long>(done);
+    return Advance(done);
 }
 
 // Windows cannot be asked whether a read would wait: the ordinary read serves.
