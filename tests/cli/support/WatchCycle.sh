@@ -48,10 +48,9 @@ for n in 1 2 3; do
     read -r -t 30 line <&3 || fail "cycle $n: no deletion reported"
     line=${line%$'\r'}
     [ "$line" = "$(shown "$root/watched/b-copy$n")" ] || fail "cycle $n: deleted [$line]"
-    if [ "$action" = hardlink ]; then
-        [ "$root/watched/b-copy$n" -ef "$root/watched/a-original" ] ||
-            fail "cycle $n: the copy is not a name of the original"
-    else
+    # A link takes the copy's name only after its path is printed (the
+    # removal is recorded first), so links are checked once watch has ended.
+    if [ "$action" = delete ]; then
         [ ! -e "$root/watched/b-copy$n" ] || fail "cycle $n: the copy is still there"
     fi
 done
@@ -61,6 +60,12 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after SIG$signal"
 [ -e "$root/watched/a-original" ] || fail "the original was deleted"
+if [ "$action" = hardlink ]; then
+    for n in 1 2 3; do
+        [ "$root/watched/b-copy$n" -ef "$root/watched/a-original" ] ||
+            fail "cycle $n: the copy is not a name of the original"
+    done
+fi
 # Every name is scanned: the links of the original too.
 found='^All scan files=2 .* Dubl- 1 Size dubl= 7$'
 [ "$action" = delete ] || found='^All scan files=[2-4] .* Dubl- 1 Size dubl= 7$'
