@@ -56,9 +56,9 @@ class PendingTurns {
 class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
-                 const PassHost& host, FailureLog& failures)
+                 const PassHost& host, FailureLog& failures, KnownContent* known)
         : m_candidates(candidates), m_fs(fs), m_walker(fs.Walker()), m_host(host),
-          m_failures(failures), m_thread(std::this_thread::get_id()),
+          m_failures(failures), m_known(known), m_thread(std::this_thread::get_id()),
           m_folderHandles(candidates.table->Folders(),
                           kGroupJudges * kMaxGroupOpenFiles + kOtherOpenFiles),
           m_verdicts(
@@ -259,9 +259,52 @@ class ContentPhase {
     }
 
     FileLocation Location(std::size_t at) {
-        return {m_candidates.PathAt(at),
-                [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); },
-                m_candidates.InodeAt(at)};
+        FileLocation location{m_candidates.PathAt(at),
+                              [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); },
+                              m_candidates.InodeAt(at)};
+        if (m_known) {
+            location.recall = [this, at](std::uint32_t firstLength) {
+                return Recall(at, firstLength);
+            };
+            location.learn = [this, at](const FileStamp& opened, std::uint32_t firstLength,
+                                        const ContentDigest& first, const ContentDigest* whole) {
+                const std::optional<std::uint64_t> fileSystem = FileSystemOf(at, opened);
+                if (fileSystem)
+                    m_known->Learn(*fileSystem, opened, firstLength, first, whole);
+            };
+        }
+        return location;
+    }
+
+    // The candidate's file system, when its stamp says it lies on its
+    // folder's device (a file mounted over a name may not). Called from the
+    // workers too.
+    std::optional<std::uint64_t> FileSystemOf(std::size_t at, const FileStamp& stamp) {
+        const std::uint32_t number = m_candidates.FolderAt(at);
+        const FolderId folder = m_candidates.table->Folder(number).id;
+        if (!folder.Known() || folder.device != stamp.device)
+            return std::nullopt;
+        return m_known->FileSystemOf(folder.device, [&]() -> std::uint64_t {
+            SystemError error;
+            const auto handle = m_folderHandles.Get(number, error);
+            return handle ? handle->FileSystemId() : 0;
+        });
+    }
+
+    // What the index knows of the candidate as it is now: looked at (not
+    // opened) in its folder. Called from the workers too.
+    std::optional<KnownFile> Recall(std::size_t at, std::uint32_t firstLength) {
+        SystemError error;
+        const auto folder = m_folderHandles.Get(m_candidates.FolderAt(at), error);
+        if (!folder)
+            return std::nullopt;
+        const std::optional<FileStamp> now = folder->LookupFile(m_candidates.NameAt(at), &error);
+        if (!now)
+            return std::nullopt;
+        const std::optional<std::uint64_t> fileSystem = FileSystemOf(at, *now);
+        if (!fileSystem)
+            return std::nullopt;
+        return m_known->Recall(*fileSystem, *now, firstLength);
     }
 
     // The groups the workers judge: those judged as a whole, in the order
@@ -371,6 +414,7 @@ class ContentPhase {
     std::unique_ptr<FolderWalker> m_walker; // for the lookups at each turn
     const PassHost& m_host;
     FailureLog& m_failures;
+    KnownContent* m_known; // null without an index
     PassAmount m_amount{PassAmount::Phase::Content, 0, 0, 0};
     std::uint64_t m_shownPermille = 0;
     const std::thread::id m_thread; // the one that runs the pass
@@ -391,8 +435,8 @@ thread_local bool ContentPhase::t_descriptorsRanOut = false;
 } // namespace
 
 void RunContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
-                     const PassHost& host, FailureLog& failures) {
-    ContentPhase(candidates, result, fs, host, failures).Run();
+                     const PassHost& host, FailureLog& failures, KnownContent* known) {
+    ContentPhase(candidates, result, fs, host, failures, known).Run();
 }
 
 } // namespace dupsweep

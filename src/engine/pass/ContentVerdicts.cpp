@@ -84,6 +84,10 @@ void ContentVerdicts::Decide(std::size_t at, const FileStamp& found) {
     if (!group.judged)
         Judge(group, at);
     GroupVerdict& verdict = m_verdicts[at];
+    if (verdict.known)
+        ++m_result.totals.knownCount;
+    else if (verdict.kind != GroupVerdict::Kind::PassedOver)
+        ++m_result.totals.readCount;
     if (verdict.opened != found)
         PassOver(at); // changed since it was read
     if (verdict.kind != GroupVerdict::Kind::Duplicate)
@@ -124,6 +128,7 @@ void ContentVerdicts::DecideAlone(std::size_t at, const FileStamp& found) {
     FileCRC32(file, crc, readError, &opened);
     if (readError != 0 || !opened.SameFile(found) || opened.size != found.size)
         return; // unreadable, or changed between lookup and read
+    ++m_result.totals.readCount;
 
     auto& retained = m_contentKeys[ContentKeyValue{crc, found.size}];
     std::size_t sameAs = 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace dupsweep {
 
@@ -124,7 +125,12 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
         candidates = SizePhase(lists, result.totals, host);
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
-    RunContentPhase(candidates, result, fs, host, failures);
+    std::optional<KnownContent> known;
+    if (inputs.index)
+        known.emplace(*inputs.index, inputs.index->ClockNs());
+    RunContentPhase(candidates, result, fs, host, failures, known ? &*known : nullptr);
+    if (inputs.index)
+        inputs.index->EndPass(inputs.index->ClockNs());
     candidates = Candidates{};
     if (!inputs.acrossOwners)
         KeepOnePerOwner(result);

@@ -21,6 +21,9 @@ struct GroupVerdict {
     Kind kind = Kind::PassedOver;
     std::uint32_t retained = 0; // index into the group's members
     FileStamp opened;           // the file as it was when it was read
+    // Not read: the content index showed it differs from every other member
+    // (`opened` is then its stamp when looked up).
+    bool known = false;
 };
 
 // A file kept as the first of its content, against which later ones are matched.

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/FileStamp.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace dupsweep {
+
+// A 128-bit digest of some bytes (XXH3-128): strong enough that two
+// different digests prove two contents different. It never proves them equal.
+struct ContentDigest {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool operator==(const ContentDigest&) const = default;
+};
+
+// Which file an entry is about: its file system's id (statfs), the device
+// and the inode. A device number alone may come back for another file
+// system after a remount.
+struct IndexKey {
+    std::uint64_t fileSystem = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const IndexKey&) const = default;
+};
+
+// What a pass learned of one file: its stamp when it was read, when that
+// was, and the digest of its first `firstLength` bytes and, where it was read
+// whole, of all of it.
+struct IndexEntry {
+    std::uint64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    std::int64_t ctimeNs = 0;
+    std::int64_t readAtNs = 0; // the system clock, no later than the read began
+    std::uint32_t firstLength = 0;
+    ContentDigest first;
+    std::optional<ContentDigest> whole;
+    bool operator==(const IndexEntry&) const = default;
+};
+
+// What an index says of a file as it is now, `stamp` (just looked at): only
+// where it holds a trusted entry of exactly that stamp.
+struct KnownFile {
+    FileStamp stamp;
+    ContentDigest first;
+    std::optional<ContentDigest> whole;
+};
+
+// What passes learned of files' contents, kept from pass to pass. It may be
+// wrong (damaged, edited, behind the files): its callers use it only to prove
+// files different and check every entry against the file's stamp now.
+//
+// Threads: Find and Record may be called from several threads at once;
+// EndPass on the thread that runs the pass, after its helpers stopped.
+class ContentIndex {
+  public:
+    virtual ~ContentIndex() = default;
+    virtual std::optional<IndexEntry> Find(const IndexKey& key) = 0;
+    virtual void Record(const IndexKey& key, const IndexEntry& entry) = 0;
+    // A pass ended, `nowNs` on the system clock: what it recorded is kept.
+    virtual void EndPass(std::int64_t nowNs) = 0;
+    // The system clock, in nanoseconds since 1970 as file times are given;
+    // a test's index may tell another time.
+    virtual std::int64_t ClockNs();
+};
+
+struct IndexKeyHash {
+    std::size_t operator()(const IndexKey& k) const noexcept;
+};
+
+// An index held in memory only, across the passes of one run.
+class MemoryContentIndex final : public ContentIndex {
+  public:
+    using Clock = std::function<std::int64_t()>;
+    explicit MemoryContentIndex(Clock clock = {}) : m_clock(std::move(clock)) {}
+    std::optional<IndexEntry> Find(const IndexKey& key) override;
+    void Record(const IndexKey& key, const IndexEntry& entry) override;
+    void EndPass(std::int64_t) override {}
+    std::int64_t ClockNs() override;
+    std::size_t size();
+
+  private:
+    Clock m_clock;
+    std::mutex m_mutex;
+    std::unordered_map<IndexKey, IndexEntry, IndexKeyHash> m_entries;
+};
+
+// Told once of each trouble with an index file, in a line of its own: the
+// pass goes on, without the index or with a new one.
+using IndexReport = std::function<void(const std::string&)>;
+
+// The index kept in `path` between runs; where the system keeps none on disk
+// (Windows), one in memory. A file that cannot be used is reported, and set
+// aside and made anew where it is damaged or not an index of ours. Another
+// process writing it is waited for up to `patience`; then the pass goes
+// without it.
+std::unique_ptr<ContentIndex>
+OpenContentIndex(const std::string& path, const IndexReport& report,
+                 std::chrono::milliseconds patience = std::chrono::seconds(3));
+
+// Where the index lives by default: in `settingsFolder` (ending in the
+// separator) for a portable window, otherwise in the user's cache folder.
+// Empty when neither is known.
+std::string DefaultIndexPath(const std::string& settingsFolder = {});
+
+// The system clock in nanoseconds since 1970, as file times are given.
+std::int64_t SystemClockNs();
+
+} // namespace dupsweep
