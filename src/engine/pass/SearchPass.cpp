@@ -126,8 +126,10 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
     std::optional<KnownContent> known;
-    if (inputs.index)
+    if (inputs.index) {
+        inputs.index->BeginPass();
         known.emplace(*inputs.index, inputs.index->ClockNs());
+    }
     RunContentPhase(candidates, result, fs, host, failures, known ? &*known : nullptr);
     if (inputs.index)
         inputs.index->EndPass(inputs.index->ClockNs());

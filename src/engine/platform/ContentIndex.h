@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace dupsweep {
@@ -59,10 +60,14 @@ struct KnownFile {
 // files different and check every entry against the file's stamp now.
 //
 // Threads: Find and Record may be called from several threads at once;
-// EndPass on the thread that runs the pass, after its helpers stopped.
+// BeginPass and EndPass on the thread that runs the pass, before its helpers
+// start and after they stopped.
 class ContentIndex {
   public:
     virtual ~ContentIndex() = default;
+    // A pass begins: the index is made ready, and what went wrong with it
+    // since the last pass is told.
+    virtual void BeginPass() {}
     virtual std::optional<IndexEntry> Find(const IndexKey& key) = 0;
     virtual void Record(const IndexKey& key, const IndexEntry& entry) = 0;
     // A pass ended, `nowNs` on the system clock: what it recorded is kept.
@@ -94,12 +99,13 @@ class MemoryContentIndex final : public ContentIndex {
 };
 
 // Told once of each trouble with an index file, in a line of its own: the
-// pass goes on, without the index or with a new one.
+// pass goes on, without the index or with a new one. Called from BeginPass
+// and EndPass only.
 using IndexReport = std::function<void(const std::string&)>;
 
 // The index kept in `path` between runs; where the system keeps none on disk
-// (Windows), one in memory. A file that cannot be used is reported, and set
-// aside and made anew where it is damaged or not an index of ours. Another
+// (Windows), or no path is given, one in memory for the run. A file that cannot be used is
+// reported, and set aside and made anew where it is damaged or not an index of ours. Another
 // process writing it is waited for up to `patience`; then the pass goes
 // without it.
 std::unique_ptr<ContentIndex>
@@ -110,6 +116,9 @@ OpenContentIndex(const std::string& path, const IndexReport& report,
 // separator) for a portable window, otherwise in the user's cache folder.
 // Empty when neither is known.
 std::string DefaultIndexPath(const std::string& settingsFolder = {});
+
+// For the help: where the index lives by default, in a user's words.
+std::string_view DefaultIndexPlace();
 
 // The system clock in nanoseconds since 1970, as file times are given.
 std::int64_t SystemClockNs();

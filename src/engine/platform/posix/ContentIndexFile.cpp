@@ -130,6 +130,12 @@ class ContentIndexFile final : public ContentIndex {
         m_pending[key] = entry;
     }
 
+    void BeginPass() override {
+        std::lock_guard lock(m_mutex);
+        Usable();
+        Deliver();
+    }
+
     void EndPass(std::int64_t nowNs) override {
         std::lock_guard lock(m_mutex);
         if (m_damageSeen)
@@ -141,6 +147,7 @@ class ContentIndexFile final : public ContentIndex {
         m_seenAgain.clear();
         m_busy = false; // the next pass tries again
         m_nowNs = nowNs;
+        Deliver();
     }
 
   private:
@@ -175,14 +182,14 @@ class ContentIndexFile final : public ContentIndex {
             return true;
         case Trouble::Busy:
             Close();
-            Tell("busy", "this pass goes without it");
+            Tell("is busy", "this pass goes without it");
             m_busy = true;
             return false;
         case Trouble::Damaged:
             if (CheckFindsDamage())
                 return SetAsideAndRemake("is damaged");
             Close();
-            Tell("reported damage that SQLite's check does not find", "this pass goes without it");
+            Tell("reports damage that SQLite's check does not find", "this pass goes without it");
             m_busy = true;
             return false;
         case Trouble::Foreign:
@@ -221,7 +228,7 @@ class ContentIndexFile final : public ContentIndex {
             return TroubleOf(rc);
         m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
         if (m_readOnly)
-            Tell("read-only", "used without being brought up to date");
+            Tell("is read-only", "used without being brought up to date");
         else if ((rc = ChooseJournal()) != SQLITE_OK)
             return TroubleOf(rc);
         rc = m_find.Prepare(m_db, "SELECT size, mtime, ctime, read_at, first_length, first, whole, "
@@ -381,13 +388,13 @@ class ContentIndexFile final : public ContentIndex {
     // damage is looked into at the pass's end.
     void Failed(int rc) {
         if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
-            Tell("busy", "this pass goes without it");
+            Tell("is busy", "this pass goes without it");
             m_busy = true;
         } else if (IsDamage(rc)) {
             m_damageSeen = true;
             m_busy = true;
         } else if ((rc & 0xFF) == SQLITE_READONLY) {
-            Tell("read-only", "used without being brought up to date");
+            Tell("is read-only", "used without being brought up to date");
             m_readOnly = true;
         } else {
             Tell(std::string("failed (") + sqlite3_errstr(rc) + ")", "this pass goes without it");
@@ -468,11 +475,20 @@ class ContentIndexFile final : public ContentIndex {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    // Each trouble is told once a run.
+    // Each trouble is told once a run, on the pass's own thread.
     void Tell(const std::string& what, const std::string& outcome) {
-        const std::string line = "content index " + m_path + " " + what + ": " + outcome;
-        if (m_report && m_told.insert(line).second)
-            m_report(line);
+        std::string line = "content index " + m_path + " " + what + ": " + outcome;
+        if (m_told.insert(line).second)
+            m_toTell.push_back(std::move(line));
+    }
+
+    void Deliver() {
+        std::vector<std::string> lines;
+        lines.swap(m_toTell);
+        if (m_report) {
+            for (const std::string& line : lines)
+                m_report(line);
+        }
     }
 
     const std::string m_path;
@@ -493,13 +509,20 @@ class ContentIndexFile final : public ContentIndex {
     bool m_remade = false;
     std::string m_openError;
     std::set<std::string> m_told;
+    std::vector<std::string> m_toTell;
 };
 
 } // namespace
 
 std::unique_ptr<ContentIndex> OpenContentIndex(const std::string& path, const IndexReport& report,
                                                std::chrono::milliseconds patience) {
+    if (path.empty())
+        return std::make_unique<MemoryContentIndex>(); // nowhere to keep it: this run's only
     return std::make_unique<ContentIndexFile>(path, report, patience);
+}
+
+std::string_view DefaultIndexPlace() {
+    return "$XDG_CACHE_HOME/dupsweep/index.sqlite";
 }
 
 std::string DefaultIndexPath(const std::string& settingsFolder) {

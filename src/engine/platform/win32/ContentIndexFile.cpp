@@ -10,6 +10,10 @@ std::unique_ptr<ContentIndex> OpenContentIndex(const std::string&, const IndexRe
     return std::make_unique<MemoryContentIndex>();
 }
 
+std::string_view DefaultIndexPlace() {
+    return "memory, for the run: Windows keeps no FILE";
+}
+
 std::string DefaultIndexPath(const std::string&) {
     return {};
 }
