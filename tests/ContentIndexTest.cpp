@@ -96,7 +96,7 @@ TEST_F(IndexedPasses, ARepeatPassReadsOnlyFilesThatBeginAlike) {
 
     const SearchResult again = Run();
     EXPECT_THAT(again.Paths(), IsEmpty());
-    EXPECT_EQ(again.summary, first.summary);
+    EXPECT_EQ(again.summary, first.summary + " Read= 2 Known= 5");
     EXPECT_THAT(Opened(), UnorderedElementsAre("same1.bin", "same2.bin"));
     EXPECT_EQ(again.totals.knownCount, 5);
     EXPECT_EQ(again.totals.readCount, 2);

@@ -142,6 +142,9 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     ReturnFreedMemory();
     result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
     result.summary = SummaryText(result.totals);
+    // A new field at the end: scripts that read the old ones read them still.
+    if (result.totals.knownCount > 0)
+        result.summary += IndexUseText(result.totals);
     result.unreadableCount = failures.Count();
     return result;
 }
