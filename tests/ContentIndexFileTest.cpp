@@ -21,7 +21,8 @@ using ::testing::SizeIs;
 namespace {
 
 const IndexKey kKey{1, 2, 3};
-const IndexEntry kEntry{4096, 11, 12, 13, 4096, ContentDigest{5, 6}, ContentDigest{7, 8}};
+// A file of one block: its first block is all of it.
+const IndexEntry kEntry{4096, 11, 12, 13, 4096, ContentDigest{5, 6}, ContentDigest{5, 6}};
 
 struct Opened {
     std::vector<std::string> told;
@@ -167,10 +168,11 @@ TEST(ContentIndexFile, TwoRunsShareOneIndex) {
     two.index->Record({1, 2, 2}, kEntry);
     two.index->EndPass(SystemClockNs());
     one.index->EndPass(SystemClockNs());
-    EXPECT_EQ(one.index->Find({1, 2, 2}), kEntry);
-    EXPECT_EQ(two.index->Find({1, 2, 1}), kEntry);
     EXPECT_THAT(one.told, IsEmpty());
     EXPECT_THAT(two.told, IsEmpty());
+    Opened three = Open(path);
+    EXPECT_EQ(three.index->Find({1, 2, 1}), kEntry);
+    EXPECT_EQ(three.index->Find({1, 2, 2}), kEntry);
 }
 
 TEST(ContentIndexFile, AReadOnlyIndexIsReadAndLeftAsItIs) {

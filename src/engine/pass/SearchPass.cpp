@@ -131,8 +131,6 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
         known.emplace(*inputs.index, inputs.index->ClockNs());
     }
     RunContentPhase(candidates, result, fs, host, failures, known ? &*known : nullptr);
-    if (inputs.index)
-        inputs.index->EndPass(inputs.index->ClockNs());
     candidates = Candidates{};
     if (!inputs.acrossOwners)
         KeepOnePerOwner(result);
@@ -140,6 +138,9 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     // A window or a watch holds the list until the next pass: what this one
     // took beyond it goes back to the system now.
     ReturnFreedMemory();
+    // Written once the pass let go of its own memory.
+    if (inputs.index)
+        inputs.index->EndPass(inputs.index->ClockNs());
     result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
     result.summary = SummaryText(result.totals);
     // A new field at the end: scripts that read the old ones read them still.

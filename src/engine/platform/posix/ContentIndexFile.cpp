@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -30,9 +32,9 @@ CREATE TABLE files(
   fs INTEGER NOT NULL, dev INTEGER NOT NULL, ino INTEGER NOT NULL,
   size INTEGER NOT NULL, mtime INTEGER NOT NULL, ctime INTEGER NOT NULL,
   read_at INTEGER NOT NULL, first_length INTEGER NOT NULL,
-  first BLOB NOT NULL, whole BLOB, seen INTEGER NOT NULL,
+  first BLOB NOT NULL, whole BLOB, seen INTEGER NOT NULL, -- whole empty: the first block was all of it
+
   PRIMARY KEY(fs, dev, ino)) WITHOUT ROWID;
-CREATE INDEX files_seen ON files(seen);
 PRAGMA application_id = 1148547155;
 PRAGMA user_version = 1;
 )";
@@ -102,37 +104,51 @@ class ContentIndexFile final : public ContentIndex {
         : m_path(std::move(path)), m_report(std::move(report)), m_patience(patience) {}
     ~ContentIndexFile() override { Close(); }
 
+    // Entries come from a copy of the file's rows in memory, read at the
+    // first pass and kept up to date with what later passes write: a look-up
+    // costs no SQLite step and takes no lock the helper threads would share.
     std::optional<IndexEntry> Find(const IndexKey& key) override {
-        std::lock_guard lock(m_mutex);
-        if (const auto pending = m_pending.find(key); pending != m_pending.end())
-            return pending->second;
-        if (!Usable())
-            return std::nullopt;
-        sqlite3_stmt* st = m_find.get();
-        sqlite3_bind_int64(st, 1, Signed(key.fileSystem));
-        sqlite3_bind_int64(st, 2, Signed(key.device));
-        sqlite3_bind_int64(st, 3, Signed(key.inode));
-        const int rc = sqlite3_step(st);
-        std::optional<IndexEntry> entry;
-        if (rc == SQLITE_ROW) {
-            entry = Row(st);
-            if (entry && sqlite3_column_int64(st, 7) < m_nowNs - kDayNs)
-                m_seenAgain.push_back(key);
-        } else if (rc != SQLITE_DONE) {
-            Failed(rc);
+        if (!m_ready.load(std::memory_order_acquire)) {
+            std::lock_guard lock(m_mutex);
+            Prepare();
         }
-        m_find.Reset();
+        const std::optional<std::uint16_t> volume = KnownVolume(key);
+        if (!volume)
+            return std::nullopt;
+        Row probe;
+        probe.inode = key.inode;
+        probe.volume = *volume;
+        const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), probe, RowOrder);
+        if (found == m_rows.end() || found->inode != key.inode || found->volume != *volume)
+            return std::nullopt;
+        if (found->flags & kSeenLongAgo) {
+            std::lock_guard lock(m_mutex);
+            m_seenAgain.push_back(*found);
+        }
+        IndexEntry entry{found->size,        found->mtimeNs, found->ctimeNs, found->readAtNs,
+                         found->firstLength, found->first,   std::nullopt};
+        if (found->flags & kWholeIsFirst)
+            entry.whole = found->first;
         return entry;
     }
 
     void Record(const IndexKey& key, const IndexEntry& entry) override {
         std::lock_guard lock(m_mutex);
-        m_pending[key] = entry;
+        const std::optional<std::uint16_t> volume = VolumeFor(key);
+        if (!volume)
+            return;
+        Row row{key.inode,     *volume,       0,           entry.firstLength, entry.size,
+                entry.mtimeNs, entry.ctimeNs, entry.first, entry.readAtNs};
+        // A digest of the whole that is not the first block's is not kept:
+        // no pass learns one yet.
+        if (entry.whole && *entry.whole == entry.first)
+            row.flags |= kWholeIsFirst;
+        m_pending.push_back(row);
     }
 
     void BeginPass() override {
         std::lock_guard lock(m_mutex);
-        Usable();
+        Prepare();
         Deliver();
     }
 
@@ -140,35 +156,157 @@ class ContentIndexFile final : public ContentIndex {
         std::lock_guard lock(m_mutex);
         if (m_damageSeen)
             ConfirmDamage();
-        if (Usable() && !m_readOnly)
-            Write(nowNs);
-        if (m_pending.size() > kMaxPending)
-            m_pending.clear(); // an index never written to is not worth the memory
+        SortPending();
+        const bool written = Usable() && !m_readOnly && Write(nowNs);
+        // Kept in memory for the passes to come, written or not; what a busy
+        // file did not take is offered again after the next pass.
+        const bool done = written || m_readOnly || m_refused;
+        if (done && m_rows.empty()) {
+            m_rows.swap(m_pending);
+        } else {
+            m_rows = Merged(m_rows, m_pending);
+        }
+        if (done) {
+            m_pending.clear();
+            m_pending.shrink_to_fit();
+        }
+        if (m_rows.size() > kMaxRows) {
+            m_rows.clear(); // an index never written to is not worth the memory
+            m_rows.shrink_to_fit();
+        }
         m_seenAgain.clear();
         m_busy = false; // the next pass tries again
+        m_ready.store(false, std::memory_order_relaxed);
         m_nowNs = nowNs;
         Deliver();
     }
 
   private:
-    static constexpr std::size_t kMaxPending = 4'000'000;
-    struct KeyHash {
-        std::size_t operator()(const IndexKey& k) const noexcept { return IndexKeyHash{}(k); }
-    };
+    static constexpr std::size_t kMaxRows = 8'000'000;
+    static constexpr std::uint8_t kWholeIsFirst = 1;
+    static constexpr std::uint8_t kSeenLongAgo = 2; // last seen over a day ago
 
-    static std::optional<IndexEntry> Row(sqlite3_stmt* st) {
-        IndexEntry e;
-        e.size = Unsigned(sqlite3_column_int64(st, 0));
-        e.mtimeNs = sqlite3_column_int64(st, 1);
-        e.ctimeNs = sqlite3_column_int64(st, 2);
-        e.readAtNs = sqlite3_column_int64(st, 3);
-        e.firstLength = static_cast<std::uint32_t>(sqlite3_column_int64(st, 4));
-        const auto first = GetDigest(st, 5);
-        if (!first)
+    // One entry in 64 bytes: a million take 64 MB.
+    struct Row {
+        std::uint64_t inode = 0;
+        std::uint16_t volume = 0; // m_volumes: the file system and device
+        std::uint8_t flags = 0;
+        std::uint32_t firstLength = 0;
+        std::uint64_t size = 0;
+        std::int64_t mtimeNs = 0;
+        std::int64_t ctimeNs = 0;
+        ContentDigest first;
+        std::int64_t readAtNs = 0;
+    };
+    static bool RowOrder(const Row& a, const Row& b) {
+        return a.volume != b.volume ? a.volume < b.volume : a.inode < b.inode;
+    }
+    static bool SameFile(const Row& a, const Row& b) {
+        return a.volume == b.volume && a.inode == b.inode;
+    }
+
+    std::optional<std::uint16_t> KnownVolume(const IndexKey& key) {
+        std::lock_guard lock(m_volumeMutex);
+        for (std::size_t v = 0; v < m_volumes.size(); ++v) {
+            if (m_volumes[v].first == key.fileSystem && m_volumes[v].second == key.device)
+                return static_cast<std::uint16_t>(v);
+        }
+        return std::nullopt;
+    }
+    std::optional<std::uint16_t> VolumeFor(const IndexKey& key) {
+        if (const auto known = KnownVolume(key))
+            return known;
+        std::lock_guard lock(m_volumeMutex);
+        if (m_volumes.size() > 0xFFFF)
             return std::nullopt;
-        e.first = *first;
-        e.whole = GetDigest(st, 6);
-        return e;
+        m_volumes.emplace_back(key.fileSystem, key.device);
+        return static_cast<std::uint16_t>(m_volumes.size() - 1);
+    }
+
+    // Makes the rows ready for this pass's look-ups: read from the file the
+    // first time it can be. Under m_mutex.
+    void Prepare() {
+        if (m_ready.load(std::memory_order_relaxed))
+            return;
+        if (!m_loaded && Usable())
+            Load();
+        m_ready.store(true, std::memory_order_release);
+    }
+
+    // Every row of the file, into memory, under what earlier passes of this
+    // run learned.
+    void Load() {
+        std::vector<Row> learned;
+        learned.swap(m_rows);
+        Statement st;
+        int rc = st.Prepare(m_db, "SELECT fs, dev, ino, size, mtime, ctime, read_at, first_length, "
+                                  "first, whole, seen FROM files");
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            if ((rc = sqlite3_step(st.get())) != SQLITE_ROW)
+                break;
+            const auto first = GetDigest(st.get(), 8);
+            const IndexKey key{Unsigned(sqlite3_column_int64(st.get(), 0)),
+                               Unsigned(sqlite3_column_int64(st.get(), 1)),
+                               Unsigned(sqlite3_column_int64(st.get(), 2))};
+            const std::optional<std::uint16_t> volume = VolumeFor(key);
+            if (!first || !volume)
+                continue;
+            Row row{key.inode,
+                    *volume,
+                    0,
+                    static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 7)),
+                    Unsigned(sqlite3_column_int64(st.get(), 3)),
+                    sqlite3_column_int64(st.get(), 4),
+                    sqlite3_column_int64(st.get(), 5),
+                    *first,
+                    sqlite3_column_int64(st.get(), 6)};
+            if (sqlite3_column_type(st.get(), 9) == SQLITE_BLOB &&
+                sqlite3_column_bytes(st.get(), 9) == 0)
+                row.flags |= kWholeIsFirst;
+            if (sqlite3_column_int64(st.get(), 10) < m_nowNs - kDayNs)
+                row.flags |= kSeenLongAgo;
+            m_rows.push_back(row);
+        }
+        if (rc != SQLITE_DONE) {
+            m_rows.swap(learned);
+            Failed(rc);
+            if (m_damageSeen)
+                ConfirmDamage();
+            return;
+        }
+        std::sort(m_rows.begin(), m_rows.end(), RowOrder);
+        m_rows = Merged(m_rows, learned);
+        m_loaded = true;
+    }
+
+    // In file order, the last record of each file only.
+    void SortPending() {
+        std::stable_sort(m_pending.begin(), m_pending.end(), RowOrder);
+        std::vector<Row> unique;
+        for (std::size_t k = 0; k < m_pending.size(); ++k) {
+            if (k + 1 < m_pending.size() && SameFile(m_pending[k], m_pending[k + 1]))
+                continue;
+            unique.push_back(m_pending[k]);
+        }
+        m_pending.swap(unique);
+    }
+
+    // `over` replaces the rows of `rows` of the same files; both in RowOrder.
+    static std::vector<Row> Merged(const std::vector<Row>& rows, const std::vector<Row>& over) {
+        if (over.empty())
+            return rows;
+        std::vector<Row> merged;
+        merged.reserve(rows.size() + over.size());
+        auto old = rows.begin();
+        for (const Row& row : over) {
+            while (old != rows.end() && RowOrder(*old, row))
+                merged.push_back(*old++);
+            if (old != rows.end() && SameFile(*old, row))
+                ++old;
+            merged.push_back(row);
+        }
+        merged.insert(merged.end(), old, rows.end());
+        return merged;
     }
 
     // Whether this pass may use the file: opened now if it is not yet.
@@ -231,15 +369,7 @@ class ContentIndexFile final : public ContentIndex {
             Tell("is read-only", "used without being brought up to date");
         else if ((rc = ChooseJournal()) != SQLITE_OK)
             return TroubleOf(rc);
-        rc = m_find.Prepare(m_db, "SELECT size, mtime, ctime, read_at, first_length, first, whole, "
-                                  "seen FROM files WHERE fs=?1 AND dev=?2 AND ino=?3");
-        if (rc == SQLITE_OK && !m_readOnly)
-            rc = m_insert.Prepare(m_db, "INSERT OR REPLACE INTO files VALUES "
-                                        "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-        if (rc == SQLITE_OK && !m_readOnly)
-            rc =
-                m_touch.Prepare(m_db, "UPDATE files SET seen=?4 WHERE fs=?1 AND dev=?2 AND ino=?3");
-        return rc == SQLITE_OK ? Trouble::None : TroubleOf(rc);
+        return Trouble::None;
     }
 
     Trouble TroubleOf(int rc) {
@@ -300,7 +430,11 @@ class ContentIndexFile final : public ContentIndex {
         if (application == 0 && version == 0 && tables == 0) {
             if (sqlite3_db_readonly(m_db, "main") == 1)
                 return kForeign; // nothing to read, nowhere to write
-            rc = Exec("BEGIN IMMEDIATE");
+            // Large pages: a first pass writes a row for each file it read,
+            // in a few hundred writes rather than thousands.
+            rc = Exec("PRAGMA page_size=65536");
+            if (rc == SQLITE_OK)
+                rc = Exec("BEGIN IMMEDIATE");
             if (rc == SQLITE_OK)
                 rc = Exec(kSchema);
             if (rc == SQLITE_OK)
@@ -329,49 +463,56 @@ class ContentIndexFile final : public ContentIndex {
     }
 
     // One transaction for the whole pass: its entries, the files seen again
-    // after a day, and the entries no pass has seen for a month gone.
-    void Write(std::int64_t nowNs) {
+    // after a day, and, once a day, the entries no pass has seen for a month
+    // gone.
+    bool Write(std::int64_t nowNs) {
+        if (m_pending.empty() && m_seenAgain.empty() && nowNs < m_purgedNs + kDayNs)
+            return true;
         int rc = Exec("BEGIN IMMEDIATE");
-        if (rc != SQLITE_OK)
-            return Failed(rc);
-        for (const auto& [key, e] : m_pending) {
-            sqlite3_stmt* st = m_insert.get();
+        if (rc != SQLITE_OK) {
+            Failed(rc);
+            return false;
+        }
+        Statement insert;
+        rc = insert.Prepare(m_db, "INSERT OR REPLACE INTO files VALUES "
+                                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+        for (std::size_t k = 0; rc == SQLITE_OK && k < m_pending.size(); ++k) {
+            const Row& row = m_pending[k];
+            sqlite3_stmt* st = insert.get();
             unsigned char first[16];
-            unsigned char whole[16];
-            PutDigest(e.first, first);
-            sqlite3_bind_int64(st, 1, Signed(key.fileSystem));
-            sqlite3_bind_int64(st, 2, Signed(key.device));
-            sqlite3_bind_int64(st, 3, Signed(key.inode));
-            sqlite3_bind_int64(st, 4, Signed(e.size));
-            sqlite3_bind_int64(st, 5, e.mtimeNs);
-            sqlite3_bind_int64(st, 6, e.ctimeNs);
-            sqlite3_bind_int64(st, 7, e.readAtNs);
-            sqlite3_bind_int64(st, 8, e.firstLength);
+            PutDigest(row.first, first);
+            sqlite3_bind_int64(st, 1, Signed(m_volumes[row.volume].first));
+            sqlite3_bind_int64(st, 2, Signed(m_volumes[row.volume].second));
+            sqlite3_bind_int64(st, 3, Signed(row.inode));
+            sqlite3_bind_int64(st, 4, Signed(row.size));
+            sqlite3_bind_int64(st, 5, row.mtimeNs);
+            sqlite3_bind_int64(st, 6, row.ctimeNs);
+            sqlite3_bind_int64(st, 7, row.readAtNs);
+            sqlite3_bind_int64(st, 8, row.firstLength);
             sqlite3_bind_blob(st, 9, first, 16, SQLITE_STATIC);
-            if (e.whole) {
-                PutDigest(*e.whole, whole);
-                sqlite3_bind_blob(st, 10, whole, 16, SQLITE_STATIC);
-            }
+            if (row.flags & kWholeIsFirst)
+                sqlite3_bind_zeroblob(st, 10, 0); // the first block was all of it
             sqlite3_bind_int64(st, 11, nowNs);
             rc = sqlite3_step(st);
-            m_insert.Reset();
-            if (rc != SQLITE_DONE)
-                break;
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            insert.Reset();
         }
-        for (std::size_t k = 0; rc == SQLITE_DONE || rc == SQLITE_OK; ++k) {
-            if (k == m_seenAgain.size()) {
-                rc = SQLITE_OK;
-                break;
-            }
-            sqlite3_stmt* st = m_touch.get();
-            sqlite3_bind_int64(st, 1, Signed(m_seenAgain[k].fileSystem));
-            sqlite3_bind_int64(st, 2, Signed(m_seenAgain[k].device));
-            sqlite3_bind_int64(st, 3, Signed(m_seenAgain[k].inode));
+        Statement touch;
+        if (rc == SQLITE_OK)
+            rc = touch.Prepare(m_db, "UPDATE files SET seen=?4 WHERE fs=?1 AND dev=?2 AND ino=?3");
+        for (std::size_t k = 0; rc == SQLITE_OK && k < m_seenAgain.size(); ++k) {
+            const Row& row = m_seenAgain[k];
+            sqlite3_stmt* st = touch.get();
+            sqlite3_bind_int64(st, 1, Signed(m_volumes[row.volume].first));
+            sqlite3_bind_int64(st, 2, Signed(m_volumes[row.volume].second));
+            sqlite3_bind_int64(st, 3, Signed(row.inode));
             sqlite3_bind_int64(st, 4, nowNs);
             rc = sqlite3_step(st);
-            m_touch.Reset();
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            touch.Reset();
         }
-        if (rc == SQLITE_OK)
+        const bool purge = nowNs >= m_purgedNs + kDayNs;
+        if (rc == SQLITE_OK && purge)
             rc =
                 Exec(("DELETE FROM files WHERE seen < " + std::to_string(nowNs - kForgottenAfterNs))
                          .c_str());
@@ -379,9 +520,14 @@ class ContentIndexFile final : public ContentIndex {
             rc = Exec("COMMIT");
         if (rc != SQLITE_OK) {
             Exec("ROLLBACK");
-            return Failed(rc);
+            Failed(rc);
+            return false;
         }
-        m_pending.clear();
+        if (purge)
+            m_purgedNs = nowNs;
+        for (Row& row : m_rows)
+            row.flags &= static_cast<std::uint8_t>(~kSeenLongAgo);
+        return true;
     }
 
     // A step that failed: busy ends the index's use for this pass; a sign of
@@ -430,6 +576,9 @@ class ContentIndexFile final : public ContentIndex {
             return false;
         }
         m_remade = true;
+        // Nothing read from a damaged file is trusted any longer.
+        m_rows.clear();
+        m_loaded = false;
         const std::string aside = m_path + ".damaged";
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
             const std::string from = m_path + suffix;
@@ -445,9 +594,6 @@ class ContentIndexFile final : public ContentIndex {
     }
 
     void Close() {
-        m_find.Clear();
-        m_insert.Clear();
-        m_touch.Clear();
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -496,11 +642,14 @@ class ContentIndexFile final : public ContentIndex {
     const std::chrono::milliseconds m_patience;
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
-    Statement m_find;
-    Statement m_insert;
-    Statement m_touch;
-    std::unordered_map<IndexKey, IndexEntry, KeyHash> m_pending; // learned, not yet written
-    std::vector<IndexKey> m_seenAgain;                           // seen a day after last time
+    std::atomic<bool> m_ready{false}; // m_rows as this pass looks them up
+    bool m_loaded = false;            // the file's rows are among them
+    std::vector<Row> m_rows;          // the file's, in RowOrder; not changed during a pass
+    std::vector<Row> m_pending;       // learned, not yet written
+    std::vector<Row> m_seenAgain;     // seen a day after last time
+    std::mutex m_volumeMutex;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_volumes; // file system, device
+    std::int64_t m_purgedNs = 0;
     std::int64_t m_nowNs = SystemClockNs();
     bool m_busy = false;
     bool m_refused = false;
