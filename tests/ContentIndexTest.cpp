@@ -66,7 +66,9 @@ class IndexedPasses : public ::testing::Test {
         }
         SearchInputs inputs{{tree.Root()}, {"*.*"}, true};
         inputs.index = use;
-        return RunSearchPass(inputs, PassHost{[](const std::string&) {}, {}, {}, {}, {}}, fs);
+        PassHost host{[](const std::string&) {}, {}, {}, {}, {}};
+        host.ShowAmount = [this](const PassAmount& amount) { lastAmount = amount; };
+        return RunSearchPass(inputs, host, fs);
     }
     SearchResult Run() { return Run(&index); }
 
@@ -76,6 +78,7 @@ class IndexedPasses : public ::testing::Test {
     }
 
     TempTree tree;
+    PassAmount lastAmount; // the progress display's last
     std::int64_t ahead = 10 * kSecondNs;
     MemoryContentIndex index{[this] { return SystemClockNs() + ahead; }};
     std::mutex mutex;
@@ -100,6 +103,8 @@ TEST_F(IndexedPasses, ARepeatPassReadsOnlyFilesThatBeginAlike) {
     EXPECT_THAT(Opened(), UnorderedElementsAre("same1.bin", "same2.bin"));
     EXPECT_EQ(again.totals.knownCount, 5);
     EXPECT_EQ(again.totals.readCount, 2);
+    EXPECT_EQ(lastAmount.filesKnown, 5u);
+    EXPECT_EQ(lastAmount.filesRead, 2u);
 }
 
 TEST_F(IndexedPasses, ACleanedTreeOfFilesThatBeginUnlikeOpensNothing) {

@@ -57,8 +57,8 @@ class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
                  const PassHost& host, FailureLog& failures, KnownContent* known)
-        : m_candidates(candidates), m_fs(fs), m_walker(fs.Walker()), m_host(host),
-          m_failures(failures), m_known(known), m_thread(std::this_thread::get_id()),
+        : m_candidates(candidates), m_totals(result.totals), m_fs(fs), m_walker(fs.Walker()),
+          m_host(host), m_failures(failures), m_known(known), m_thread(std::this_thread::get_id()),
           m_folderHandles(candidates.table->Folders(),
                           kGroupJudges * kMaxGroupOpenFiles + kOtherOpenFiles),
           m_verdicts(
@@ -88,7 +88,7 @@ class ContentPhase {
             if (found) {
                 m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
                 if (m_host.ShowAmount)
-                    m_host.ShowAmount(m_amount);
+                    m_host.ShowAmount(Amount());
                 m_lastHeard = std::chrono::steady_clock::now();
             }
             while (!m_turns.empty() &&
@@ -100,7 +100,7 @@ class ContentPhase {
         ThrowIfStopped(m_host); // a read cut short by the stop may have seemed to fail
         m_failures.Deliver();
         if (m_host.ShowAmount)
-            m_host.ShowAmount(m_amount);
+            m_host.ShowAmount(Amount());
     }
 
   private:
@@ -122,6 +122,13 @@ class ContentPhase {
     static constexpr std::size_t kMaxOpenAhead = 32;
     // How often the host hears from a pass that waits for the workers.
     static constexpr std::chrono::milliseconds kWaitingInterval{20};
+
+    // How far the phase has come, with the files decided so far.
+    const PassAmount& Amount() {
+        m_amount.filesRead = static_cast<std::uint64_t>(m_totals.readCount);
+        m_amount.filesKnown = static_cast<std::uint64_t>(m_totals.knownCount);
+        return m_amount;
+    }
 
     // Whether deciding the turn would wait for the workers.
     bool VerdictsIn(std::uint32_t at) const {
@@ -161,7 +168,7 @@ class ContentPhase {
         const std::uint64_t permille = m_amount.bytesDone * 1000 / m_amount.bytesTotal;
         if (permille != m_shownPermille) {
             m_shownPermille = permille;
-            m_host.ShowAmount(m_amount);
+            m_host.ShowAmount(Amount());
         }
     }
 
@@ -410,6 +417,7 @@ class ContentPhase {
     static thread_local bool t_descriptorsRanOut;
 
     const Candidates& m_candidates;
+    const SearchTotals& m_totals; // the verdicts count what was read and known there
     FileSystem& m_fs;
     std::unique_ptr<FolderWalker> m_walker; // for the lookups at each turn
     const PassHost& m_host;

@@ -47,6 +47,10 @@ struct PassAmount {
     std::uint64_t foldersListed = 0;
     std::uint64_t bytesDone = 0;
     std::uint64_t bytesTotal = 0;
+    // Of the candidates decided so far, those read and those the content
+    // index showed different unread.
+    std::uint64_t filesRead = 0;
+    std::uint64_t filesKnown = 0;
 };
 
 using AmountFn = std::function<void(const PassAmount&)>;
