@@ -34,6 +34,7 @@ class LyingIndex final : public ContentIndex {
     std::optional<IndexEntry> Find(const IndexKey& key) override {
         return m_lie(m_truth.Find(key));
     }
+    bool MayKnow(std::uint64_t, std::uint64_t) override { return true; }
     void Record(const IndexKey&, const IndexEntry&) override {}
     void EndPass(std::int64_t) override {}
     std::int64_t ClockNs() override { return m_truth.ClockNs(); }

@@ -301,6 +301,13 @@ class ContentPhase {
     // What the index knows of the candidate as it is now: looked at (not
     // opened) in its folder. Called from the workers too.
     std::optional<KnownFile> Recall(std::size_t at, std::uint32_t firstLength) {
+        // A first pass over a folder looks at nothing more than it did.
+        const FolderId folderId = m_candidates.table->Folder(m_candidates.FolderAt(at)).id;
+        FileStamp onFolder;
+        onFolder.device = folderId.device;
+        const std::optional<std::uint64_t> folderSystem = FileSystemOf(at, onFolder);
+        if (!folderSystem || !m_known->MayKnow(*folderSystem, folderId.device))
+            return std::nullopt;
         SystemError error;
         const auto folder = m_folderHandles.Get(m_candidates.FolderAt(at), error);
         if (!folder)

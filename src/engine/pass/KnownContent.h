@@ -30,6 +30,10 @@ class KnownContent {
 
     std::optional<KnownFile> Recall(std::uint64_t fileSystem, const FileStamp& now,
                                     std::uint32_t firstLength) const;
+    // Whether files of that file system and device may be known at all.
+    bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) const {
+        return m_index.MayKnow(fileSystem, device);
+    }
     void Learn(std::uint64_t fileSystem, const FileStamp& opened, std::uint32_t firstLength,
                const ContentDigest& first, const ContentDigest* whole);
 

@@ -20,6 +20,11 @@ std::optional<IndexEntry> MemoryContentIndex::Find(const IndexKey& key) {
     return found->second;
 }
 
+bool MemoryContentIndex::MayKnow(std::uint64_t, std::uint64_t) {
+    std::lock_guard lock(m_mutex);
+    return !m_entries.empty();
+}
+
 void MemoryContentIndex::Record(const IndexKey& key, const IndexEntry& entry) {
     std::lock_guard lock(m_mutex);
     m_entries[key] = entry;

@@ -69,6 +69,9 @@ class ContentIndex {
     // since the last pass is told.
     virtual void BeginPass() {}
     virtual std::optional<IndexEntry> Find(const IndexKey& key) = 0;
+    // Whether it may hold entries of files of that file system and device:
+    // a pass need not look at files it cannot know.
+    virtual bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) = 0;
     virtual void Record(const IndexKey& key, const IndexEntry& entry) = 0;
     // A pass ended, `nowNs` on the system clock: what it recorded is kept.
     virtual void EndPass(std::int64_t nowNs) = 0;
@@ -87,6 +90,7 @@ class MemoryContentIndex final : public ContentIndex {
     using Clock = std::function<std::int64_t()>;
     explicit MemoryContentIndex(Clock clock = {}) : m_clock(std::move(clock)) {}
     std::optional<IndexEntry> Find(const IndexKey& key) override;
+    bool MayKnow(std::uint64_t, std::uint64_t) override;
     void Record(const IndexKey& key, const IndexEntry& entry) override;
     void EndPass(std::int64_t) override {}
     std::int64_t ClockNs() override;

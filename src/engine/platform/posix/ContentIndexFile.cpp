@@ -132,6 +132,15 @@ class ContentIndexFile final : public ContentIndex {
         return entry;
     }
 
+    bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) override {
+        if (!m_ready.load(std::memory_order_acquire)) {
+            std::lock_guard lock(m_mutex);
+            Prepare();
+        }
+        const std::optional<std::uint16_t> volume = KnownVolume({fileSystem, device, 0});
+        return volume && *volume < m_volumeHasRows.size() && m_volumeHasRows[*volume];
+    }
+
     void Record(const IndexKey& key, const IndexEntry& entry) override {
         std::lock_guard lock(m_mutex);
         const std::optional<std::uint16_t> volume = VolumeFor(key);
@@ -230,6 +239,9 @@ class ContentIndexFile final : public ContentIndex {
             return;
         if (!m_loaded && Usable())
             Load();
+        m_volumeHasRows.assign(m_volumes.size(), false);
+        for (const Row& row : m_rows)
+            m_volumeHasRows[row.volume] = true;
         m_ready.store(true, std::memory_order_release);
     }
 
@@ -650,6 +662,7 @@ class ContentIndexFile final : public ContentIndex {
     std::mutex m_volumeMutex;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_volumes; // file system, device
     std::int64_t m_purgedNs = 0;
+    std::vector<bool> m_volumeHasRows; // by volume, as this pass looks them up
     std::int64_t m_nowNs = SystemClockNs();
     bool m_busy = false;
     bool m_refused = false;
