@@ -196,12 +196,12 @@ std::vector<std::vector<std::uint32_t>> ProbeClasses(const std::vector<Member>& 
                                                      std::size_t probeLength,
                                                      const std::vector<ContentDigest>& digests) {
     std::vector<std::vector<std::uint32_t>> classes;
-    std::unordered_multimap<std::uint64_t, std::size_t> byChecksum;
+    std::unordered_multimap<std::uint64_t, std::size_t> byDigest;
     for (std::uint32_t m = 0; m < members.size(); ++m) {
         if (!members[m].read)
             continue;
-        const std::uint64_t crc = digests[m].low;
-        const auto [from, to] = byChecksum.equal_range(crc);
+        const std::uint64_t digest = digests[m].low;
+        const auto [from, to] = byDigest.equal_range(digest);
         const auto same = std::find_if(from, to, [&](const auto& entry) {
             return probeLength == 0 || std::memcmp(members[classes[entry.second].front()].probe,
                                                    members[m].probe, probeLength) == 0;
@@ -209,7 +209,7 @@ std::vector<std::vector<std::uint32_t>> ProbeClasses(const std::vector<Member>& 
         if (same != to) {
             classes[same->second].push_back(m);
         } else {
-            byChecksum.emplace(crc, classes.size());
+            byDigest.emplace(digest, classes.size());
             classes.push_back({m});
         }
     }
