@@ -32,3 +32,31 @@ expect_equal("${OUT}" "${root}/tree/b\n" "listed without an index")
 
 expect_run(2 ${CLI} find --no-index --index "${root}/cache/index.sqlite" "${root}/tree")
 expect_contains("${ERR}" "excludes" "an index and none at once is bad usage")
+
+# A read-only index is read and left as it is. Permissions bind only an
+# ordinary user: as root the program runs as nobody.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(as_user "")
+if(uid STREQUAL "0")
+  find_program(RUNUSER runuser)
+  if(NOT RUNUSER)
+    message(STATUS "read-only index skipped: running as root without runuser")
+    return()
+  endif()
+  set(as_user ${RUNUSER} -u nobody --)
+  execute_process(COMMAND ${as_user} test -x "${CLI}" RESULT_VARIABLE reachable)
+  if(NOT reachable EQUAL 0)
+    message(STATUS "read-only index skipped: nobody cannot run ${CLI}")
+    return()
+  endif()
+endif()
+set(shared "${root}/shared")
+file(MAKE_DIRECTORY "${shared}")
+file(CHMOD "${shared}" "${root}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+  GROUP_READ GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+expect_run(0 ${as_user} ${CLI} find --index "${shared}/index.sqlite" "${root}/tree")
+file(CHMOD "${shared}/index.sqlite" PERMISSIONS OWNER_READ)
+expect_run(0 ${as_user} ${CLI} find --index "${shared}/index.sqlite" "${root}/tree")
+expect_equal("${OUT}" "${root}/tree/b\n" "listed with a read-only index")
+expect_equal("${ERR}" "dupsweep-cli: content index ${shared}/index.sqlite is read-only: used without being brought up to date\n${summary}"
+  "a read-only index is told of once")
