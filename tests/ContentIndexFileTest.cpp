@@ -102,6 +102,11 @@ TEST(ContentIndexFile, ADamagedOrForeignFileIsSetAsideAndMadeAnew) {
          }},
         {"another program's",
          [](const std::string& path) { Sql(path, "CREATE TABLE notes(text)"); }},
+        {"our name and number on other columns",
+         [](const std::string& path) {
+             Sql(path, "CREATE TABLE files(x); PRAGMA application_id = 1148547155; "
+                       "PRAGMA user_version = 2");
+         }},
         {"another layout of ours",
          [](const std::string& path) {
              WriteEntries(path, 0);

@@ -8,7 +8,9 @@
 #include "pass/SearchPass.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -201,6 +203,36 @@ TEST_F(IndexedPasses, AnIndexThatIsWrongNeverMakesTheListWrong) {
         EXPECT_THAT(Run(&lying).Paths(), ElementsAre(tree.Path("copy.txt")));
         EXPECT_EQ(Opened().size(), 8u);
     }
+}
+
+// A size group too large to be judged as a whole (more than 16 MiB of
+// files read whole by their first block) is decided one file at a time: the
+// index's checksum of each unchanged file is its key, and a file is read
+// only when another has that key.
+TEST_F(IndexedPasses, FilesDecidedOneAtATimeAreReadOnlyWhenTheyMayBeEqual) {
+    for (int k = 0; k < 300; ++k) {
+        std::string content(60'000, 'x');
+        std::snprintf(content.data(), 16, "file %06d", k);
+        tree.Write("alone/f" + std::to_string(1000 + k), content);
+    }
+    Run();
+    const SearchResult again = Run();
+    EXPECT_THAT(again.Paths(), IsEmpty());
+    EXPECT_THAT(Opened(), UnorderedElementsAre("same1.bin", "same2.bin"));
+    EXPECT_EQ(again.totals.knownCount, 305);
+
+    std::filesystem::copy_file(tree.Path("alone/f1007"), tree.Path("alone/zz-copy"));
+    const SearchResult copied = Run();
+    EXPECT_THAT(copied.Paths(), ElementsAre(tree.Path("alone/zz-copy")));
+    const std::multiset<std::string> opened = Opened();
+    EXPECT_EQ(std::set<std::string>(opened.begin(), opened.end()),
+              (std::set<std::string>{"f1007", "zz-copy", "same1.bin", "same2.bin"}));
+
+    // A copy that sorts first is kept: the unchanged file the index knows
+    // is compared with it, and listed.
+    std::filesystem::remove(tree.Path("alone/zz-copy"));
+    std::filesystem::copy_file(tree.Path("alone/f1010"), tree.Path("alone/a-copy"));
+    EXPECT_THAT(Run().Paths(), ElementsAre(tree.Path("alone/f1010")));
 }
 
 // An entry is kept under the file system's id too: the same device and

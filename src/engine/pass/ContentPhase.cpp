@@ -274,10 +274,11 @@ class ContentPhase {
                 return Recall(at, firstLength);
             };
             location.learn = [this, at](const FileStamp& opened, std::uint32_t firstLength,
-                                        const ContentDigest& first, const ContentDigest* whole) {
+                                        const ContentDigest& first, const ContentDigest* whole,
+                                        const std::uint32_t* crc) {
                 const std::optional<std::uint64_t> fileSystem = FileSystemOf(at, opened);
                 if (fileSystem)
-                    m_known->Learn(*fileSystem, opened, firstLength, first, whole);
+                    m_known->Learn(*fileSystem, opened, firstLength, first, whole, crc);
             };
         }
         return location;

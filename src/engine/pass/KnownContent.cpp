@@ -13,18 +13,20 @@ std::optional<KnownFile> KnownContent::Recall(std::uint64_t fileSystem, const Fi
         entry->ctimeNs != now.ctimeNs || entry->firstLength != firstLength ||
         entry->readAtNs - entry->ctimeNs < kTrustMarginNs)
         return std::nullopt;
-    return KnownFile{now, entry->first, entry->whole};
+    return KnownFile{now, entry->first, entry->whole, entry->crc};
 }
 
 void KnownContent::Learn(std::uint64_t fileSystem, const FileStamp& opened,
                          std::uint32_t firstLength, const ContentDigest& first,
-                         const ContentDigest* whole) {
+                         const ContentDigest* whole, const std::uint32_t* crc) {
     if (m_readAtNs - opened.ctimeNs < kTrustMarginNs)
         return; // would not be trusted: the next pass reads it again
     IndexEntry entry{opened.size, opened.mtimeNs, opened.ctimeNs, m_readAtNs,
                      firstLength, first,          std::nullopt};
     if (whole)
         entry.whole = *whole;
+    if (crc)
+        entry.crc = *crc;
     m_index.Record({fileSystem, opened.device, opened.inode}, entry);
 }
 

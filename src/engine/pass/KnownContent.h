@@ -35,7 +35,8 @@ class KnownContent {
         return m_index.MayKnow(fileSystem, device);
     }
     void Learn(std::uint64_t fileSystem, const FileStamp& opened, std::uint32_t firstLength,
-               const ContentDigest& first, const ContentDigest* whole);
+               const ContentDigest& first, const ContentDigest* whole,
+               const std::uint32_t* crc = nullptr);
 
     // The file system id of `device`, asked of the system once a pass through `ask`.
     template <class Ask> std::uint64_t FileSystemOf(std::uint64_t device, const Ask& ask) {

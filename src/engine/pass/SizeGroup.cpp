@@ -126,7 +126,7 @@ void DigestProbes(const std::vector<FileLocation>& files, std::uint64_t size,
         digests[m] = DigestOf(members[m].probe, probeLength);
         if (files[m].learn)
             files[m].learn(verdicts[m].opened, static_cast<std::uint32_t>(probeLength), digests[m],
-                           size <= probeLength ? &digests[m] : nullptr);
+                           size <= probeLength ? &digests[m] : nullptr, nullptr);
     }
 }
 

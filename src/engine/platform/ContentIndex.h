@@ -44,6 +44,9 @@ struct IndexEntry {
     std::uint32_t firstLength = 0;
     ContentDigest first;
     std::optional<ContentDigest> whole;
+    // The CRC-32 of all of it, where a file of a size group too large to be
+    // judged as a whole was read alone; its firstLength is then 0.
+    std::optional<std::uint32_t> crc = std::nullopt;
     bool operator==(const IndexEntry&) const = default;
 };
 
@@ -53,6 +56,7 @@ struct KnownFile {
     FileStamp stamp;
     ContentDigest first;
     std::optional<ContentDigest> whole;
+    std::optional<std::uint32_t> crc = std::nullopt;
 };
 
 // What passes learned of files' contents, kept from pass to pass. It may be

@@ -125,7 +125,8 @@ using FileOpener = std::function<bool(ReadOnlyFile&)>;
 struct FileLocation {
     using Recall = std::function<std::optional<KnownFile>(std::uint32_t firstLength)>;
     using Learn = std::function<void(const FileStamp& opened, std::uint32_t firstLength,
-                                     const ContentDigest& first, const ContentDigest* whole)>;
+                                     const ContentDigest& first, const ContentDigest* whole,
+                                     const std::uint32_t* crc)>;
     std::string path;
     FileOpener open;
     std::uint64_t readOrder = 0;

@@ -25,18 +25,17 @@ constexpr std::int64_t kDayNs = 24LL * 3600 * 1'000'000'000;
 constexpr std::int64_t kForgottenAfterNs = 30 * kDayNs;
 // PRAGMA application_id: "DupS"; user_version: this layout of the table.
 constexpr int kApplicationId = 0x44757053;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE files(
   fs INTEGER NOT NULL, dev INTEGER NOT NULL, ino INTEGER NOT NULL,
   size INTEGER NOT NULL, mtime INTEGER NOT NULL, ctime INTEGER NOT NULL,
   read_at INTEGER NOT NULL, first_length INTEGER NOT NULL,
-  first BLOB NOT NULL, whole BLOB, seen INTEGER NOT NULL, -- whole empty: the first block was all of it
-
+  first BLOB NOT NULL, whole BLOB, seen INTEGER NOT NULL, crc INTEGER,
   PRIMARY KEY(fs, dev, ino)) WITHOUT ROWID;
 PRAGMA application_id = 1148547155;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )";
 
 // SQLite keeps 64-bit numbers signed; ours are taken bit for bit.
@@ -129,6 +128,10 @@ class ContentIndexFile final : public ContentIndex {
                          found->firstLength, found->first,   std::nullopt};
         if (found->flags & kWholeIsFirst)
             entry.whole = found->first;
+        if (found->flags & kHasCrc) {
+            entry.first = {};
+            entry.crc = static_cast<std::uint32_t>(found->first.low);
+        }
         return entry;
     }
 
@@ -152,6 +155,10 @@ class ContentIndexFile final : public ContentIndex {
         // no pass learns one yet.
         if (entry.whole && *entry.whole == entry.first)
             row.flags |= kWholeIsFirst;
+        if (entry.crc && entry.firstLength == 0) {
+            row.first = {*entry.crc, 0};
+            row.flags |= kHasCrc;
+        }
         m_pending.push_back(row);
     }
 
@@ -194,6 +201,8 @@ class ContentIndexFile final : public ContentIndex {
     static constexpr std::size_t kMaxRows = 8'000'000;
     static constexpr std::uint8_t kWholeIsFirst = 1;
     static constexpr std::uint8_t kSeenLongAgo = 2; // last seen over a day ago
+    // A file read alone: `first` holds its CRC-32, firstLength is 0.
+    static constexpr std::uint8_t kHasCrc = 4;
 
     // One entry in 64 bytes: a million take 64 MB.
     struct Row {
@@ -252,7 +261,13 @@ class ContentIndexFile final : public ContentIndex {
         learned.swap(m_rows);
         Statement st;
         int rc = st.Prepare(m_db, "SELECT fs, dev, ino, size, mtime, ctime, read_at, first_length, "
-                                  "first, whole, seen FROM files");
+                                  "first, whole, seen, crc FROM files");
+        if (rc == SQLITE_ERROR) {
+            // Our name and number on a table of other columns.
+            m_rows.swap(learned);
+            SetAsideAndRemake("is not an index of this program");
+            return;
+        }
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             if ((rc = sqlite3_step(st.get())) != SQLITE_ROW)
                 break;
@@ -277,6 +292,10 @@ class ContentIndexFile final : public ContentIndex {
                 row.flags |= kWholeIsFirst;
             if (sqlite3_column_int64(st.get(), 10) < m_nowNs - kDayNs)
                 row.flags |= kSeenLongAgo;
+            if (sqlite3_column_type(st.get(), 11) == SQLITE_INTEGER && row.firstLength == 0) {
+                row.first = {static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 11)), 0};
+                row.flags |= kHasCrc;
+            }
             m_rows.push_back(row);
         }
         if (rc != SQLITE_DONE) {
@@ -487,7 +506,7 @@ class ContentIndexFile final : public ContentIndex {
         }
         Statement insert;
         rc = insert.Prepare(m_db, "INSERT OR REPLACE INTO files VALUES "
-                                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
         for (std::size_t k = 0; rc == SQLITE_OK && k < m_pending.size(); ++k) {
             const Row& row = m_pending[k];
             sqlite3_stmt* st = insert.get();
@@ -505,6 +524,8 @@ class ContentIndexFile final : public ContentIndex {
             if (row.flags & kWholeIsFirst)
                 sqlite3_bind_zeroblob(st, 10, 0); // the first block was all of it
             sqlite3_bind_int64(st, 11, nowNs);
+            if (row.flags & kHasCrc)
+                sqlite3_bind_int64(st, 12, static_cast<std::int64_t>(row.first.low));
             rc = sqlite3_step(st);
             rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
             insert.Reset();
