@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What the Windows build takes from the host's Debian packages: the
-# header-only CLI11 and nlohmann-json, each through a folder of its own in the
+# header-only CLI11 and nlohmann-json, and xxHash used as a header, each through a folder of its own in the
 # build tree (the host's whole include folder must never reach the
 # cross-compiler), and GoogleTest built from its sources.
 
@@ -21,6 +21,10 @@ dupsweep_host_headers(dupsweep_cli11 CLI)
 add_library(CLI11::CLI11 ALIAS dupsweep_cli11)
 dupsweep_host_headers(dupsweep_nlohmann_json nlohmann)
 add_library(nlohmann_json::nlohmann_json ALIAS dupsweep_nlohmann_json)
+# Debian has no xxHash for mingw; its header holds the whole library.
+dupsweep_host_headers(dupsweep_xxhash xxhash.h)
+target_compile_definitions(dupsweep_xxhash INTERFACE XXH_INLINE_ALL)
+add_library(dupsweep::xxhash ALIAS dupsweep_xxhash)
 
 if(DUPSWEEP_TESTS)
   set(googletest_source /usr/src/googletest)

@@ -268,3 +268,24 @@ TEST(RunWatch, AFolderFirstReachedLaterIsPinnedThen) {
                                                 f.tree.Path("late/b")));
     EXPECT_TRUE(std::filesystem::exists(f.tree.Path("victim/b")));
 }
+
+// One index across the passes: each reads only the copy that arrived and the
+// original it is compared with.
+TEST(RunWatch, EachPassReadsOnlyWhatArrivedAndWhatItIsComparedWith) {
+    WatchedFolder folder;
+    folder.tree.Write("c-other1", "CONTENT");
+    folder.tree.Write("c-other2", "contenT");
+    // Its clock runs ahead, so that the files just written count as settled.
+    MemoryContentIndex index([] { return SystemClockNs() + 10'000'000'000; });
+    SearchInputs inputs{{folder.tree.Root()}, {"*.*"}, false};
+    inputs.index = &index;
+    RunWatch(inputs, 5min, folder.Host());
+    EXPECT_THAT(folder.deleted,
+                ElementsAre(folder.CopyPath(1), folder.CopyPath(2), folder.CopyPath(3)));
+    const std::string later = "All scan files=4 All scan files size =28 All test=4 Dubl- 1 "
+                              "Size dubl= 7 Read= 2 Known= 2";
+    EXPECT_THAT(folder.summaries,
+                ElementsAre("All scan files=4 All scan files size =28 All test=4 Dubl- 1 Size "
+                            "dubl= 7",
+                            later, later));
+}

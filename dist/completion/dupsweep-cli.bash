@@ -19,7 +19,7 @@ _dupsweep_cli() {
     done
 
     case $prev in
-        --masks-file | --folders-file | --options-file)
+        --masks-file | --folders-file | --options-file | --index)
             _filedir
             return
             ;;
@@ -46,7 +46,8 @@ _dupsweep_cli() {
 
     if [[ $cur == -* ]]; then
         local options='-r --subdirs --no-subdirs -m --mask --masks-file
-            --folders-file --options-file -0 --null --progress --across-owners -h --help'
+            --folders-file --options-file -0 --null --progress --across-owners
+            --index --no-index -h --help'
         case $command in
             find) options+=' --json' ;;
             delete) options+=' --action' ;;

@@ -21,6 +21,8 @@ complete -c dupsweep-cli -n $search -l options-file -r -F -d 'subdirs, minutes a
 complete -c dupsweep-cli -n $search -s 0 -l null -d 'end each printed path with NUL'
 complete -c dupsweep-cli -n $search -l progress -d 'print every progress text on its own line'
 complete -c dupsweep-cli -n $search -l across-owners -d 'list against equal files of other owners too'
+complete -c dupsweep-cli -n $search -l index -r -F -d 'keep what passes learned of contents in FILE'
+complete -c dupsweep-cli -n $search -l no-index -d 'use no content index'
 complete -c dupsweep-cli -n '__fish_seen_subcommand_from find' -l json -d 'print one JSON document'
 complete -c dupsweep-cli -n '__fish_seen_subcommand_from delete watch' -l action -x -a 'delete trash hardlink reflink' -d 'what becomes of each listed copy'
 complete -c dupsweep-cli -n '__fish_seen_subcommand_from watch' -l minutes -x -d 'minutes between passes'

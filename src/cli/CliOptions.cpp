@@ -3,6 +3,7 @@
 
 #include "Output.h"
 #include "Version.h"
+#include "platform/ContentIndex.h"
 #include "platform/Environment.h"
 
 #include <CLI/CLI.hpp>
@@ -53,6 +54,14 @@ void AddSearchOptions(CLI::App& sub, CliOptions& o) {
     sub.add_flag("--across-owners", o.acrossOwners,
                  "list a file against an equal file of another owner too (by default each "
                  "owner keeps a copy of its own)");
+    CLI::Option* index =
+        sub.add_option("--index", o.index,
+                       "keep what passes learned of files' contents in FILE (default: " +
+                           std::string(DefaultIndexPlace()) +
+                           "); it only ever shows files different, never equal")
+            ->type_name("FILE");
+    sub.add_flag("--no-index", o.noIndex, "use no content index: every candidate is read")
+        ->excludes(index);
 }
 
 // The command is the first argument: said plainly when it is missing or

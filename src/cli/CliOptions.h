@@ -31,6 +31,8 @@ struct CliOptions {
     bool nullTerminated = false;
     bool everyProgressLine = false;
     bool acrossOwners = false;
+    std::string index; // --index FILE: the content index; the default place when empty
+    bool noIndex = false;
 };
 
 // Exit status of the program's contract.

@@ -63,6 +63,8 @@ std::string FindReportJson(const SearchResult& result, const std::vector<ReadFai
                                {"listed_bytes", totals.duplicateSize},
                                {"unreadable", failures.size()},
                                {"owners_differ", totals.ownersDifferCount},
+                               {"read_files", totals.readCount},
+                               {"known_files", totals.knownCount},
                                {"text", TextValue(result.summary)}}},
                              {"groups", Groups(result.duplicates)},
                              {"unreadable", Failures(failures)}};

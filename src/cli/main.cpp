@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 #include "Commands.h"
 #include "Output.h"
+#include "platform/ContentIndex.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/OpenFileLimit.h"
@@ -108,6 +109,17 @@ RemovalAction ActionFrom(const CliOptions& o, const WindowOptions& saved) {
                      "' is none of delete, trash, hardlink, reflink");
 }
 
+// The content index: --index FILE, else the default place; none with
+// --no-index. What goes wrong with it is told and the passes go on.
+std::unique_ptr<ContentIndex> IndexFrom(const CliOptions& o) {
+    if (o.noIndex)
+        return nullptr;
+    return OpenContentIndex(o.index.empty() ? DefaultIndexPath() : o.index,
+                            [](const std::string& line) {
+                                Print(stderr, "dupsweep-cli: " + ShownOn(stderr, line) + "\n");
+                            });
+}
+
 int Run(CliOptions& o) {
     if (o.json && o.command != "find")
         throw UsageError("--json is for find only: " + o.command +
@@ -117,11 +129,15 @@ int Run(CliOptions& o) {
     const WindowOptions saved = OptionsFrom(o);
     if (o.command != "find")
         o.removal = ActionFrom(o, saved);
+    const std::unique_ptr<ContentIndex> index = IndexFrom(o);
     if (o.command == "watch") {
         const auto interval = WatchInterval(o, saved);
-        return RunWatchCommand(o, InputsFrom(o, saved), interval);
+        SearchInputs inputs = InputsFrom(o, saved);
+        inputs.index = index.get();
+        return RunWatchCommand(o, inputs, interval);
     }
-    const SearchInputs inputs = InputsFrom(o, saved);
+    SearchInputs inputs = InputsFrom(o, saved);
+    inputs.index = index.get();
     if (o.command == "delete")
         return RunDelete(o, inputs);
     return RunFind(o, inputs);

@@ -14,6 +14,7 @@
 #include "WorkerThread.h"
 #include "actions/DeletionLog.h"
 #include "actions/ListActions.h"
+#include "platform/ContentIndex.h"
 #include "platform/TerminationSignals.h"
 #include "ui_Main.h"
 
@@ -73,6 +74,14 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
         MakeTextFileDialog(this, QFileDialog::AcceptSave, QStringLiteral("SaveTextFileDialog"));
     if (settingsFolder)
         m_settings.emplace(std::move(*settingsFolder));
+    // A portable window keeps its index beside its settings, an installed
+    // one in the user's cache; one without settings for the run only.
+    std::string indexPath;
+    if (m_settings)
+        indexPath = DefaultIndexPath(
+            m_settings->Folder() == ExecutableFolder() ? m_settings->Folder() : std::string());
+    m_index = OpenContentIndex(indexPath,
+                               [this](const std::string& line) { m_failures.push_back(line); });
     // The design places Exit this far from the right edge; it keeps the gap.
     m_exitRightGap = width() - m_ui->Button1->geometry().right() - 1;
     // No narrower than keeps Exit clear of the action's box, with the gap
@@ -560,6 +569,7 @@ void TFormPD::SearchDuplicates(FolderPins* pins, std::function<void()> then) {
 
 SearchInputs TFormPD::TakeInputs() const {
     SearchInputs inputs;
+    inputs.index = m_index.get();
     inputs.folders = PathsOf(*m_ui->ListBoxDir);
     inputs.masks = MaskLines(MaskText());
     inputs.subfolders = m_ui->CBoxSubDir->isChecked();

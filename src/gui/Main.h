@@ -195,6 +195,9 @@ class TFormPD : public QWidget {
     QFileDialog* OpenTextFileDialog = nullptr;
     QFileDialog* SaveTextFileDialog = nullptr;
     std::optional<SettingsFiles> m_settings;
+    // What passes learned of files' contents, across the passes of the timed
+    // mode and, with settings, between runs.
+    std::unique_ptr<ContentIndex> m_index;
     // The mask text as last read, bytes and shown text: saved as those bytes
     // while the box still shows it, so bytes that are not UTF-8 survive.
     std::string m_readMaskBytes;

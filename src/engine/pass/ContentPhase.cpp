@@ -57,9 +57,9 @@ class PendingTurns {
 class ContentPhase {
   public:
     ContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
-                 const PassHost& host, FailureLog& failures)
-        : m_candidates(candidates), m_fs(fs), m_walker(fs.Walker()), m_host(host),
-          m_failures(failures), m_thread(std::this_thread::get_id()),
+                 const PassHost& host, FailureLog& failures, KnownContent* known)
+        : m_candidates(candidates), m_totals(result.totals), m_fs(fs), m_walker(fs.Walker()),
+          m_host(host), m_failures(failures), m_known(known), m_thread(std::this_thread::get_id()),
           m_folderHandles(candidates.table->Folders(),
                           kGroupJudges * kMaxGroupOpenFiles + kOtherOpenFiles),
           m_verdicts(
@@ -170,6 +170,8 @@ class ContentPhase {
         if (!m_host.ShowAmount)
             return;
         m_amount.bytesRead = m_bytesRead.load(std::memory_order_relaxed);
+        m_amount.filesRead = static_cast<std::uint64_t>(m_totals.readCount);
+        m_amount.filesKnown = static_cast<std::uint64_t>(m_totals.knownCount);
         m_host.ShowAmount(m_amount);
         m_lastAmount = std::chrono::steady_clock::now();
     }
@@ -289,9 +291,60 @@ class ContentPhase {
     }
 
     FileLocation Location(std::size_t at) {
-        return {m_candidates.PathAt(at),
-                [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); },
-                m_candidates.InodeAt(at)};
+        FileLocation location{m_candidates.PathAt(at),
+                              [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); },
+                              m_candidates.InodeAt(at)};
+        if (m_known) {
+            location.recall = [this, at](std::uint32_t firstLength) {
+                return Recall(at, firstLength);
+            };
+            location.learn = [this, at](const FileStamp& opened, std::uint32_t firstLength,
+                                        const ContentDigest& first, const ContentDigest* whole,
+                                        const std::uint32_t* crc) {
+                const std::optional<std::uint64_t> fileSystem = FileSystemOf(at, opened);
+                if (fileSystem)
+                    m_known->Learn(*fileSystem, opened, firstLength, first, whole, crc);
+            };
+        }
+        return location;
+    }
+
+    // The candidate's file system, when its stamp says it lies on its
+    // folder's device (a file mounted over a name may not). Called from the
+    // workers too.
+    std::optional<std::uint64_t> FileSystemOf(std::size_t at, const FileStamp& stamp) {
+        const std::uint32_t number = m_candidates.FolderAt(at);
+        const FolderId folder = m_candidates.table->Folder(number).id;
+        if (!folder.Known() || folder.device != stamp.device)
+            return std::nullopt;
+        return m_known->FileSystemOf(folder.device, [&]() -> std::uint64_t {
+            SystemError error;
+            const auto handle = m_folderHandles.Get(number, error);
+            return handle ? handle->FileSystemId() : 0;
+        });
+    }
+
+    // What the index knows of the candidate as it is now: looked at (not
+    // opened) in its folder. Called from the workers too.
+    std::optional<KnownFile> Recall(std::size_t at, std::uint32_t firstLength) {
+        // A first pass over a folder looks at nothing more than it did.
+        const FolderId folderId = m_candidates.table->Folder(m_candidates.FolderAt(at)).id;
+        FileStamp onFolder;
+        onFolder.device = folderId.device;
+        const std::optional<std::uint64_t> folderSystem = FileSystemOf(at, onFolder);
+        if (!folderSystem || !m_known->MayKnow(*folderSystem, folderId.device))
+            return std::nullopt;
+        SystemError error;
+        const auto folder = m_folderHandles.Get(m_candidates.FolderAt(at), error);
+        if (!folder)
+            return std::nullopt;
+        const std::optional<FileStamp> now = folder->LookupFile(m_candidates.NameAt(at), &error);
+        if (!now)
+            return std::nullopt;
+        const std::optional<std::uint64_t> fileSystem = FileSystemOf(at, *now);
+        if (!fileSystem)
+            return std::nullopt;
+        return m_known->Recall(*fileSystem, *now, firstLength);
     }
 
     // The groups the workers judge: those judged as a whole, in the order
@@ -399,11 +452,13 @@ class ContentPhase {
     static thread_local bool t_descriptorsRanOut;
 
     const Candidates& m_candidates;
+    const SearchTotals& m_totals; // the verdicts count what was read and known there
     FileSystem& m_fs;
     std::unique_ptr<FolderWalker> m_walker; // for the lookups at each turn
     const PassHost& m_host;
     FailureLog& m_failures;
-    PassAmount m_amount{PassAmount::Phase::Content, 0, 0, 0, 0};
+    KnownContent* m_known; // null without an index
+    PassAmount m_amount{PassAmount::Phase::Content, 0, 0, 0, 0, 0, 0};
     std::atomic<std::uint64_t> m_bytesRead{0};          // by every thread that reads
     std::chrono::steady_clock::time_point m_lastAmount; // when the host last heard it
     std::uint64_t m_shownPermille = 0;
@@ -426,8 +481,8 @@ thread_local bool ContentPhase::t_descriptorsRanOut = false;
 } // namespace
 
 void RunContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
-                     const PassHost& host, FailureLog& failures) {
-    ContentPhase(candidates, result, fs, host, failures).Run();
+                     const PassHost& host, FailureLog& failures, KnownContent* known) {
+    ContentPhase(candidates, result, fs, host, failures, known).Run();
 }
 
 } // namespace dupsweep

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pass/Candidates.h"
+#include "pass/KnownContent.h"
 #include "pass/PassHost.h"
 #include "pass/SearchResult.h"
 #include "platform/FileSystem.h"
@@ -22,11 +23,12 @@ namespace dupsweep {
 // be opened or read are reported to `failures` wherever that is found; files
 // that are gone are not. When descriptors run out, the helpers stop and close
 // their files, and this thread goes on alone, trying again what failed for
-// want of them.
+// want of them. With `known`, groups leave unread the files its index shows
+// to begin unlike every other of their size, and it learns what is read.
 //
 // Threads: the host's StopRequested is asked from the helper threads too;
 // everything else the host offers is called on this thread only.
 void RunContentPhase(const Candidates& candidates, SearchResult& result, FileSystem& fs,
-                     const PassHost& host, FailureLog& failures);
+                     const PassHost& host, FailureLog& failures, KnownContent* known = nullptr);
 
 } // namespace dupsweep

@@ -84,6 +84,10 @@ void ContentVerdicts::Decide(std::size_t at, const FileStamp& found) {
     if (!group.judged)
         Judge(group, at);
     GroupVerdict& verdict = m_verdicts[at];
+    if (verdict.known)
+        ++m_result.totals.knownCount;
+    else if (verdict.kind != GroupVerdict::Kind::PassedOver)
+        ++m_result.totals.readCount;
     if (verdict.opened != found)
         PassOver(at); // changed since it was read
     if (verdict.kind != GroupVerdict::Kind::Duplicate)
@@ -119,13 +123,30 @@ void ContentVerdicts::Judge(Group& group, std::size_t at) {
 void ContentVerdicts::DecideAlone(std::size_t at, const FileStamp& found) {
     const FileLocation file = m_locate(at);
     std::uint32_t crc = 0;
-    std::int16_t readError = 0;
     FileStamp opened;
-    FileCRC32(file, crc, readError, &opened);
-    if (readError != 0 || !opened.SameFile(found) || opened.size != found.size)
-        return; // unreadable, or changed between lookup and read
+    // The checksum the content index holds of a file unchanged since it was
+    // read is its key: the file is read only when a retained file has it.
+    const std::optional<KnownFile> known = file.recall ? file.recall(0) : std::nullopt;
+    const bool unread = known && known->crc && known->stamp == found;
+    if (unread) {
+        crc = *known->crc;
+        opened = known->stamp;
+    } else {
+        std::int16_t readError = 0;
+        FileCRC32(file, crc, readError, &opened);
+        if (readError != 0 || !opened.SameFile(found) || opened.size != found.size)
+            return; // unreadable, or changed between lookup and read
+        if (file.learn)
+            file.learn(opened, 0, ContentDigest{}, nullptr, &crc);
+    }
 
     auto& retained = m_contentKeys[ContentKeyValue{crc, found.size}];
+    if (unread && retained.empty()) {
+        ++m_result.totals.knownCount;
+        retained.push_back({file, opened, static_cast<std::uint32_t>(at)});
+        return;
+    }
+    ++m_result.totals.readCount;
     std::size_t sameAs = 0;
     switch (MatchRetained(file, opened, retained, sameAs)) {
     case Match::Duplicate:

@@ -50,6 +50,10 @@ struct PassAmount {
     std::uint64_t bytesDone = 0;
     std::uint64_t bytesTotal = 0;
     std::uint64_t bytesRead = 0;
+    // Of the candidates decided so far, those read and those the content
+    // index showed different unread.
+    std::uint64_t filesRead = 0;
+    std::uint64_t filesKnown = 0;
 
     // What a host shows of the content phase: the further of the two, never
     // beyond the total (a file may have grown since the scan).

@@ -22,6 +22,10 @@ std::string SummaryText(const SearchTotals& t) {
            " Size dubl= " + GroupDigits(std::to_string(t.duplicateSize));
 }
 
+std::string IndexUseText(const SearchTotals& t) {
+    return " Read= " + std::to_string(t.readCount) + " Known= " + std::to_string(t.knownCount);
+}
+
 std::string OwnersDifferText(const SearchTotals& t) {
     return t.ownersDifferCount == 1 ? "1 equal file not listed because its owner differs"
                                     : std::to_string(t.ownersDifferCount) +

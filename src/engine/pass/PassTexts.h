@@ -22,6 +22,10 @@ std::string CandidateProgressText(std::int32_t candidateCount, std::int32_t inde
                                   const std::string& path);
 // The summary of a pass.
 std::string SummaryText(const SearchTotals& totals);
+// What the content index spared, for the end of the summary when it spared
+// any reads: " Read= R Known= K", the candidates read and those it showed
+// different unread.
+std::string IndexUseText(const SearchTotals& totals);
 // The line after the summary when the owner rule left equal files off the list.
 std::string OwnersDifferText(const SearchTotals& totals);
 

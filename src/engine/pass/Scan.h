@@ -3,6 +3,7 @@
 
 #include "pass/PassHost.h"
 #include "pass/PathTable.h"
+#include "platform/ContentIndex.h"
 #include "platform/FileSystem.h"
 
 #include <cstdint>
@@ -25,6 +26,10 @@ struct SearchInputs {
     // (FolderPins), or an unknown id where any will do. A text that leads
     // to another folder is reported, not searched.
     std::vector<FolderId> pinned = {};
+    // What earlier passes learned of files' contents, used to tell files
+    // apart without reading them, and told what this pass reads; none
+    // where null.
+    ContentIndex* index = nullptr;
 };
 
 // What a walk tells the one who follows it. Nothing a follower does changes

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace dupsweep {
 
@@ -124,7 +125,12 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
         candidates = SizePhase(lists, result.totals, host);
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
-    RunContentPhase(candidates, result, fs, host, failures);
+    std::optional<KnownContent> known;
+    if (inputs.index) {
+        inputs.index->BeginPass();
+        known.emplace(*inputs.index, inputs.index->ClockNs());
+    }
+    RunContentPhase(candidates, result, fs, host, failures, known ? &*known : nullptr);
     candidates = Candidates{};
     if (!inputs.acrossOwners)
         KeepOnePerOwner(result);
@@ -132,8 +138,14 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     // A window or a watch holds the list until the next pass: what this one
     // took beyond it goes back to the system now.
     ReturnFreedMemory();
+    // Written once the pass let go of its own memory.
+    if (inputs.index)
+        inputs.index->EndPass(inputs.index->ClockNs());
     result.totals.duplicateCount = static_cast<std::int32_t>(result.duplicates.size());
     result.summary = SummaryText(result.totals);
+    // A new field at the end: scripts that read the old ones read them still.
+    if (result.totals.knownCount > 0)
+        result.summary += IndexUseText(result.totals);
     result.unreadableCount = failures.Count();
     return result;
 }

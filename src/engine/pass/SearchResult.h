@@ -20,6 +20,10 @@ struct SearchTotals {
     // Equal files left off the list because their owners differ from the
     // kept file's, or are not known.
     std::int32_t ownersDifferCount = 0;
+    // Candidates whose content the pass read, and those the content index
+    // showed to differ from every other without a read.
+    std::int32_t readCount = 0;
+    std::int32_t knownCount = 0;
 };
 
 // What a pass found: the list, its totals and the summary line.

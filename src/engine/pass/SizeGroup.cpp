@@ -2,7 +2,7 @@
 #include "pass/SizeGroup.h"
 
 #include "pass/CRC32.h"
-#include "pass/FastCRC32.h"
+#include "pass/ContentDigest.h"
 #include "pass/FileCompare.h"
 #include "pass/ReadBuffer.h"
 #include "platform/ReadOnlyFile.h"
@@ -64,7 +64,7 @@ std::vector<std::size_t> ProbeOrder(const std::vector<FileLocation>& files) {
     return order;
 }
 
-// Opens every member and reads its first block into `probes`, in ProbeOrder.
+// Opens the `wanted` members and reads their first blocks into `probes`, in ProbeOrder.
 // Members that cannot be opened or read, or whose size is no longer the
 // group's, are passed over. Files read whole by the probe are closed at
 // once. When the first block read was not in memory, the group is taken to
@@ -73,8 +73,10 @@ std::vector<std::size_t> ProbeOrder(const std::vector<FileLocation>& files) {
 // wait together, not in turn. True when the group was found cold.
 bool ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std::size_t probeLength,
                 unsigned char* probes, std::vector<Member>& members,
-                std::vector<GroupVerdict>& verdicts, const StopCheck& stop, std::size_t openAhead) {
-    const std::vector<std::size_t> order = ProbeOrder(files);
+                std::vector<GroupVerdict>& verdicts, const StopCheck& stop, std::size_t openAhead,
+                const std::vector<bool>& wanted) {
+    std::vector<std::size_t> order = ProbeOrder(files);
+    std::erase_if(order, [&](std::size_t m) { return !wanted[m]; });
     std::vector<std::unique_ptr<ReadOnlyFile>> ahead(files.size()); // by member
     std::size_t opened = 0; // members before this place in `order` were opened
     bool cold = false;
@@ -113,17 +115,93 @@ bool ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std:
     return cold;
 }
 
-// Members with the same first block, in list order: one list per distinct block.
+// The digests of the first blocks read, told to the index.
+void DigestProbes(const std::vector<FileLocation>& files, std::uint64_t size,
+                  std::size_t probeLength, const std::vector<bool>& readNow,
+                  const std::vector<Member>& members, const std::vector<GroupVerdict>& verdicts,
+                  std::vector<ContentDigest>& digests) {
+    for (std::size_t m = 0; m < files.size(); ++m) {
+        if (!readNow[m] || !members[m].read)
+            continue;
+        digests[m] = DigestOf(members[m].probe, probeLength);
+        if (files[m].learn)
+            files[m].learn(verdicts[m].opened, static_cast<std::uint32_t>(probeLength), digests[m],
+                           size <= probeLength ? &digests[m] : nullptr, nullptr);
+    }
+}
+
+// Reads the first blocks of the members, but for those the index shows to
+// begin unlike every other member: they are retained unread. A member the
+// index knows whose first block may equal another's is read after all, so
+// that bytes, not the index, decide every pair that may be equal. True when
+// the group was found cold.
+bool ReadKnowingWhatIsKnown(const std::vector<FileLocation>& files, std::uint64_t size,
+                            std::size_t probeLength, unsigned char* probes,
+                            std::vector<Member>& members, std::vector<GroupVerdict>& verdicts,
+                            std::vector<ContentDigest>& digests, const StopCheck& stop,
+                            std::size_t openAhead) {
+    const auto firstLength = static_cast<std::uint32_t>(probeLength);
+    std::vector<std::optional<KnownFile>> known(files.size());
+    std::vector<bool> readNow(files.size(), true);
+    // Every empty file equals every other: nothing to prove different.
+    if (probeLength > 0) {
+        for (std::size_t m = 0; m < files.size() && !StopAsked(stop); ++m) {
+            if (files[m].recall)
+                known[m] = files[m].recall(firstLength);
+            if (known[m] && known[m]->stamp.size == size)
+                readNow[m] = false;
+            else
+                known[m].reset();
+        }
+    }
+    bool cold =
+        ReadProbes(files, size, probeLength, probes, members, verdicts, stop, openAhead, readNow);
+    DigestProbes(files, size, probeLength, readNow, members, verdicts, digests);
+    if (std::all_of(readNow.begin(), readNow.end(), [](bool r) { return r; }))
+        return cold;
+
+    std::unordered_map<std::uint64_t, std::size_t> beginning; // members by first digest
+    const auto Count = [&](const ContentDigest& d) { ++beginning[d.low ^ d.high]; };
+    for (std::size_t m = 0; m < files.size(); ++m) {
+        if (known[m])
+            Count(known[m]->first);
+        else if (members[m].read)
+            Count(digests[m]);
+    }
+    std::vector<bool> readLater(files.size(), false);
+    bool anyLater = false;
+    for (std::size_t m = 0; m < files.size(); ++m) {
+        if (!known[m])
+            continue;
+        if (beginning[known[m]->first.low ^ known[m]->first.high] == 1) {
+            verdicts[m].kind = Kind::Retained;
+            verdicts[m].opened = known[m]->stamp;
+            verdicts[m].known = true;
+        } else {
+            readLater[m] = true;
+            anyLater = true;
+        }
+    }
+    if (anyLater) {
+        cold |= ReadProbes(files, size, probeLength, probes, members, verdicts, stop, openAhead,
+                           readLater);
+        DigestProbes(files, size, probeLength, readLater, members, verdicts, digests);
+    }
+    return cold;
+}
+
+// Members with the same first block, in list order: one list per distinct
+// block. `digests` are those of the members' first blocks.
 std::vector<std::vector<std::uint32_t>> ProbeClasses(const std::vector<Member>& members,
-                                                     std::size_t probeLength) {
+                                                     std::size_t probeLength,
+                                                     const std::vector<ContentDigest>& digests) {
     std::vector<std::vector<std::uint32_t>> classes;
-    std::unordered_multimap<std::uint32_t, std::size_t> byChecksum;
+    std::unordered_multimap<std::uint64_t, std::size_t> byDigest;
     for (std::uint32_t m = 0; m < members.size(); ++m) {
         if (!members[m].read)
             continue;
-        std::uint32_t crc = 0xFFFFFFFFu;
-        UpdateCRC32Fast(members[m].probe, probeLength, crc);
-        const auto [from, to] = byChecksum.equal_range(crc);
+        const std::uint64_t digest = digests[m].low;
+        const auto [from, to] = byDigest.equal_range(digest);
         const auto same = std::find_if(from, to, [&](const auto& entry) {
             return probeLength == 0 || std::memcmp(members[classes[entry.second].front()].probe,
                                                    members[m].probe, probeLength) == 0;
@@ -131,7 +209,7 @@ std::vector<std::vector<std::uint32_t>> ProbeClasses(const std::vector<Member>& 
         if (same != to) {
             classes[same->second].push_back(m);
         } else {
-            byChecksum.emplace(crc, classes.size());
+            byDigest.emplace(digest, classes.size());
             classes.push_back({m});
         }
     }
@@ -287,10 +365,11 @@ std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files,
     const auto probeLength = size <= kWholeReadSize ? static_cast<std::size_t>(size) : kProbeSize;
     unsigned char* probes = ProbeSpace(files.size() * probeLength);
     std::vector<Member> members(files.size());
-    const bool cold =
-        ReadProbes(files, size, probeLength, probes, members, verdicts, stop, openAhead);
+    std::vector<ContentDigest> digests(files.size());
+    const bool cold = ReadKnowingWhatIsKnown(files, size, probeLength, probes, members, verdicts,
+                                             digests, stop, openAhead);
 
-    std::vector<std::vector<std::uint32_t>> classes = ProbeClasses(members, probeLength);
+    std::vector<std::vector<std::uint32_t>> classes = ProbeClasses(members, probeLength, digests);
     if (cold)
         AskForWhatIsReadSideBySide(classes, members, size, probeLength);
     for (std::vector<std::uint32_t>& cls : classes) {

@@ -21,6 +21,9 @@ struct GroupVerdict {
     Kind kind = Kind::PassedOver;
     std::uint32_t retained = 0; // index into the group's members
     FileStamp opened;           // the file as it was when it was read
+    // Not read: the content index showed it differs from every other member
+    // (`opened` is then its stamp when looked up).
+    bool known = false;
 };
 
 // A file kept as the first of its content, against which later ones are matched.
@@ -63,7 +66,10 @@ bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles)
 // read, and the system is asked for their first blocks at once, so that a
 // cold disk has many reads to serve together; they hold that many more
 // descriptors. Where the files give a readOrder, their first blocks are
-// read in that order; the verdicts are the same either way.
+// read in that order; the verdicts are the same either way. Members whose
+// location recalls what a content index knows are left unread where the
+// index shows that they begin unlike every other member (GroupVerdict's
+// `known`); every pair that may be equal is read and compared.
 //
 // Threads: it may run on several threads at once, each on its own group;
 // the files' openers and `stop` are called on the thread that runs it.

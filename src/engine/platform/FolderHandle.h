@@ -67,6 +67,9 @@ class FolderHandle {
 
     // Which folder this is; unknown when the system does not tell.
     FolderId Id() const;
+    // The id of the file system the folder lies on (statfs); 0 when the
+    // system tells none, where the device number has to do.
+    std::uint64_t FileSystemId() const;
 
     // The entries `wanted` takes, in the order the system lists them:
     // ordinary files whose name matches `mask` (with their size and inode) and real

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/ContentIndex.h"
 #include "platform/FileStamp.h"
 #include "platform/FolderHandle.h"
 #include "platform/StopCheck.h"
@@ -127,11 +128,19 @@ using FileOpener = std::function<bool(ReadOnlyFile&)>;
 
 // A file to read: its path, for what is recorded and said of it, and how to
 // open it; and where it lies, for files best read in that order: its inode
-// number, or 0 when the order does not matter.
+// number, or 0 when the order does not matter. Where a content index is
+// used, `recall` looks the file up there by its stamp now (what it knows of
+// the first `firstLength` bytes), and `learn` tells it what a read found.
 struct FileLocation {
+    using Recall = std::function<std::optional<KnownFile>(std::uint32_t firstLength)>;
+    using Learn = std::function<void(const FileStamp& opened, std::uint32_t firstLength,
+                                     const ContentDigest& first, const ContentDigest* whole,
+                                     const std::uint32_t* crc)>;
     std::string path;
     FileOpener open;
     std::uint64_t readOrder = 0;
+    Recall recall = {};
+    Learn learn = {};
 };
 
 // A file at a path given as it stands (a user's own argument, a test's file).

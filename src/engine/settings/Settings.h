@@ -64,6 +64,7 @@ class SettingsFiles {
   public:
     explicit SettingsFiles(std::string folder);
 
+    const std::string& Folder() const { return m_folder; }
     std::string FoldersPath() const { return m_folder + "dir.txt"; }
     std::string MasksPath() const { return m_folder + "Mask.txt"; }
     std::string OptionsPath() const { return m_folder + "Options.txt"; }

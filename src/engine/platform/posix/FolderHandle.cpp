@@ -18,6 +18,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
@@ -125,6 +126,16 @@ FolderId FolderHandle::Id() const {
             m_id = FolderIdOfStat(st);
     }
     return m_id;
+}
+
+std::uint64_t FolderHandle::FileSystemId() const {
+    struct statfs fs {};
+    if (!IsOpen() || fstatfs(m_native->fd.Get(), &fs) != 0)
+        return 0;
+    std::uint32_t halves[2];
+    static_assert(sizeof(halves) == sizeof(fs.f_fsid));
+    std::memcpy(halves, &fs.f_fsid, sizeof(halves));
+    return std::uint64_t{halves[0]} << 32 | halves[1];
 }
 
 namespace {

@@ -189,6 +189,10 @@ FolderId FolderHandle::Id() const {
     return m_id;
 }
 
+std::uint64_t FolderHandle::FileSystemId() const {
+    return 0; // the volume's serial number is the device already
+}
+
 std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, SystemError& error,
                                          const StopCheck& stop) const {
     std::vector<DirEntry> entries;

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "pass/KnownContent.h"
+
+namespace dupsweep {
+
+KnownContent::KnownContent(ContentIndex& index, std::int64_t readAtNs)
+    : m_index(index), m_readAtNs(readAtNs) {}
+
+std::optional<KnownFile> KnownContent::Recall(std::uint64_t fileSystem, const FileStamp& now,
+                                              std::uint32_t firstLength) const {
+    const std::optional<IndexEntry> entry = m_index.Find({fileSystem, now.device, now.inode});
+    if (!entry || entry->size != now.size || entry->mtimeNs != now.mtimeNs ||
+        entry->ctimeNs != now.ctimeNs || entry->firstLength != firstLength ||
+        entry->readAtNs - entry->ctimeNs < kTrustMarginNs)
+        return std::nullopt;
+    return KnownFile{now, entry->first, entry->whole, entry->crc};
+}
+
+void KnownContent::Learn(std::uint64_t fileSystem, const FileStamp& opened,
+                         std::uint32_t firstLength, const ContentDigest& first,
+                         const ContentDigest* whole, const std::uint32_t* crc) {
+    if (m_readAtNs - opened.ctimeNs < kTrustMarginNs)
+        return; // would not be trusted: the next pass reads it again
+    IndexEntry entry{opened.size, opened.mtimeNs, opened.ctimeNs, m_readAtNs,
+                     firstLength, first,          std::nullopt};
+    if (whole)
+        entry.whole = *whole;
+    if (crc)
+        entry.crc = *crc;
+    m_index.Record({fileSystem, opened.device, opened.inode}, entry);
+}
+
+} // namespace dupsweep

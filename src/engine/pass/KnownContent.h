@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/ContentIndex.h"
+#include "platform/FileStamp.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+namespace dupsweep {
+
+// A file changed this little before it was read may change again within
+// the same tick of a coarse clock, leaving its stamp as it was: what was
+// read of it is not trusted.
+constexpr std::int64_t kTrustMarginNs = 2'000'000'000;
+
+// A pass's use of a content index. An entry counts only when every field of
+// the file's stamp now equals the recorded one, on the same file system and
+// device, and the file had last changed at least kTrustMarginNs before it was
+// read. Even then it only ever proves files different.
+//
+// Threads: Recall, Learn and FileSystemOf may be called from several threads.
+class KnownContent {
+  public:
+    // `readAtNs` is no later than the pass's first read (the system clock):
+    // it stands for the moment of every read the pass makes.
+    KnownContent(ContentIndex& index, std::int64_t readAtNs);
+
+    std::optional<KnownFile> Recall(std::uint64_t fileSystem, const FileStamp& now,
+                                    std::uint32_t firstLength) const;
+    // Whether files of that file system and device may be known at all.
+    bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) const {
+        return m_index.MayKnow(fileSystem, device);
+    }
+    void Learn(std::uint64_t fileSystem, const FileStamp& opened, std::uint32_t firstLength,
+               const ContentDigest& first, const ContentDigest* whole,
+               const std::uint32_t* crc = nullptr);
+
+    // The file system id of `device`, asked of the system once a pass through `ask`.
+    template <class Ask> std::uint64_t FileSystemOf(std::uint64_t device, const Ask& ask) {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto found = m_fileSystems.find(device);
+            if (found != m_fileSystems.end())
+                return found->second;
+        }
+        const std::uint64_t id = ask();
+        std::lock_guard lock(m_mutex);
+        return m_fileSystems.emplace(device, id).first->second;
+    }
+
+  private:
+    ContentIndex& m_index;
+    const std::int64_t m_readAtNs;
+    std::mutex m_mutex;
+    std::unordered_map<std::uint64_t, std::uint64_t> m_fileSystems; // by device
+};
+
+} // namespace dupsweep

@@ -1,0 +1,721 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The content index kept between runs, in an SQLite file of the user's own.
+#include "platform/ContentIndex.h"
+#include "platform/Environment.h"
+#include "platform/Folders.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace dupsweep {
+
+namespace {
+
+constexpr std::int64_t kDayNs = 24LL * 3600 * 1'000'000'000;
+// Entries of files no pass has seen for this long are dropped.
+constexpr std::int64_t kForgottenAfterNs = 30 * kDayNs;
+// PRAGMA application_id: "DupS"; user_version: this layout of the table.
+constexpr int kApplicationId = 0x44757053;
+constexpr int kSchemaVersion = 2;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE files(
+  fs INTEGER NOT NULL, dev INTEGER NOT NULL, ino INTEGER NOT NULL,
+  size INTEGER NOT NULL, mtime INTEGER NOT NULL, ctime INTEGER NOT NULL,
+  read_at INTEGER NOT NULL, first_length INTEGER NOT NULL,
+  first BLOB NOT NULL, whole BLOB, seen INTEGER NOT NULL, crc INTEGER,
+  PRIMARY KEY(fs, dev, ino)) WITHOUT ROWID;
+PRAGMA application_id = 1148547155;
+PRAGMA user_version = 2;
+)";
+
+// SQLite keeps 64-bit numbers signed; ours are taken bit for bit.
+std::int64_t Signed(std::uint64_t v) {
+    std::int64_t s;
+    std::memcpy(&s, &v, sizeof s);
+    return s;
+}
+std::uint64_t Unsigned(std::int64_t v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+void PutDigest(const ContentDigest& d, unsigned char* out) {
+    std::memcpy(out, &d.low, 8);
+    std::memcpy(out + 8, &d.high, 8);
+}
+std::optional<ContentDigest> GetDigest(sqlite3_stmt* st, int column) {
+    if (sqlite3_column_type(st, column) != SQLITE_BLOB || sqlite3_column_bytes(st, column) != 16)
+        return std::nullopt;
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st, column));
+    ContentDigest d;
+    std::memcpy(&d.low, bytes, 8);
+    std::memcpy(&d.high, bytes + 8, 8);
+    return d;
+}
+
+bool IsDamage(int code) {
+    code &= 0xFF;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+class Statement {
+  public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(m_st); }
+    int Prepare(sqlite3* db, const char* sql) {
+        sqlite3_finalize(m_st);
+        m_st = nullptr;
+        return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr);
+    }
+    sqlite3_stmt* get() const { return m_st; }
+    void Clear() {
+        sqlite3_finalize(m_st);
+        m_st = nullptr;
+    }
+    void Reset() {
+        sqlite3_reset(m_st);
+        sqlite3_clear_bindings(m_st);
+    }
+
+  private:
+    sqlite3_stmt* m_st = nullptr;
+};
+
+// Why a file cannot be the index, or an empty text when it can be opened.
+enum class Trouble { None, Busy, Damaged, Foreign, NotOurs, Unopenable };
+
+class ContentIndexFile final : public ContentIndex {
+  public:
+    ContentIndexFile(std::string path, IndexReport report, std::chrono::milliseconds patience)
+        : m_path(std::move(path)), m_report(std::move(report)), m_patience(patience) {}
+    ~ContentIndexFile() override { Close(); }
+
+    // Entries come from a copy of the file's rows in memory, read at the
+    // first pass and kept up to date with what later passes write: a look-up
+    // costs no SQLite step and takes no lock the helper threads would share.
+    std::optional<IndexEntry> Find(const IndexKey& key) override {
+        if (!m_ready.load(std::memory_order_acquire)) {
+            std::lock_guard lock(m_mutex);
+            Prepare();
+        }
+        const std::optional<std::uint16_t> volume = KnownVolume(key);
+        if (!volume)
+            return std::nullopt;
+        Row probe;
+        probe.inode = key.inode;
+        probe.volume = *volume;
+        const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), probe, RowOrder);
+        if (found == m_rows.end() || found->inode != key.inode || found->volume != *volume)
+            return std::nullopt;
+        if (found->flags & kSeenLongAgo) {
+            std::lock_guard lock(m_mutex);
+            m_seenAgain.push_back(*found);
+        }
+        IndexEntry entry{found->size,        found->mtimeNs, found->ctimeNs, found->readAtNs,
+                         found->firstLength, found->first,   std::nullopt};
+        if (found->flags & kWholeIsFirst)
+            entry.whole = found->first;
+        if (found->flags & kHasCrc) {
+            entry.first = {};
+            entry.crc = static_cast<std::uint32_t>(found->first.low);
+        }
+        return entry;
+    }
+
+    bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) override {
+        if (!m_ready.load(std::memory_order_acquire)) {
+            std::lock_guard lock(m_mutex);
+            Prepare();
+        }
+        const std::optional<std::uint16_t> volume = KnownVolume({fileSystem, device, 0});
+        return volume && *volume < m_volumeHasRows.size() && m_volumeHasRows[*volume];
+    }
+
+    void Record(const IndexKey& key, const IndexEntry& entry) override {
+        std::lock_guard lock(m_mutex);
+        const std::optional<std::uint16_t> volume = VolumeFor(key);
+        if (!volume)
+            return;
+        Row row{key.inode,     *volume,       0,           entry.firstLength, entry.size,
+                entry.mtimeNs, entry.ctimeNs, entry.first, entry.readAtNs};
+        // A digest of the whole that is not the first block's is not kept:
+        // no pass learns one yet.
+        if (entry.whole && *entry.whole == entry.first)
+            row.flags |= kWholeIsFirst;
+        if (entry.crc && entry.firstLength == 0) {
+            row.first = {*entry.crc, 0};
+            row.flags |= kHasCrc;
+        }
+        m_pending.push_back(row);
+    }
+
+    void BeginPass() override {
+        std::lock_guard lock(m_mutex);
+        Prepare();
+        Deliver();
+    }
+
+    void EndPass(std::int64_t nowNs) override {
+        std::lock_guard lock(m_mutex);
+        if (m_damageSeen)
+            ConfirmDamage();
+        SortPending();
+        const bool written = Usable() && !m_readOnly && Write(nowNs);
+        // Kept in memory for the passes to come, written or not; what a busy
+        // file did not take is offered again after the next pass.
+        const bool done = written || m_readOnly || m_refused;
+        if (done && m_rows.empty()) {
+            m_rows.swap(m_pending);
+        } else {
+            m_rows = Merged(m_rows, m_pending);
+        }
+        if (done) {
+            m_pending.clear();
+            m_pending.shrink_to_fit();
+        }
+        if (m_rows.size() > kMaxRows) {
+            m_rows.clear(); // an index never written to is not worth the memory
+            m_rows.shrink_to_fit();
+        }
+        m_seenAgain.clear();
+        m_busy = false; // the next pass tries again
+        m_ready.store(false, std::memory_order_relaxed);
+        m_nowNs = nowNs;
+        Deliver();
+    }
+
+  private:
+    static constexpr std::size_t kMaxRows = 8'000'000;
+    static constexpr std::uint8_t kWholeIsFirst = 1;
+    static constexpr std::uint8_t kSeenLongAgo = 2; // last seen over a day ago
+    // A file read alone: `first` holds its CRC-32, firstLength is 0.
+    static constexpr std::uint8_t kHasCrc = 4;
+
+    // One entry in 64 bytes: a million take 64 MB.
+    struct Row {
+        std::uint64_t inode = 0;
+        std::uint16_t volume = 0; // m_volumes: the file system and device
+        std::uint8_t flags = 0;
+        std::uint32_t firstLength = 0;
+        std::uint64_t size = 0;
+        std::int64_t mtimeNs = 0;
+        std::int64_t ctimeNs = 0;
+        ContentDigest first;
+        std::int64_t readAtNs = 0;
+    };
+    static bool RowOrder(const Row& a, const Row& b) {
+        return a.volume != b.volume ? a.volume < b.volume : a.inode < b.inode;
+    }
+    static bool SameFile(const Row& a, const Row& b) {
+        return a.volume == b.volume && a.inode == b.inode;
+    }
+
+    std::optional<std::uint16_t> KnownVolume(const IndexKey& key) {
+        std::lock_guard lock(m_volumeMutex);
+        for (std::size_t v = 0; v < m_volumes.size(); ++v) {
+            if (m_volumes[v].first == key.fileSystem && m_volumes[v].second == key.device)
+                return static_cast<std::uint16_t>(v);
+        }
+        return std::nullopt;
+    }
+    std::optional<std::uint16_t> VolumeFor(const IndexKey& key) {
+        if (const auto known = KnownVolume(key))
+            return known;
+        std::lock_guard lock(m_volumeMutex);
+        if (m_volumes.size() > 0xFFFF)
+            return std::nullopt;
+        m_volumes.emplace_back(key.fileSystem, key.device);
+        return static_cast<std::uint16_t>(m_volumes.size() - 1);
+    }
+
+    // Makes the rows ready for this pass's look-ups: read from the file the
+    // first time it can be. Under m_mutex.
+    void Prepare() {
+        if (m_ready.load(std::memory_order_relaxed))
+            return;
+        if (!m_loaded && Usable())
+            Load();
+        m_volumeHasRows.assign(m_volumes.size(), false);
+        for (const Row& row : m_rows)
+            m_volumeHasRows[row.volume] = true;
+        m_ready.store(true, std::memory_order_release);
+    }
+
+    // Every row of the file, into memory, under what earlier passes of this
+    // run learned.
+    void Load() {
+        std::vector<Row> learned;
+        learned.swap(m_rows);
+        Statement st;
+        int rc = st.Prepare(m_db, "SELECT fs, dev, ino, size, mtime, ctime, read_at, first_length, "
+                                  "first, whole, seen, crc FROM files");
+        if (rc == SQLITE_ERROR) {
+            // Our name and number on a table of other columns.
+            m_rows.swap(learned);
+            SetAsideAndRemake("is not an index of this program");
+            return;
+        }
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            if ((rc = sqlite3_step(st.get())) != SQLITE_ROW)
+                break;
+            const auto first = GetDigest(st.get(), 8);
+            const IndexKey key{Unsigned(sqlite3_column_int64(st.get(), 0)),
+                               Unsigned(sqlite3_column_int64(st.get(), 1)),
+                               Unsigned(sqlite3_column_int64(st.get(), 2))};
+            const std::optional<std::uint16_t> volume = VolumeFor(key);
+            if (!first || !volume)
+                continue;
+            Row row{key.inode,
+                    *volume,
+                    0,
+                    static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 7)),
+                    Unsigned(sqlite3_column_int64(st.get(), 3)),
+                    sqlite3_column_int64(st.get(), 4),
+                    sqlite3_column_int64(st.get(), 5),
+                    *first,
+                    sqlite3_column_int64(st.get(), 6)};
+            if (sqlite3_column_type(st.get(), 9) == SQLITE_BLOB &&
+                sqlite3_column_bytes(st.get(), 9) == 0)
+                row.flags |= kWholeIsFirst;
+            if (sqlite3_column_int64(st.get(), 10) < m_nowNs - kDayNs)
+                row.flags |= kSeenLongAgo;
+            if (sqlite3_column_type(st.get(), 11) == SQLITE_INTEGER && row.firstLength == 0) {
+                row.first = {static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 11)), 0};
+                row.flags |= kHasCrc;
+            }
+            m_rows.push_back(row);
+        }
+        if (rc != SQLITE_DONE) {
+            m_rows.swap(learned);
+            Failed(rc);
+            if (m_damageSeen)
+                ConfirmDamage();
+            return;
+        }
+        std::sort(m_rows.begin(), m_rows.end(), RowOrder);
+        m_rows = Merged(m_rows, learned);
+        m_loaded = true;
+    }
+
+    // In file order, the last record of each file only.
+    void SortPending() {
+        std::stable_sort(m_pending.begin(), m_pending.end(), RowOrder);
+        std::vector<Row> unique;
+        for (std::size_t k = 0; k < m_pending.size(); ++k) {
+            if (k + 1 < m_pending.size() && SameFile(m_pending[k], m_pending[k + 1]))
+                continue;
+            unique.push_back(m_pending[k]);
+        }
+        m_pending.swap(unique);
+    }
+
+    // `over` replaces the rows of `rows` of the same files; both in RowOrder.
+    static std::vector<Row> Merged(const std::vector<Row>& rows, const std::vector<Row>& over) {
+        if (over.empty())
+            return rows;
+        std::vector<Row> merged;
+        merged.reserve(rows.size() + over.size());
+        auto old = rows.begin();
+        for (const Row& row : over) {
+            while (old != rows.end() && RowOrder(*old, row))
+                merged.push_back(*old++);
+            if (old != rows.end() && SameFile(*old, row))
+                ++old;
+            merged.push_back(row);
+        }
+        merged.insert(merged.end(), old, rows.end());
+        return merged;
+    }
+
+    // Whether this pass may use the file: opened now if it is not yet.
+    bool Usable() {
+        if (m_busy || m_refused)
+            return false;
+        if (m_db)
+            return true;
+        switch (OpenFile()) {
+        case Trouble::None:
+            return true;
+        case Trouble::Busy:
+            Close();
+            Tell("is busy", "this pass goes without it");
+            m_busy = true;
+            return false;
+        case Trouble::Damaged:
+            if (CheckFindsDamage())
+                return SetAsideAndRemake("is damaged");
+            Close();
+            Tell("reports damage that SQLite's check does not find", "this pass goes without it");
+            m_busy = true;
+            return false;
+        case Trouble::Foreign:
+            Close();
+            return SetAsideAndRemake("is not an index of this program");
+        case Trouble::NotOurs:
+        case Trouble::Unopenable:
+            Close();
+            m_refused = true;
+            return false;
+        }
+        return false;
+    }
+
+    // The user's own file, private to the user, opened by SQLite with
+    // defensive settings, its table checked or made.
+    Trouble OpenFile() {
+        if (const Trouble t = CheckOwnFile(); t != Trouble::None)
+            return t;
+        int rc = sqlite3_open_v2(m_path.c_str(), &m_db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            m_openError = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            Tell("cannot be opened (" + m_openError + ")", "not used");
+            return Trouble::Unopenable;
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_busy_timeout(m_db, static_cast<int>(m_patience.count()));
+        rc = Exec("PRAGMA trusted_schema=OFF");
+        if (rc == SQLITE_OK)
+            rc = CheckSchema();
+        if (rc != SQLITE_OK)
+            return TroubleOf(rc);
+        m_readOnly = sqlite3_db_readonly(m_db, "main") == 1;
+        if (m_readOnly)
+            Tell("is read-only", "used without being brought up to date");
+        else if ((rc = ChooseJournal()) != SQLITE_OK)
+            return TroubleOf(rc);
+        return Trouble::None;
+    }
+
+    Trouble TroubleOf(int rc) {
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+            return Trouble::Busy;
+        if (rc == kForeign)
+            return Trouble::Foreign;
+        if (IsDamage(rc))
+            return Trouble::Damaged;
+        m_openError = sqlite3_errmsg(m_db);
+        Tell("cannot be used (" + m_openError + ")", "not used");
+        return Trouble::Unopenable;
+    }
+
+    // Made private to the user when it is new; refused when it is another
+    // user's, or no ordinary file.
+    Trouble CheckOwnFile() {
+        const std::size_t slash = m_path.rfind('/');
+        if (slash != std::string::npos && slash > 0)
+            MakeFolderChain(m_path);
+        int fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+        if (fd < 0 && (errno == EACCES || errno == EROFS))
+            fd = open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            Tell(std::string("cannot be opened (") + std::strerror(errno) + ")", "not used");
+            return Trouble::Unopenable;
+        }
+        struct stat st {};
+        const bool looked = fstat(fd, &st) == 0;
+        Trouble t = Trouble::None;
+        if (!looked || !S_ISREG(st.st_mode)) {
+            Tell("is no ordinary file", "not used");
+            t = Trouble::Unopenable;
+        } else if (st.st_uid != geteuid()) {
+            Tell("belongs to another user", "not used");
+            t = Trouble::NotOurs;
+        } else if ((st.st_mode & 077) != 0) {
+            fchmod(fd, st.st_mode & 0700); // digests tell of contents: ours alone
+        }
+        close(fd);
+        return t;
+    }
+
+    static constexpr int kForeign = -1;
+
+    // An empty file becomes our index; one that holds anything else is foreign.
+    int CheckSchema() {
+        int application = 0;
+        int version = 0;
+        int tables = 0;
+        int rc = Number("PRAGMA application_id", application);
+        if (rc == SQLITE_OK)
+            rc = Number("PRAGMA user_version", version);
+        if (rc == SQLITE_OK)
+            rc = Number("SELECT count(*) FROM sqlite_schema", tables);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (application == 0 && version == 0 && tables == 0) {
+            if (sqlite3_db_readonly(m_db, "main") == 1)
+                return kForeign; // nothing to read, nowhere to write
+            // Large pages: a first pass writes a row for each file it read,
+            // in a few hundred writes rather than thousands.
+            rc = Exec("PRAGMA page_size=65536");
+            if (rc == SQLITE_OK)
+                rc = Exec("BEGIN IMMEDIATE");
+            if (rc == SQLITE_OK)
+                rc = Exec(kSchema);
+            if (rc == SQLITE_OK)
+                rc = Exec("COMMIT");
+            else
+                Exec("ROLLBACK");
+            return rc;
+        }
+        if (application != kApplicationId || version != kSchemaVersion)
+            return kForeign;
+        return SQLITE_OK;
+    }
+
+    // WAL where the file system allows it (it needs shared memory), a
+    // rollback journal elsewhere.
+    int ChooseJournal() {
+        std::string mode;
+        int rc = Text("PRAGMA journal_mode=WAL", mode);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (mode != "wal")
+            rc = Text("PRAGMA journal_mode=DELETE", mode);
+        if (rc == SQLITE_OK)
+            rc = Exec(mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+        return rc;
+    }
+
+    // One transaction for the whole pass: its entries, the files seen again
+    // after a day, and, once a day, the entries no pass has seen for a month
+    // gone.
+    bool Write(std::int64_t nowNs) {
+        if (m_pending.empty() && m_seenAgain.empty() && nowNs < m_purgedNs + kDayNs)
+            return true;
+        int rc = Exec("BEGIN IMMEDIATE");
+        if (rc != SQLITE_OK) {
+            Failed(rc);
+            return false;
+        }
+        Statement insert;
+        rc = insert.Prepare(m_db, "INSERT OR REPLACE INTO files VALUES "
+                                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        for (std::size_t k = 0; rc == SQLITE_OK && k < m_pending.size(); ++k) {
+            const Row& row = m_pending[k];
+            sqlite3_stmt* st = insert.get();
+            unsigned char first[16];
+            PutDigest(row.first, first);
+            sqlite3_bind_int64(st, 1, Signed(m_volumes[row.volume].first));
+            sqlite3_bind_int64(st, 2, Signed(m_volumes[row.volume].second));
+            sqlite3_bind_int64(st, 3, Signed(row.inode));
+            sqlite3_bind_int64(st, 4, Signed(row.size));
+            sqlite3_bind_int64(st, 5, row.mtimeNs);
+            sqlite3_bind_int64(st, 6, row.ctimeNs);
+            sqlite3_bind_int64(st, 7, row.readAtNs);
+            sqlite3_bind_int64(st, 8, row.firstLength);
+            sqlite3_bind_blob(st, 9, first, 16, SQLITE_STATIC);
+            if (row.flags & kWholeIsFirst)
+                sqlite3_bind_zeroblob(st, 10, 0); // the first block was all of it
+            sqlite3_bind_int64(st, 11, nowNs);
+            if (row.flags & kHasCrc)
+                sqlite3_bind_int64(st, 12, static_cast<std::int64_t>(row.first.low));
+            rc = sqlite3_step(st);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            insert.Reset();
+        }
+        Statement touch;
+        if (rc == SQLITE_OK)
+            rc = touch.Prepare(m_db, "UPDATE files SET seen=?4 WHERE fs=?1 AND dev=?2 AND ino=?3");
+        for (std::size_t k = 0; rc == SQLITE_OK && k < m_seenAgain.size(); ++k) {
+            const Row& row = m_seenAgain[k];
+            sqlite3_stmt* st = touch.get();
+            sqlite3_bind_int64(st, 1, Signed(m_volumes[row.volume].first));
+            sqlite3_bind_int64(st, 2, Signed(m_volumes[row.volume].second));
+            sqlite3_bind_int64(st, 3, Signed(row.inode));
+            sqlite3_bind_int64(st, 4, nowNs);
+            rc = sqlite3_step(st);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            touch.Reset();
+        }
+        const bool purge = nowNs >= m_purgedNs + kDayNs;
+        if (rc == SQLITE_OK && purge)
+            rc =
+                Exec(("DELETE FROM files WHERE seen < " + std::to_string(nowNs - kForgottenAfterNs))
+                         .c_str());
+        if (rc == SQLITE_OK)
+            rc = Exec("COMMIT");
+        if (rc != SQLITE_OK) {
+            Exec("ROLLBACK");
+            Failed(rc);
+            return false;
+        }
+        if (purge)
+            m_purgedNs = nowNs;
+        for (Row& row : m_rows)
+            row.flags &= static_cast<std::uint8_t>(~kSeenLongAgo);
+        return true;
+    }
+
+    // A step that failed: busy ends the index's use for this pass; a sign of
+    // damage is looked into at the pass's end.
+    void Failed(int rc) {
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+            Tell("is busy", "this pass goes without it");
+            m_busy = true;
+        } else if (IsDamage(rc)) {
+            m_damageSeen = true;
+            m_busy = true;
+        } else if ((rc & 0xFF) == SQLITE_READONLY) {
+            Tell("is read-only", "used without being brought up to date");
+            m_readOnly = true;
+        } else {
+            Tell(std::string("failed (") + sqlite3_errstr(rc) + ")", "this pass goes without it");
+            m_busy = true;
+        }
+    }
+
+    // Damage is believed only when SQLite's own check finds it; then the
+    // file is set aside and made anew.
+    void ConfirmDamage() {
+        m_damageSeen = false;
+        if (m_db && CheckFindsDamage())
+            SetAsideAndRemake("is damaged");
+    }
+
+    // Closes the file when SQLite's quick check finds it damaged.
+    bool CheckFindsDamage() {
+        std::string verdict;
+        const int rc = Text("PRAGMA quick_check", verdict);
+        if (rc == SQLITE_OK && verdict == "ok")
+            return false;
+        Close();
+        return true;
+    }
+
+    // Moves the file (and its journals, which must never meet a new file)
+    // aside, and makes a new one in its place, once a run at most.
+    bool SetAsideAndRemake(const std::string& why) {
+        Close();
+        if (m_remade) {
+            Tell(why, "not used");
+            m_refused = true;
+            return false;
+        }
+        m_remade = true;
+        // Nothing read from a damaged file is trusted any longer.
+        m_rows.clear();
+        m_loaded = false;
+        const std::string aside = m_path + ".damaged";
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            const std::string from = m_path + suffix;
+            if (rename(from.c_str(), (aside + suffix).c_str()) != 0 && errno != ENOENT) {
+                Tell(why + " and cannot be set aside (" + std::strerror(errno) + ")", "not used");
+                m_refused = true;
+                return false;
+            }
+        }
+        Tell(why, "set aside as " + aside + "; a new one is made");
+        m_busy = false;
+        return Usable();
+    }
+
+    void Close() {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+
+    int Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
+    int Number(const char* sql, int& out) {
+        std::string text;
+        const int rc = Text(sql, text);
+        out = rc == SQLITE_OK ? std::atoi(text.c_str()) : 0;
+        return rc;
+    }
+
+    int Text(const char* sql, std::string& out) {
+        Statement st;
+        int rc = st.Prepare(m_db, sql);
+        if (rc != SQLITE_OK)
+            return rc;
+        rc = sqlite3_step(st.get());
+        if (rc == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(st.get(), 0);
+            out = text ? reinterpret_cast<const char*>(text) : "";
+            return SQLITE_OK;
+        }
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    // Each trouble is told once a run, on the pass's own thread.
+    void Tell(const std::string& what, const std::string& outcome) {
+        std::string line = "content index " + m_path + " " + what + ": " + outcome;
+        if (m_told.insert(line).second)
+            m_toTell.push_back(std::move(line));
+    }
+
+    void Deliver() {
+        std::vector<std::string> lines;
+        lines.swap(m_toTell);
+        if (m_report) {
+            for (const std::string& line : lines)
+                m_report(line);
+        }
+    }
+
+    const std::string m_path;
+    const IndexReport m_report;
+    const std::chrono::milliseconds m_patience;
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    std::atomic<bool> m_ready{false}; // m_rows as this pass looks them up
+    bool m_loaded = false;            // the file's rows are among them
+    std::vector<Row> m_rows;          // the file's, in RowOrder; not changed during a pass
+    std::vector<Row> m_pending;       // learned, not yet written
+    std::vector<Row> m_seenAgain;     // seen a day after last time
+    std::mutex m_volumeMutex;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_volumes; // file system, device
+    std::int64_t m_purgedNs = 0;
+    std::vector<bool> m_volumeHasRows; // by volume, as this pass looks them up
+    std::int64_t m_nowNs = SystemClockNs();
+    bool m_busy = false;
+    bool m_refused = false;
+    bool m_readOnly = false;
+    bool m_damageSeen = false;
+    bool m_remade = false;
+    std::string m_openError;
+    std::set<std::string> m_told;
+    std::vector<std::string> m_toTell;
+};
+
+} // namespace
+
+std::unique_ptr<ContentIndex> OpenContentIndex(const std::string& path, const IndexReport& report,
+                                               std::chrono::milliseconds patience) {
+    if (path.empty())
+        return std::make_unique<MemoryContentIndex>(); // nowhere to keep it: this run's only
+    return std::make_unique<ContentIndexFile>(path, report, patience);
+}
+
+std::string_view DefaultIndexPlace() {
+    return "$XDG_CACHE_HOME/dupsweep/index.sqlite";
+}
+
+std::string DefaultIndexPath(const std::string& settingsFolder) {
+    if (!settingsFolder.empty())
+        return settingsFolder + "index.sqlite";
+    if (const auto cache = EnvironmentValue("XDG_CACHE_HOME"); cache && cache->starts_with('/'))
+        return *cache + "/dupsweep/index.sqlite";
+    if (const auto home = EnvironmentValue("HOME"); home && !home->empty())
+        return *home + "/.cache/dupsweep/index.sqlite";
+    return {};
+}
+
+} // namespace dupsweep

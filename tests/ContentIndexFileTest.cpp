@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The index file kept between runs: private to its user, and a damaged,
+// foreign or busy one costs time, never a wrong answer.
+#include "TempTree.h"
+#include "platform/ContentIndex.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace dupsweep;
+using dupsweep::test::TempTree;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+namespace {
+
+const IndexKey kKey{1, 2, 3};
+// A file of one block: its first block is all of it.
+const IndexEntry kEntry{4096, 11, 12, 13, 4096, ContentDigest{5, 6}, ContentDigest{5, 6}};
+
+struct Opened {
+    std::vector<std::string> told;
+    std::unique_ptr<ContentIndex> index;
+};
+
+Opened Open(const std::string& path) {
+    Opened o;
+    o.index =
+        OpenContentIndex(path, [&told = o.told](const std::string& line) { told.push_back(line); });
+    return o;
+}
+
+// An index of kKey and `count` more files, written through our own code.
+void WriteEntries(const std::string& path, std::uint64_t count) {
+    Opened o = Open(path);
+    o.index->Record(kKey, kEntry);
+    for (std::uint64_t k = 0; k < count; ++k)
+        o.index->Record({1, 3, k}, kEntry);
+    o.index->EndPass(SystemClockNs());
+    ASSERT_THAT(o.told, IsEmpty());
+}
+
+void Sql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(ContentIndexFile, KeepsWhatAPassLearnedPrivateToItsUser) {
+    TempTree tree;
+    const std::string path = tree.Path("cache/dupsweep/index.sqlite");
+    WriteEntries(path, 0);
+
+    Opened again = Open(path);
+    EXPECT_EQ(again.index->Find(kKey), kEntry);
+    EXPECT_FALSE(again.index->Find({9, 2, 0})); // same device and inode, another file system
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(tree.Path("cache/dupsweep").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_THAT(again.told, IsEmpty());
+}
+
+TEST(ContentIndexFile, EntriesNoPassSawForAMonthAreDropped) {
+    TempTree tree;
+    const std::string path = tree.Path("index.sqlite");
+    {
+        Opened o = Open(path);
+        o.index->Record(kKey, kEntry);
+        o.index->Record({1, 2, 4}, kEntry);
+        o.index->EndPass(SystemClockNs() - 40LL * 24 * 3600 * 1'000'000'000);
+    }
+    {
+        Opened o = Open(path);
+        o.index->Record({1, 2, 4}, kEntry); // learned again
+        o.index->EndPass(SystemClockNs());
+    }
+    Opened o = Open(path);
+    EXPECT_FALSE(o.index->Find(kKey));
+    EXPECT_TRUE(o.index->Find({1, 2, 4}));
+}
+
+// Each bad file is told of once, set aside, and a new index works in its place.
+TEST(ContentIndexFile, ADamagedOrForeignFileIsSetAsideAndMadeAnew) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> spoil;
+    } cases[] = {
+        {"garbage", [](const std::string& path) { std::ofstream(path) << std::string(8192, 'x'); }},
+        {"truncated",
+         [](const std::string& path) {
+             WriteEntries(path, 20000);
+             std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+         }},
+        {"another program's",
+         [](const std::string& path) { Sql(path, "CREATE TABLE notes(text)"); }},
+        {"our name and number on other columns",
+         [](const std::string& path) {
+             Sql(path, "CREATE TABLE files(x); PRAGMA application_id = 1148547155; "
+                       "PRAGMA user_version = 2");
+         }},
+        {"another layout of ours",
+         [](const std::string& path) {
+             WriteEntries(path, 0);
+             Sql(path, "PRAGMA user_version = 99");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const std::string path = tree.Path("index.sqlite");
+        c.spoil(path);
+        Opened o = Open(path);
+        for (std::uint64_t k = 0; k < 20000; k += 97)
+            o.index->Find({1, 3, k});
+        o.index->Record(kKey, kEntry);
+        o.index->EndPass(SystemClockNs());
+        o.index->EndPass(SystemClockNs());
+        ASSERT_THAT(o.told, SizeIs(1));
+        EXPECT_THAT(o.told[0], HasSubstr("set aside as " + path + ".damaged"));
+        EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+
+        Opened again = Open(path);
+        EXPECT_EQ(again.index->Find(kKey), kEntry);
+        EXPECT_THAT(again.told, IsEmpty());
+    }
+}
+
+// A writer that holds the index beyond the wait costs this pass its index,
+// and what it learned waits for the next pass.
+TEST(ContentIndexFile, ABusyIndexIsNotWaitedForPastItsPatience) {
+    TempTree tree;
+    const std::string path = tree.Path("index.sqlite");
+    WriteEntries(path, 0);
+    Sql(path, "PRAGMA journal_mode=DELETE");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    Opened o;
+    o.index = OpenContentIndex(
+        path, [&](const std::string& line) { o.told.push_back(line); },
+        std::chrono::milliseconds(0));
+    EXPECT_FALSE(o.index->Find(kKey));
+    o.index->Record({1, 2, 9}, kEntry);
+    o.index->EndPass(SystemClockNs());
+    EXPECT_THAT(o.told, ElementsAre(HasSubstr("busy: this pass goes without it")));
+
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(o.index->Find(kKey), kEntry);
+    o.index->EndPass(SystemClockNs());
+    EXPECT_EQ(Open(path).index->Find({1, 2, 9}), kEntry);
+}
+
+// Two runs on one index at once, each with its own passes: both are kept.
+TEST(ContentIndexFile, TwoRunsShareOneIndex) {
+    TempTree tree;
+    const std::string path = tree.Path("index.sqlite");
+    Opened one = Open(path);
+    Opened two = Open(path);
+    one.index->Find(kKey);
+    two.index->Find(kKey);
+    one.index->Record({1, 2, 1}, kEntry);
+    two.index->Record({1, 2, 2}, kEntry);
+    two.index->EndPass(SystemClockNs());
+    one.index->EndPass(SystemClockNs());
+    EXPECT_THAT(one.told, IsEmpty());
+    EXPECT_THAT(two.told, IsEmpty());
+    Opened three = Open(path);
+    EXPECT_EQ(three.index->Find({1, 2, 1}), kEntry);
+    EXPECT_EQ(three.index->Find({1, 2, 2}), kEntry);
+}
+
+TEST(ContentIndexFile, AReadOnlyIndexIsReadAndLeftAsItIs) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes to read-only files";
+    TempTree tree;
+    const std::string path = tree.Path("index.sqlite");
+    WriteEntries(path, 0);
+    Sql(path, "PRAGMA journal_mode=DELETE");
+    ASSERT_EQ(chmod(path.c_str(), 0400), 0);
+    Opened o = Open(path);
+    EXPECT_EQ(o.index->Find(kKey), kEntry);
+    o.index->Record({1, 2, 9}, kEntry);
+    o.index->EndPass(SystemClockNs());
+    EXPECT_THAT(o.told, ElementsAre(HasSubstr("read-only")));
+}
+
+TEST(ContentIndexFile, AnotherUsersIndexIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+    TempTree tree;
+    const std::string path = tree.Path("index.sqlite");
+    WriteEntries(path, 0);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    Opened o = Open(path);
+    EXPECT_FALSE(o.index->Find(kKey));
+    o.index->EndPass(SystemClockNs());
+    EXPECT_THAT(o.told, ElementsAre(HasSubstr("belongs to another user: not used")));
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+}
+
+} // namespace
