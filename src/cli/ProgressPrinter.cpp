@@ -2,6 +2,7 @@
 #include "ProgressPrinter.h"
 
 #include "Output.h"
+#include "pass/PassTexts.h"
 #include "platform/Environment.h"
 #include "text/TerminalText.h"
 
@@ -63,6 +64,8 @@ void ProgressPrinter::SetAmount(const PassAmount& amount) {
     m_percent = std::to_string(percent) + "% ";
     if (const auto left = m_timeLeft.Estimate())
         m_percent += TimeLeftText(*left) + "  ";
+    if (amount.filesKnown > 0) // as the summary will say it
+        m_percent += IndexUseText(amount.filesRead, amount.filesKnown).substr(1) + "  ";
     if (m_lineShown)
         Draw();
 }

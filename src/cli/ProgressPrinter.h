@@ -23,8 +23,10 @@ class ProgressPrinter {
     void Show(const std::string& text);
     // How far the pass has come: the terminal line begins with the percentage
     // of the candidates' bytes reached, once there is one, and the time left
-    // once the pace is steady; it is drawn again as the bytes of one large
-    // file are read. The lines of every text are left as they are.
+    // once the pace is steady, and what the content index spared once it
+    // spared a read; it is drawn again as the bytes of one large file are
+    // read. The lines of every text are left as they are: a candidate's
+    // line ends with its path.
     void SetAmount(const PassAmount& amount);
     // Clears a self-updating line so the next output starts on a clean line.
     void Finish();

@@ -23,7 +23,11 @@ std::string SummaryText(const SearchTotals& t) {
 }
 
 std::string IndexUseText(const SearchTotals& t) {
-    return " Read= " + std::to_string(t.readCount) + " Known= " + std::to_string(t.knownCount);
+    return IndexUseText(t.readCount, t.knownCount);
+}
+
+std::string IndexUseText(std::uint64_t readCount, std::uint64_t knownCount) {
+    return " Read= " + std::to_string(readCount) + " Known= " + std::to_string(knownCount);
 }
 
 std::string OwnersDifferText(const SearchTotals& t) {

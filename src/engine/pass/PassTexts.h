@@ -26,6 +26,7 @@ std::string SummaryText(const SearchTotals& totals);
 // any reads: " Read= R Known= K", the candidates read and those it showed
 // different unread.
 std::string IndexUseText(const SearchTotals& totals);
+std::string IndexUseText(std::uint64_t readCount, std::uint64_t knownCount);
 // The line after the summary when the owner rule left equal files off the list.
 std::string OwnersDifferText(const SearchTotals& totals);
 
