@@ -167,7 +167,10 @@ TEST(PeriodicMode, InvalidMinutesAreRefusedAndNothingStarts) {
         {"", "'' is not a valid integer value."},
         {"5 ", "'5 ' is not a valid integer value."},
         {"abc", "'abc' is not a valid integer value."},
-        {"35791395", "'35791395' minutes is too long a time: the most is 35791394 minutes."},
+        {"35791395", "'35791395' is too large: the most is 35791394 minutes."},
+        {"2147483647", "'2147483647' is too large: the most is 35791394 minutes."},
+        {"99999999999999", "'99999999999999' is not a valid integer value."},
+        {"-35791395", "'-35791395' minutes is too short a time: the least is 1 minute."},
         // A countdown from less than a minute would never reach its pass.
         {"0", "'0' minutes is too short a time: the least is 1 minute."},
         {"-1", "'-1' minutes is too short a time: the least is 1 minute."},
