@@ -5,11 +5,11 @@
 #include "StatusPanel.h"
 #include "TempTree.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -124,9 +124,11 @@ class EnableOrder : public QObject {
 
 } // namespace
 
+// Unattended, it asks nobody before it deletes.
 TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
     Fixture f;
     Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
     w.Start("1");
     EXPECT_EQ(w.panel0.text(), ""); // the first value comes with the first tick
 
@@ -135,9 +137,10 @@ TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
     EXPECT_THAT(w.Ticks(1), ElementsAre("60"));
     EXPECT_FALSE(std::filesystem::exists(f.copy));
     EXPECT_TRUE(std::filesystem::exists(f.original));
-    EXPECT_THAT(Paths(*Child<QListView>(w.form, "ListBoxDubl")), IsEmpty());
+    EXPECT_THAT(Paths(*Child<QAbstractItemView>(w.form, "ListBoxDubl")), IsEmpty());
     EXPECT_TRUE(w.timer.IsOn());
     EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
 TEST(PeriodicMode, MinutesAreReadAsWholeNumbers) {
@@ -249,7 +252,7 @@ TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     EXPECT_EQ(w.panel0.text(), "1");
     EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
     // The pass itself stopped: nothing of it is listed, so nothing can be deleted.
-    EXPECT_THAT(Paths(*Child<QListView>(w.form, "ListBoxDubl")), IsEmpty());
+    EXPECT_THAT(Paths(*Child<QAbstractItemView>(w.form, "ListBoxDubl")), IsEmpty());
     EXPECT_EQ(w.panel1.text(), "Search stopped");
 }
 
