@@ -174,7 +174,7 @@ void TFormPD::FormCreate() {
             ChooseSavedAction(*options->action);
         m_readConfirmDelete = options->confirmDelete;
         if (options->confirmDelete)
-            m_confirmDelete = *options->confirmDelete;
+            SetConfirmDelete(*options->confirmDelete);
     }
 }
 
@@ -229,7 +229,7 @@ void TFormPD::ButtonDuDelAllClick() {
         if (!answer.yes)
             return;
         if (answer.dontAskAgain)
-            m_confirmDelete = false;
+            SetConfirmDelete(false);
     }
     DeleteAllDuplicates(showDeleted);
 }
@@ -773,6 +773,11 @@ std::optional<std::string> TFormPD::ActionToSave() const {
     return name;
 }
 
+void TFormPD::SetConfirmDelete(bool ask) {
+    m_confirmDelete = ask;
+    m_askBeforeDeleteAll->setChecked(ask);
+}
+
 // Like the action: no line while the default stands and none was read.
 std::optional<bool> TFormPD::ConfirmDeleteToSave() const {
     if (!m_readConfirmDelete && m_confirmDelete)
@@ -804,6 +809,16 @@ void TFormPD::ConnectHandlers() {
     ConnectHandler(m_ui->ButtonDuDelAll, &QPushButton::clicked, this,
                    &TFormPD::ButtonDuDelAllClick);
     ConnectHandler(m_ui->ButtonDuDel, &QPushButton::clicked, this, &TFormPD::ButtonDuDelClick);
+    // Whoever once chose not to be asked can choose to be asked again, by a
+    // right-click on Del All, without editing Options.txt.
+    m_askBeforeDeleteAll = new QAction(QStringLiteral("Ask before Del All"), m_ui->ButtonDuDelAll);
+    m_askBeforeDeleteAll->setObjectName(QStringLiteral("ActionAskBeforeDelAll"));
+    m_askBeforeDeleteAll->setCheckable(true);
+    m_askBeforeDeleteAll->setChecked(m_confirmDelete);
+    m_ui->ButtonDuDelAll->addAction(m_askBeforeDeleteAll);
+    m_ui->ButtonDuDelAll->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_askBeforeDeleteAll, &QAction::toggled, this,
+            [this](bool ask) { m_confirmDelete = ask; });
     ConnectHandler(m_ui->ButtonStart, &QPushButton::clicked, this, &TFormPD::ButtonStartClick);
     ConnectHandler(m_ui->ButtonStop, &QPushButton::clicked, this, &TFormPD::ButtonStopClick);
     ConnectHandler(m_ui->ButtonMLoad, &QPushButton::clicked, this, &TFormPD::ButtonMLoadClick);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QCloseEvent;
 class QEvent;
 class QFileDialog;
@@ -157,6 +158,7 @@ class TFormPD : public QWidget {
     // Del All's question, naming the action, the count and the size.
     QString DeleteAllQuestion(RemovalAction action) const;
     std::optional<bool> ConfirmDeleteToSave() const;
+    void SetConfirmDelete(bool ask);
     void SetUpDuplicateList();
     void SetUpActionChoice();
     void ChooseSavedAction(const std::string& name);
@@ -207,6 +209,7 @@ class TFormPD : public QWidget {
     // Whether Del All asks first, and the line of Options.txt that said so.
     bool m_confirmDelete = true;
     std::optional<bool> m_readConfirmDelete;
+    QAction* m_askBeforeDeleteAll = nullptr; // Del All's context menu shows and sets it
     QString m_readMaskShown;
     SearchResult m_pass; // one record for each entry of the duplicate list
     DuplicateListModel* m_duplicateList = nullptr; // ListBoxDubl's rows, read from m_pass

@@ -7,6 +7,7 @@
 #include "TempTree.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -569,7 +570,20 @@ TEST(DeleteAll, AsksFirstUnlessToldNotToAskAgain) {
         w.Click("ButtonDuDelAll");
         EXPECT_FALSE(Exists(f.tree.Path("a4.bin")));
         EXPECT_THAT(boxes.Boxes(), IsEmpty());
+        // Del All's context menu asks again.
+        auto& ask = *Child<QAction>(w.form, "ActionAskBeforeDelAll");
+        EXPECT_FALSE(ask.isChecked());
+        EXPECT_EQ(Child<QPushButton>(w.form, "ButtonDuDelAll")->actions(), QList{&ask});
+        ask.trigger();
+        f.tree.Write("a6.bin", std::string(1000, 'x'));
+        w.Search();
+        boxes.Answer({false, false});
+        w.Click("ButtonDuDelAll");
+        EXPECT_TRUE(Exists(f.tree.Path("a6.bin")));
+        EXPECT_THAT(boxes.Questions(), ElementsAre("Delete 1 file (1000 bytes) permanently?"));
+        w.form.Shutdown();
     }
+    EXPECT_EQ(ReadAll(folder + "Options.txt"), "subdirs=0\r\nminutes=5\r\nconfirm-delete=1\r\n");
     settings.Write("Options.txt", "confirm-delete=1\r\n");
     {
         Window w(f.tree.Root(), folder);
