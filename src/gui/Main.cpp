@@ -839,7 +839,7 @@ void TFormPD::SetUpDuplicateList() {
     header->setSectionResizeMode(DuplicateListModel::CopyColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(DuplicateListModel::SizeColumn, QHeaderView::Fixed);
     header->setSectionResizeMode(DuplicateListModel::KeptColumn, QHeaderView::Stretch);
-    // Room for sizes up to a terabyte: a size is never shortened.
+    // Room for any size below a terabyte, whole.
     header->resizeSection(DuplicateListModel::SizeColumn,
                           list->fontMetrics().horizontalAdvance(QStringLiteral("000 000 000 000")) +
                               2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4);
