@@ -20,11 +20,11 @@
 #include "Main.h"
 #include "PathText.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -102,13 +102,17 @@ double Seconds(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
-// Entries whose paths look like those of a tree: folders of 100 files.
+// Entries whose paths look like those of a tree: folders of 100 files, each
+// with its kept file in a folder of originals.
 dupsweep::SearchResult MadeUpPass(int entries) {
     dupsweep::SearchResult pass;
     for (int i = 0; i < entries; ++i) {
         dupsweep::ListedDuplicate listed;
         listed.path =
             "/home/user/photos/" + std::to_string(i / 100) + "/IMG_" + std::to_string(i) + ".jpg";
+        listed.retainedPath = "/home/user/originals/" + std::to_string(i / 100) + "/IMG_" +
+                              std::to_string(i) + ".jpg";
+        listed.stamp.size = 1'000'000 + static_cast<std::uint64_t>(i);
         if (i % 1000 == 0)
             listed.keptReason = "changed since the search";
         pass.duplicates.push_back(std::move(listed));
@@ -118,7 +122,7 @@ dupsweep::SearchResult MadeUpPass(int entries) {
 
 // Fills the list with `entries` rows, then scrolls it as a user would.
 void TimeList(TFormPD& form, int entries) {
-    auto* list = form.findChild<QListView*>(QStringLiteral("ListBoxDubl"));
+    auto* list = form.findChild<QAbstractItemView*>(QStringLiteral("ListBoxDubl"));
     dupsweep::SearchResult pass = MadeUpPass(entries);
     QElapsedTimer clock;
     clock.start();

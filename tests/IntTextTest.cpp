@@ -57,7 +57,25 @@ TEST(IntText, CountdownTicksAreMinutesTimesSixtyWithinThirtyTwoBits) {
     EXPECT_EQ(CountdownTicks("-1"), -60);
     EXPECT_EQ(CountdownTicks("35791394"), 2147483640);
     EXPECT_EQ(CountdownTicks("-35791394"), -2147483640);
-    for (const char* text : {"35791395", "-35791395", "2147483647"})
-        EXPECT_THROW(CountdownTicks(text), ConvertError) << text;
-    EXPECT_THROW(CountdownTicks("abc"), ConvertError);
+    // A number too large for the count is said to be that; what is no
+    // 32-bit number keeps the conversion's text.
+    const struct {
+        const char* minutes;
+        const char* message;
+    } refused[] = {
+        {"35791395", "'35791395' is too large: the most is 35791394 minutes"},
+        {"2147483647", "'2147483647' is too large: the most is 35791394 minutes"},
+        {"$7FFFFFFF", "'$7FFFFFFF' is too large: the most is 35791394 minutes"},
+        {"-35791395", "'-35791395' is too small: the least is -35791394 minutes"},
+        {"2147483648", "'2147483648' is not a valid integer value"},
+        {"abc", "'abc' is not a valid integer value"},
+    };
+    for (const auto& r : refused) {
+        try {
+            CountdownTicks(r.minutes);
+            ADD_FAILURE() << r.minutes << " was taken";
+        } catch (const ConvertError& e) {
+            EXPECT_STREQ(e.what(), r.message);
+        }
+    }
 }

@@ -171,6 +171,10 @@ TEST(Options, ReadingRuleAndLayout) {
         // The action's name as written: whoever acts on it judges it.
         {"action=trash\r\nsubdirs=1\r\n", {true, std::nullopt, "trash"}},
         {"action=Shred\n", {std::nullopt, std::nullopt, "Shred"}},
+        // Del All's question: off or on; any other value means ask, as a missing key does.
+        {"confirm-delete=0\r\n", {std::nullopt, std::nullopt, std::nullopt, false}},
+        {"subdirs=1\r\nconfirm-delete=1\r\n", {true, std::nullopt, std::nullopt, true}},
+        {"confirm-delete=no\r\n", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadOptions(c.bytes), c.options) << c.bytes;
@@ -179,6 +183,8 @@ TEST(Options, ReadingRuleAndLayout) {
     EXPECT_EQ(OptionsBytes({true, "5"}), "subdirs=1\r\nminutes=5\r\n");
     EXPECT_EQ(OptionsBytes({true, "5", "hardlink"}),
               "subdirs=1\r\nminutes=5\r\naction=hardlink\r\n");
+    EXPECT_EQ(OptionsBytes({true, "5", std::nullopt, false}),
+              "subdirs=1\r\nminutes=5\r\nconfirm-delete=0\r\n");
 }
 
 TEST(SettingsFiles, OptionsAreKeptBesideTheOthersUnderTheSameRules) {

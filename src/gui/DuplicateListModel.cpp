@@ -2,14 +2,19 @@
 #include "DuplicateListModel.h"
 
 #include "PathText.h"
+#include "text/Keys.h"
 
 namespace dupsweep::gui {
 
 DuplicateListModel::DuplicateListModel(const SearchResult& pass, QObject* parent)
-    : QAbstractListModel(parent), m_pass(pass), m_rows(static_cast<int>(pass.duplicates.size())) {}
+    : QAbstractTableModel(parent), m_pass(pass), m_rows(static_cast<int>(pass.duplicates.size())) {}
 
 int DuplicateListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
+}
+
+int DuplicateListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant DuplicateListModel::data(const QModelIndex& index, int role) const {
@@ -18,15 +23,60 @@ QVariant DuplicateListModel::data(const QModelIndex& index, int role) const {
         static_cast<std::size_t>(row) >= m_pass.duplicates.size())
         return {};
     const auto at = static_cast<std::size_t>(row);
-    switch (role) {
-    case Qt::DisplayRole:
-        return DisplayText(m_pass.duplicates.Path(at));
-    case PathRole:
-        return PathData(m_pass.duplicates.Path(at));
-    case Qt::ToolTipRole: {
-        const std::string& reason = m_pass.duplicates.KeptReason(at);
-        return reason.empty() ? QVariant() : QVariant(DisplayText(reason));
+    const DuplicateList& list = m_pass.duplicates;
+    switch (index.column()) {
+    case CopyColumn:
+        switch (role) {
+        case Qt::DisplayRole:
+            return DisplayText(list.Path(at));
+        case PathRole:
+            return PathData(list.Path(at));
+        case KeptReasonRole:
+            return DisplayText(list.KeptReason(at));
+        case Qt::ToolTipRole: {
+            const std::string& reason = list.KeptReason(at);
+            return DisplayText(reason.empty() ? list.Path(at)
+                                              : list.Path(at) + "\nkept: " + reason);
+        }
+        default:
+            return {};
+        }
+    case SizeColumn:
+        switch (role) {
+        case Qt::DisplayRole:
+            return ByteCountText(list.Stamp(at).size);
+        case Qt::ToolTipRole:
+            return QStringLiteral("%1 bytes at the search").arg(list.Stamp(at).size);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return {};
+        }
+    case KeptColumn:
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return DisplayText(list.RetainedPath(at));
+        case PathRole:
+            return PathData(list.RetainedPath(at));
+        default:
+            return {};
+        }
+    default:
+        return {};
     }
+}
+
+QVariant DuplicateListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case CopyColumn:
+        return QStringLiteral("Copy");
+    case SizeColumn:
+        return QStringLiteral("Size");
+    case KeptColumn:
+        return QStringLiteral("Kept file (its original)");
     default:
         return {};
     }
@@ -49,8 +99,13 @@ void DuplicateListModel::RowRemoved(int row) {
 void DuplicateListModel::RowChanged(int row) {
     if (row < 0 || row >= m_rows)
         return;
-    const QModelIndex changed = index(row);
-    emit dataChanged(changed, changed, {Qt::ToolTipRole});
+    emit dataChanged(index(row, CopyColumn), index(row, KeptColumn),
+                     {Qt::ToolTipRole, KeptReasonRole});
+}
+
+QString ByteCountText(std::uint64_t bytes) {
+    // GroupDigits puts a blank before a leading group of three as well.
+    return QString::fromStdString(GroupDigits(std::to_string(bytes))).trimmed();
 }
 
 } // namespace dupsweep::gui

@@ -3,25 +3,34 @@
 
 #include "pass/SearchPass.h"
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 
 namespace dupsweep::gui {
 
 // The duplicate list as rows of the pass itself: nothing is copied per row,
 // so a million entries cost the view no more than a screenful. A row shows
-// the entry's path, keeps its bytes in the first user role (as list entries
-// do) and has the reason a deletion kept it as its tooltip.
+// the listed copy's path, its size and the kept file it duplicates, so that
+// nobody removes a copy without seeing what stays. The copy's column keeps
+// its bytes in the first user role (as list entries do) and the reason a
+// deletion kept it in KeptReasonRole; each path's tooltip is the whole path,
+// however the view shortens it, and the copy's adds the reason.
 //
 // The pass changes under the model; whoever changes it says so through the
 // calls below, right after the change and before any event is handled.
-class DuplicateListModel : public QAbstractListModel {
+class DuplicateListModel : public QAbstractTableModel {
     Q_OBJECT
 
   public:
+    enum Column { CopyColumn, SizeColumn, KeptColumn, ColumnCount };
+    static constexpr int KeptReasonRole = Qt::UserRole + 1;
+
     explicit DuplicateListModel(const SearchResult& pass, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
     // The pass was replaced or rewritten as a whole.
     void Refill();
@@ -36,5 +45,8 @@ class DuplicateListModel : public QAbstractListModel {
     // the view is being told, so every read checks both.
     int m_rows = 0;
 };
+
+// A size in bytes, its digits grouped by threes: "1 234 567".
+QString ByteCountText(std::uint64_t bytes);
 
 } // namespace dupsweep::gui

@@ -14,6 +14,7 @@
 #include "WorkerThread.h"
 #include "actions/DeletionLog.h"
 #include "actions/ListActions.h"
+#include "pass/PassTexts.h"
 #include "platform/ContentIndex.h"
 #include "platform/TerminationSignals.h"
 #include "ui_Main.h"
@@ -24,9 +25,12 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -53,6 +57,20 @@ std::optional<QString> RunFileDialogModally(QFileDialog& dialog) {
 // False when the desktop knows no program for the file.
 bool OpenWithAssociatedProgram(const QUrl& url) {
     return QDesktopServices::openUrl(url);
+}
+
+// A size as a reader takes it in at a glance: "812 bytes", "3.4 MiB".
+QString SizeText(std::uint64_t bytes) {
+    if (bytes < 1024)
+        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
+    const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    double value = static_cast<double>(bytes) / 1024;
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1StringView(units[unit]));
 }
 
 } // namespace
@@ -92,13 +110,7 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
                                                             m_exitRightGap));
     m_ui->GBoxKontrol->installEventFilter(this);
     SetUpActionChoice();
-    // The list reads its rows from the pass as they are shown.
-    m_duplicateList = new DuplicateListModel(m_pass, this);
-    m_ui->ListBoxDubl->setModel(m_duplicateList);
-    // Rows of one height: a million are laid out without asking each for its size.
-    m_ui->ListBoxDubl->setUniformItemSizes(true);
-    // A double-click anywhere in the list opens the selected entry.
-    m_ui->ListBoxDubl->viewport()->installEventFilter(this);
+    SetUpDuplicateList();
     m_progressDue = new QTimer(this);
     m_progressDue->setSingleShot(true);
     connect(m_progressDue, &QTimer::timeout, this, &TFormPD::TakeProgress);
@@ -169,13 +181,17 @@ void TFormPD::FormCreate() {
         m_readAction = options->action;
         if (options->action)
             ChooseSavedAction(*options->action);
+        m_readConfirmDelete = options->confirmDelete;
+        if (options->confirmDelete)
+            SetConfirmDelete(*options->confirmDelete);
     }
 }
 
 void TFormPD::FormDestroy() {
     if (m_settings)
-        m_settings->Save(PathsOf(*m_ui->ListBoxDir), MaskText(),
-                         {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave()});
+        m_settings->Save(
+            PathsOf(*m_ui->ListBoxDir), MaskText(),
+            {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave(), ConfirmDeleteToSave()});
 }
 
 void TFormPD::ButtonDAddClick() {
@@ -208,8 +224,44 @@ void TFormPD::ButtonDuStatClick() {
     ShowMessage(DuplicateStatisticsText(m_pass.duplicates, *m_fs));
 }
 
+// Asked once, with what is at stake: one click must not remove thousands of
+// files for good unseen. The timed mode, unattended, never asks.
 void TFormPD::ButtonDuDelAllClick() {
-    DeleteAllDuplicates([this] { m_panel1->setText(m_deletedText); });
+    const auto showDeleted = [this] { m_panel1->setText(m_deletedText); };
+    if (m_confirmDelete && !m_pass.duplicates.empty()) {
+        const std::optional<RemovalAction> action = ChosenAction();
+        if (!action) {
+            showDeleted();
+            return;
+        }
+        const BoxAnswer answer = AskQuestion(DeleteAllQuestion(*action));
+        if (!answer.yes)
+            return;
+        if (answer.dontAskAgain)
+            SetConfirmDelete(false);
+    }
+    DeleteAllDuplicates(showDeleted);
+}
+
+QString TFormPD::DeleteAllQuestion(RemovalAction action) const {
+    const DuplicateList& list = m_pass.duplicates;
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        bytes += list.Stamp(i).size;
+    const QString files = (list.size() == 1 ? QStringLiteral("1 file")
+                                            : QStringLiteral("%1 files").arg(list.size())) +
+                          QStringLiteral(" (%1)").arg(SizeText(bytes));
+    switch (action) {
+    case RemovalAction::Delete:
+        return QStringLiteral("Delete %1 permanently?").arg(files);
+    case RemovalAction::Trash:
+        return QStringLiteral("Move %1 to the trash?").arg(files);
+    case RemovalAction::HardLink:
+        return QStringLiteral("Replace %1 by hard links to the files they duplicate?").arg(files);
+    case RemovalAction::Reflink:
+        return QStringLiteral("Replace %1 by clones of the files they duplicate?").arg(files);
+    }
+    return {};
 }
 
 // A file that was not deleted keeps its entry, and the box says why. The
@@ -240,8 +292,18 @@ void TFormPD::ButtonDuDelClick() {
             if (const QString failure = LogFailureText(job->logFailure); !failure.isEmpty())
                 m_panel1->setText(failure.mid(2)); // without the leading "; "
             if (outcome.deleted) {
+                // The summary counts what is listed, as Statistika does.
+                SearchTotals& totals = m_pass.totals;
+                totals.duplicateCount = std::max(0, totals.duplicateCount - 1);
+                totals.duplicateSize -= std::min(totals.duplicateSize, job->listed.stamp.size);
+                m_pass.summary = SummaryText(totals);
+                if (job->logFailure.empty())
+                    m_panel1->setText(DisplayText(m_pass.summary));
                 m_pass.duplicates.Erase(static_cast<std::size_t>(row));
                 m_duplicateList->RowRemoved(row);
+                // Nothing selected after: the next Del must be aimed anew,
+                // not land on the row that moved up.
+                m_ui->ListBoxDubl->selectionModel()->clear();
                 return;
             }
             m_pass.duplicates.SetKeptReason(static_cast<std::size_t>(row), outcome.reason);
@@ -298,11 +360,19 @@ void TFormPD::DeleteAllDuplicates(std::function<void()> then) {
             // The deleted entries leave the list only now, all at once.
             m_pass.duplicates = std::move(job->list);
             FillDuplicateList();
+            const DeletionCounts& counts = job->counts;
             m_deletedText = QStringLiteral("%1 %2, kept %3")
                                 .arg(QLatin1StringView(ActionDone(action)))
-                                .arg(job->counts.deleted)
-                                .arg(job->counts.kept) +
-                            LogFailureText(job->logFailure);
+                                .arg(counts.deleted)
+                                .arg(counts.kept);
+            // A run that ended early says so, and how much it left.
+            if (counts.notReached > 0 || !counts.failure.empty())
+                m_deletedText =
+                    QStringLiteral("stopped: %1, not reached %2")
+                        .arg(m_deletedText)
+                        .arg(counts.notReached) +
+                    (counts.failure.empty() ? QString() : DisplayText("; " + counts.failure));
+            m_deletedText += LogFailureText(job->logFailure);
             then();
         });
 }
@@ -557,10 +627,12 @@ void TFormPD::SearchDuplicates(FolderPins* pins, std::function<void()> then) {
             }
             m_pass = std::move(job->result);
             FillDuplicateList();
-            // An empty mask box matches no file: say so, or the zeros look like a finding.
-            m_panel1->setText(job->inputs.masks.empty()
-                                  ? DisplayText("no masks: nothing to scan - " + m_pass.summary)
-                                  : DisplayText(m_pass.summary));
+            // No folders, or an empty mask box that matches no file: say so, or
+            // the zeros look like a finding.
+            const char* nothing = job->inputs.folders.empty() ? "no folders to search - "
+                                  : job->inputs.masks.empty() ? "no masks: nothing to scan - "
+                                                              : "";
+            m_panel1->setText(DisplayText(nothing + m_pass.summary));
             ShowFailureCount();
             if (then)
                 then();
@@ -711,6 +783,18 @@ std::optional<std::string> TFormPD::ActionToSave() const {
     return name;
 }
 
+void TFormPD::SetConfirmDelete(bool ask) {
+    m_confirmDelete = ask;
+    m_askBeforeDeleteAll->setChecked(ask);
+}
+
+// Like the action: no line while the default stands and none was read.
+std::optional<bool> TFormPD::ConfirmDeleteToSave() const {
+    if (!m_readConfirmDelete && m_confirmDelete)
+        return std::nullopt;
+    return m_confirmDelete;
+}
+
 std::optional<RemovalAction> TFormPD::ChosenAction() {
     const std::string name = m_ui->ComboAction->currentData().toString().toStdString();
     const std::optional<RemovalAction> action = ActionNamed(name);
@@ -735,12 +819,44 @@ void TFormPD::ConnectHandlers() {
     ConnectHandler(m_ui->ButtonDuDelAll, &QPushButton::clicked, this,
                    &TFormPD::ButtonDuDelAllClick);
     ConnectHandler(m_ui->ButtonDuDel, &QPushButton::clicked, this, &TFormPD::ButtonDuDelClick);
+    // Whoever once chose not to be asked can choose to be asked again, by a
+    // right-click on Del All, without editing Options.txt.
+    m_askBeforeDeleteAll = new QAction(QStringLiteral("Ask before Del All"), m_ui->ButtonDuDelAll);
+    m_askBeforeDeleteAll->setObjectName(QStringLiteral("ActionAskBeforeDelAll"));
+    m_askBeforeDeleteAll->setCheckable(true);
+    m_askBeforeDeleteAll->setChecked(m_confirmDelete);
+    m_ui->ButtonDuDelAll->addAction(m_askBeforeDeleteAll);
+    m_ui->ButtonDuDelAll->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_askBeforeDeleteAll, &QAction::toggled, this,
+            [this](bool ask) { m_confirmDelete = ask; });
     ConnectHandler(m_ui->ButtonStart, &QPushButton::clicked, this, &TFormPD::ButtonStartClick);
     ConnectHandler(m_ui->ButtonStop, &QPushButton::clicked, this, &TFormPD::ButtonStopClick);
     ConnectHandler(m_ui->ButtonMLoad, &QPushButton::clicked, this, &TFormPD::ButtonMLoadClick);
     ConnectHandler(m_ui->ButtonMSave, &QPushButton::clicked, this, &TFormPD::ButtonMSaveClick);
     connect(m_ui->ListBoxDubl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { ShowKeptReason(current.row()); });
+}
+
+// The list reads its rows from the pass as they are shown; each copy sits
+// beside the file it duplicates, both paths shortened in the middle, where
+// two entries of one folder still differ.
+void TFormPD::SetUpDuplicateList() {
+    auto* list = m_ui->ListBoxDubl;
+    m_duplicateList = new DuplicateListModel(m_pass, this);
+    list->setModel(m_duplicateList);
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(DuplicateListModel::CopyColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(DuplicateListModel::SizeColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(DuplicateListModel::KeptColumn, QHeaderView::Stretch);
+    // Room for any size below a terabyte, whole.
+    header->resizeSection(DuplicateListModel::SizeColumn,
+                          list->fontMetrics().horizontalAdvance(QStringLiteral("000 000 000 000")) +
+                              2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4);
+    // A double-click anywhere in the list opens the selected entry; the
+    // Delete key does what Del does.
+    list->viewport()->installEventFilter(this);
+    list->installEventFilter(this);
 }
 
 void TFormPD::SetUpStatusBar() {
@@ -807,6 +923,15 @@ bool TFormPD::eventFilter(QObject* watched, QEvent* event) {
         KeepExitAtRightEdge();
     if (watched == m_ui->ListBoxDubl->viewport() && event->type() == QEvent::MouseButtonDblClick)
         RunHandler([this] { ListBoxDublDblClick(); });
+    if (watched == m_ui->ListBoxDubl && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            // Only while Del could be clicked: not in the timed mode, nor during a job.
+            if (m_ui->ButtonDuDel->isEnabled())
+                RunHandler([this] { ButtonDuDelClick(); });
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QCloseEvent;
 class QEvent;
 class QFileDialog;
@@ -154,6 +155,11 @@ class TFormPD : public QWidget {
     void FillDuplicateList();
     // Called on the worker: `logFailure` keeps the first failure to write deleted.log.
     void RecordDeletion(const DeletionOutcome& outcome, std::string& logFailure) const;
+    // Del All's question, naming the action, the count and the size.
+    QString DeleteAllQuestion(RemovalAction action) const;
+    std::optional<bool> ConfirmDeleteToSave() const;
+    void SetConfirmDelete(bool ask);
+    void SetUpDuplicateList();
     void SetUpActionChoice();
     void ChooseSavedAction(const std::string& name);
     // The chosen action's name, for Options.txt, where the command line's
@@ -203,6 +209,10 @@ class TFormPD : public QWidget {
     std::string m_readMaskBytes;
     // The action line of Options.txt as read, if there was one.
     std::optional<std::string> m_readAction;
+    // Whether Del All asks first, and the line of Options.txt that said so.
+    bool m_confirmDelete = true;
+    std::optional<bool> m_readConfirmDelete;
+    QAction* m_askBeforeDeleteAll = nullptr; // Del All's context menu shows and sets it
     QString m_readMaskShown;
     SearchResult m_pass; // one record for each entry of the duplicate list
     DuplicateListModel* m_duplicateList = nullptr; // ListBoxDubl's rows, read from m_pass

@@ -5,6 +5,7 @@
 #include "text/AppTitle.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QMessageBox>
 
@@ -12,11 +13,21 @@ namespace dupsweep::gui {
 
 namespace {
 
-void ShowModalBox(BoxKind kind, const QString& caption, const QString& text) {
+BoxAnswer ShowModalBox(BoxKind kind, const QString& caption, const QString& text) {
     // Over the window it answers, centred on it.
+    if (kind == BoxKind::Question) {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::No);
+        auto* dontAsk = new QCheckBox(QStringLiteral("Do not ask again"), &box);
+        box.setCheckBox(dontAsk);
+        const bool yes = box.exec() == QMessageBox::Yes;
+        return {yes, dontAsk->isChecked()};
+    }
     const auto icon = kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
     QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+    return {};
 }
 
 MessageBoxFn& CurrentMessageBox() {
@@ -35,14 +46,18 @@ QString ApplicationTitle() {
     return DisplayText(AppTitle(path.toStdString()));
 }
 
-void ShowBox(BoxKind kind, const QString& text) {
-    CurrentMessageBox()(kind, ApplicationTitle(), text);
+BoxAnswer ShowBox(BoxKind kind, const QString& text) {
+    return CurrentMessageBox()(kind, ApplicationTitle(), text);
 }
 
 void ShowMessage(const std::string& text) {
     QString shown = DisplayText(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     ShowBox(BoxKind::Message, shown);
+}
+
+BoxAnswer AskQuestion(const QString& text) {
+    return ShowBox(BoxKind::Question, text);
 }
 
 } // namespace dupsweep::gui

@@ -38,8 +38,10 @@ struct Pairs {
 
 } // namespace
 
-// A row shows its entry's path, keeps the path's exact bytes, and has the
-// reason a deletion kept it as its tooltip; nothing outside the rows.
+// A row shows its entry's path, its size and the kept file's path; the
+// copy's column keeps the path's exact bytes and the reason a deletion kept
+// it, and each path's tooltip is the whole path, the copy's with the reason.
+// Nothing outside the rows and columns.
 TEST(DuplicateListModel, ReadsEachRowFromItsEntry) {
     Pairs pairs({"a.bin", "d\xff.bin"});
     SearchResult pass = pairs.Pass();
@@ -49,25 +51,44 @@ TEST(DuplicateListModel, ReadsEachRowFromItsEntry) {
     DuplicateListModel model(pass);
 
     const std::string a = pairs.listed[0], d = pairs.listed[1];
+    const std::string keptA = pairs.tree.Path("!100"), keptD = pairs.tree.Path("!200");
+    constexpr int copy = DuplicateListModel::CopyColumn, size = DuplicateListModel::SizeColumn,
+                  kept = DuplicateListModel::KeptColumn;
+    constexpr int reason = DuplicateListModel::KeptReasonRole;
     const struct {
         int row;
+        int column;
         int role;
         QVariant shown;
     } cases[] = {
-        {0, Qt::DisplayRole, QString::fromStdString(a)},
-        {0, PathRole, QByteArray::fromStdString(a)},
-        {0, Qt::ToolTipRole, QVariant()},
-        {1, Qt::DisplayRole, DisplayText(d)},
-        {1, PathRole, QByteArray::fromStdString(d)},
-        {1, Qt::ToolTipRole, QStringLiteral("changed since the search")},
-        {1, Qt::DecorationRole, QVariant()},
-        {2, Qt::DisplayRole, QVariant()},
+        {0, copy, Qt::DisplayRole, QString::fromStdString(a)},
+        {0, copy, PathRole, QByteArray::fromStdString(a)},
+        {0, copy, Qt::ToolTipRole, QString::fromStdString(a)},
+        {0, copy, reason, QString()},
+        {0, size, Qt::DisplayRole, QStringLiteral("100")},
+        {0, kept, Qt::DisplayRole, QString::fromStdString(keptA)},
+        {0, kept, Qt::ToolTipRole, QString::fromStdString(keptA)},
+        {0, kept, PathRole, QByteArray::fromStdString(keptA)},
+        {1, copy, Qt::DisplayRole, DisplayText(d)},
+        {1, copy, PathRole, QByteArray::fromStdString(d)},
+        {1, copy, Qt::ToolTipRole, DisplayText(d) + "\nkept: changed since the search"},
+        {1, copy, reason, QStringLiteral("changed since the search")},
+        {1, copy, Qt::DecorationRole, QVariant()},
+        {1, size, Qt::DisplayRole, QStringLiteral("200")}, // as the search found it
+        {1, size, Qt::ToolTipRole, QStringLiteral("200 bytes at the search")},
+        {1, kept, Qt::DisplayRole, QString::fromStdString(keptD)},
+        {2, copy, Qt::DisplayRole, QVariant()},
+        {0, 3, Qt::DisplayRole, QVariant()},
     };
     ASSERT_EQ(model.rowCount(), 2);
+    ASSERT_EQ(model.columnCount(), 3);
     for (const auto& c : cases)
-        EXPECT_EQ(model.data(model.index(c.row, 0), c.role), c.shown)
-            << "row " << c.row << ", role " << c.role;
+        EXPECT_EQ(model.data(model.index(c.row, c.column), c.role), c.shown)
+            << "row " << c.row << ", column " << c.column << ", role " << c.role;
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 0); // a list: rows have no children
+    EXPECT_EQ(model.headerData(kept, Qt::Horizontal).toString(), "Kept file (its original)");
+    EXPECT_EQ(ByteCountText(1'234'567), "1 234 567");
+    EXPECT_EQ(ByteCountText(123), "123");
 }
 
 // Views learn of a removed row while it is still counted, and of a refill as
@@ -108,6 +129,7 @@ TEST(DuplicateListModel, TellsViewsOfRemovedRowsAndRefillsInQtsOrder) {
     EXPECT_THAT(seen, ElementsAre("about to remove 1-1 of 4", "removed, 3 left", "reset to 1"));
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.index(0, 0).data().toString().toStdString(), pairs.listed[3]);
-    EXPECT_EQ(model.index(0, 0).data(Qt::ToolTipRole), "changed since the search");
+    EXPECT_EQ(model.index(0, 0).data(DuplicateListModel::KeptReasonRole),
+              "changed since the search");
     EXPECT_FALSE(third.isValid());
 }

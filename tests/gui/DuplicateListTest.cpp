@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "DuplicateListModel.h"
 #include "GuiTestSupport.h"
 #include "Main.h"
 #include "PathText.h"
 #include "StatusPanel.h"
 #include "TempTree.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <filesystem>
 #include <fstream>
@@ -33,6 +41,7 @@ using dupsweep::test::Gate;
 using dupsweep::test::HoldingAtRead;
 using dupsweep::test::HoldingAtStep;
 using dupsweep::test::HookedFileSystem;
+using dupsweep::test::KeptReasonAt;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::ReadAll;
@@ -61,7 +70,7 @@ struct Fixture {
 
 struct Window {
     TFormPD form;
-    QListView& duplicates = *Child<QListView>(form, "ListBoxDubl");
+    QAbstractItemView& duplicates = *Child<QAbstractItemView>(form, "ListBoxDubl");
 
     explicit Window(const std::string& folder = {},
                     std::optional<std::string> settingsFolder = std::nullopt)
@@ -121,6 +130,7 @@ TEST(Statistics, CountsTheEntriesAndSumsTheSizesOfTheFilesStillThere) {
 TEST(DeleteAll, DeletesTheUnchangedCopiesAndKeepsTheEntriesOfTheFilesItKept) {
     Fixture f;
     Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
     w.Search();
     ASSERT_THAT(Paths(w.duplicates), ElementsAre(f.a2, f.b2));
     Grow(f.b2); // changed since the pass: no longer known to be a copy
@@ -132,7 +142,7 @@ TEST(DeleteAll, DeletesTheUnchangedCopiesAndKeepsTheEntriesOfTheFilesItKept) {
     EXPECT_TRUE(Exists(f.b1));
     EXPECT_TRUE(Exists(f.b2));
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.b2));
-    EXPECT_EQ(ToolTipAt(w.duplicates, 0), "changed since the search");
+    EXPECT_EQ(KeptReasonAt(w.duplicates, 0), "changed since the search");
     EXPECT_EQ(w.form.ListedPass().Paths(), Paths(w.duplicates));
     EXPECT_EQ(w.Status(), "deleted 1, kept 1");
     w.Select(0);
@@ -142,18 +152,23 @@ TEST(DeleteAll, DeletesTheUnchangedCopiesAndKeepsTheEntriesOfTheFilesItKept) {
     w.Click("ButtonDuDelAll"); // the kept one again: now gone, so still kept
     EXPECT_EQ(w.Status(), "deleted 0, kept 1");
     EXPECT_EQ(RowCount(w.duplicates), 1);
+    EXPECT_THAT(boxes.Questions(), ElementsAre("Delete 2 files (1.2 KiB) permanently?",
+                                               "Delete 1 file (234 bytes) permanently?"));
+    EXPECT_THAT(boxes.Kinds(), Each(BoxKind::Question));
 }
 
 TEST(DeleteAll, EmptiesTheListWhenEverythingWasDeleted) {
     Fixture f;
     Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
     w.Search();
     w.Click("ButtonDuDelAll");
     EXPECT_EQ(RowCount(w.duplicates), 0);
     EXPECT_THAT(w.form.ListedPass().duplicates, IsEmpty());
     EXPECT_EQ(w.Status(), "deleted 2, kept 0");
-    w.Click("ButtonDuDelAll"); // on an empty list: nothing
+    w.Click("ButtonDuDelAll"); // on an empty list: nothing, and nothing asked
     EXPECT_EQ(w.Status(), "deleted 0, kept 0");
+    EXPECT_EQ(boxes.Questions().size(), 1u);
 }
 
 // Every file the window deletes is logged beside the settings, with the copy
@@ -162,6 +177,7 @@ TEST(DeleteAll, LogsEveryDeletedFileBesideTheSettings) {
     Fixture f;
     TempTree settings;
     Window w(f.tree.Root(), settings.Root() + "/");
+    MessageBoxCatcher boxes;
     w.Search();
     Grow(f.b2); // kept: not logged
     w.Click("ButtonDuDelAll");
@@ -171,10 +187,12 @@ TEST(DeleteAll, LogsEveryDeletedFileBesideTheSettings) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
-// Stop during Del All ends it after the file under way: the rest stay listed.
+// Stop during Del All ends it after the file under way: the rest stay listed,
+// and the status bar says it stopped and how many it did not reach.
 TEST(DeleteAll, StopEndsItAfterTheFileUnderWay) {
     Fixture f;
     Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
     Gate gate;
     const auto fs = HoldingAtStep(gate, HookedFileSystem::Step::Lock, "a2.bin");
     w.form.SetFileSystem(*fs);
@@ -187,7 +205,7 @@ TEST(DeleteAll, StopEndsItAfterTheFileUnderWay) {
     EXPECT_FALSE(Exists(f.a2));
     EXPECT_TRUE(Exists(f.b2));
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.b2));
-    EXPECT_EQ(w.Status(), "deleted 1, kept 0");
+    EXPECT_EQ(w.Status(), "stopped: deleted 1, kept 0, not reached 1");
 }
 
 // Stop during Start One ends the pass: nothing of it is listed.
@@ -267,7 +285,7 @@ TEST(DeleteOne, DeletesTheSelectedFileUnderTheSameChecksOrKeepsItsEntryAndSaysWh
         if (c.boxes > 0) {
             EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
                       "Not deleted: " + f.a2 + "\nchanged since the search");
-            EXPECT_EQ(ToolTipAt(w.duplicates, 0), "changed since the search");
+            EXPECT_EQ(KeptReasonAt(w.duplicates, 0), "changed since the search");
         }
     }
 }
@@ -399,7 +417,7 @@ TEST(DuplicateRows, FollowThePassThroughDelAndDelAll) {
             const ListedDuplicate listed =
                 w.form.ListedPass().duplicates[static_cast<std::size_t>(row)];
             EXPECT_EQ(TextAt(w.duplicates, row), DisplayText(listed.path)) << step;
-            EXPECT_EQ(ToolTipAt(w.duplicates, row), DisplayText(listed.keptReason)) << step;
+            EXPECT_EQ(KeptReasonAt(w.duplicates, row), DisplayText(listed.keptReason)) << step;
         }
     };
 
@@ -407,9 +425,10 @@ TEST(DuplicateRows, FollowThePassThroughDelAndDelAll) {
     w.Click("ButtonDuDel");
     EXPECT_FALSE(Exists(f.b2));
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.a2, c2));
+    EXPECT_EQ(SelectedRow(w.duplicates), -1); // not the row that moved up
     EXPECT_THAT(model.seen, ElementsAre("removed 1-1"));
     EXPECT_EQ(last.row(), 1); // the row after it moved up
-    EXPECT_EQ(ToolTipAt(w.duplicates, 1), "");
+    EXPECT_EQ(KeptReasonAt(w.duplicates, 1), "");
     expectRowsOfThePass("after Del");
 
     Grow(c2);
@@ -417,8 +436,8 @@ TEST(DuplicateRows, FollowThePassThroughDelAndDelAll) {
     w.Click("ButtonDuDel");
     EXPECT_TRUE(Exists(c2));
     EXPECT_THAT(model.seen, ElementsAre("removed 1-1", "changed 1-1"));
-    EXPECT_EQ(ToolTipAt(w.duplicates, 1), "changed since the search");
-    EXPECT_EQ(ToolTipAt(w.duplicates, 0), "");
+    EXPECT_EQ(KeptReasonAt(w.duplicates, 1), "changed since the search");
+    EXPECT_EQ(KeptReasonAt(w.duplicates, 0), "");
     EXPECT_EQ(w.Status(), "kept: changed since the search");
     expectRowsOfThePass("after a Del that kept the file");
 
@@ -426,9 +445,10 @@ TEST(DuplicateRows, FollowThePassThroughDelAndDelAll) {
     EXPECT_FALSE(Exists(f.a2));
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(c2));
     EXPECT_THAT(model.seen, ElementsAre("removed 1-1", "changed 1-1", "reset"));
-    EXPECT_EQ(ToolTipAt(w.duplicates, 0), "changed since the search");
+    EXPECT_EQ(KeptReasonAt(w.duplicates, 0), "changed since the search");
     expectRowsOfThePass("after Del All");
-    EXPECT_EQ(boxes.Boxes().size(), 1u); // the one Not deleted box
+    // The one Not deleted box, and Del All's question.
+    EXPECT_THAT(boxes.Kinds(), ElementsAre(BoxKind::Message, BoxKind::Question));
 }
 
 // With a link chosen, Del All replaces each copy by a hard link to the file
@@ -436,15 +456,183 @@ TEST(DuplicateRows, FollowThePassThroughDelAndDelAll) {
 TEST(DeleteAll, WithHardLinkChosenEachCopyBecomesALinkToTheKeptFile) {
     Fixture f;
     Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
     auto* action = Child<QComboBox>(w.form, "ComboAction");
     action->setCurrentIndex(action->findData(QStringLiteral("hardlink")));
     w.Search();
     ASSERT_EQ(RowCount(w.duplicates), 2);
     w.Click("ButtonDuDelAll");
+    EXPECT_THAT(
+        boxes.Questions(),
+        ElementsAre("Replace 2 files (1.2 KiB) by hard links to the files they duplicate?"));
     EXPECT_EQ(w.Status(), "linked 2, kept 0");
     EXPECT_EQ(RowCount(w.duplicates), 0);
     for (const auto& [kept, copy] : {std::pair(f.a1, f.a2), std::pair(f.b1, f.b2)}) {
         ASSERT_TRUE(Exists(copy));
         EXPECT_TRUE(std::filesystem::equivalent(kept, copy)) << copy;
     }
+}
+
+// Each copy shows beside the kept file it duplicates, with its size; the
+// columns fit the list, and a path too long for its column is shortened in
+// the middle, where two copies of one folder differ, the whole path on hover.
+TEST(DuplicateRows, ShowEachCopyBesideItsKeptFileWithItsSize) {
+    Fixture f;
+    const std::string deep(120, 'd');
+    const std::string kept = f.tree.Write(deep + "/Copy of 20 file135.dat", std::string(5000, 'k'));
+    const std::string copy = f.tree.Write(deep + "/d0/file006.dat", std::string(5000, 'k'));
+    Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
+    Child<QCheckBox>(w.form, "CBoxSubDir")->setChecked(true);
+    w.Search();
+    ASSERT_THAT(Paths(w.duplicates), ElementsAre(f.a2, f.b2, copy));
+
+    const struct {
+        int row;
+        QString copy, size, kept;
+    } rows[] = {
+        {0, DisplayText(f.a2), "1 000", DisplayText(f.a1)},
+        {1, DisplayText(f.b2), "234", DisplayText(f.b1)},
+        {2, DisplayText(copy), "5 000", DisplayText(kept)},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(TextAt(w.duplicates, r.row, DuplicateListModel::CopyColumn), r.copy);
+        EXPECT_EQ(TextAt(w.duplicates, r.row, DuplicateListModel::SizeColumn), r.size);
+        EXPECT_EQ(TextAt(w.duplicates, r.row, DuplicateListModel::KeptColumn), r.kept);
+        EXPECT_EQ(ToolTipAt(w.duplicates, r.row, DuplicateListModel::CopyColumn), r.copy);
+        EXPECT_EQ(ToolTipAt(w.duplicates, r.row, DuplicateListModel::KeptColumn), r.kept);
+    }
+
+    auto& view = *Child<QTreeView>(w.form, "ListBoxDubl");
+    w.form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.header()->count(), 3);
+    EXPECT_LE(view.header()->length(), view.viewport()->width()); // nothing behind a scroll bar
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(view.textElideMode(), Qt::ElideMiddle);
+    const QFontMetrics metrics(view.font());
+    const int copyWidth = view.columnWidth(DuplicateListModel::CopyColumn);
+    ASSERT_GT(metrics.horizontalAdvance(DisplayText(copy)), copyWidth); // too long to show whole
+    const QString shown = metrics.elidedText(DisplayText(copy), Qt::ElideMiddle, copyWidth);
+    EXPECT_TRUE(shown.endsWith("file006.dat")) << shown.toStdString();
+
+    // One entry at a time is selected, the whole row.
+    EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
+    w.Select(0);
+    w.Select(2);
+    EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view.selectionModel()->selectedIndexes().size(), 3);
+}
+
+// Del All asks once, naming the count, the size and the action; No removes
+// nothing. "Do not ask again" holds for the window and, through Options.txt,
+// for the next start; an Options.txt without the key asks, and is written
+// back as it was.
+TEST(DeleteAll, AsksFirstUnlessToldNotToAskAgain) {
+    Fixture f;
+    TempTree settings;
+    const std::string folder = settings.Root() + "/";
+    settings.Write("Options.txt", "subdirs=0\r\nminutes=5\r\n");
+    {
+        Window w(f.tree.Root(), folder);
+        MessageBoxCatcher boxes;
+        w.Search();
+        boxes.Answer({false, true}); // No, and the box ticked: no effect without Yes
+        w.Click("ButtonDuDelAll");
+        EXPECT_TRUE(Exists(f.a2) && Exists(f.b2));
+        EXPECT_EQ(RowCount(w.duplicates), 2);
+        w.Click("ButtonDuDelAll");
+        EXPECT_THAT(boxes.Questions(), ElementsAre("Delete 2 files (1.2 KiB) permanently?",
+                                                   "Delete 2 files (1.2 KiB) permanently?"));
+        w.form.Shutdown();
+    }
+    EXPECT_EQ(ReadAll(folder + "Options.txt"), "subdirs=0\r\nminutes=5\r\n");
+    {
+        Window w(f.tree.Root(), folder);
+        MessageBoxCatcher boxes;
+        w.Search();
+        boxes.Answer({true, true});
+        w.Click("ButtonDuDelAll");
+        EXPECT_FALSE(Exists(f.a2) || Exists(f.b2));
+        f.tree.Write("a3.bin", std::string(1000, 'x'));
+        w.Search();
+        w.Click("ButtonDuDelAll"); // not asked again
+        EXPECT_FALSE(Exists(f.tree.Path("a3.bin")));
+        EXPECT_EQ(boxes.Questions().size(), 1u);
+        w.form.Shutdown();
+    }
+    EXPECT_EQ(ReadAll(folder + "Options.txt"), "subdirs=0\r\nminutes=5\r\nconfirm-delete=0\r\n");
+    {
+        Window w(f.tree.Root(), folder);
+        MessageBoxCatcher boxes;
+        f.tree.Write("a4.bin", std::string(1000, 'x'));
+        w.Search();
+        w.Click("ButtonDuDelAll");
+        EXPECT_FALSE(Exists(f.tree.Path("a4.bin")));
+        EXPECT_THAT(boxes.Boxes(), IsEmpty());
+        // Del All's context menu asks again.
+        auto& ask = *Child<QAction>(w.form, "ActionAskBeforeDelAll");
+        EXPECT_FALSE(ask.isChecked());
+        EXPECT_EQ(Child<QPushButton>(w.form, "ButtonDuDelAll")->actions(), QList{&ask});
+        ask.trigger();
+        f.tree.Write("a6.bin", std::string(1000, 'x'));
+        w.Search();
+        boxes.Answer({false, false});
+        w.Click("ButtonDuDelAll");
+        EXPECT_TRUE(Exists(f.tree.Path("a6.bin")));
+        EXPECT_THAT(boxes.Questions(), ElementsAre("Delete 1 file (1000 bytes) permanently?"));
+        w.form.Shutdown();
+    }
+    EXPECT_EQ(ReadAll(folder + "Options.txt"), "subdirs=0\r\nminutes=5\r\nconfirm-delete=1\r\n");
+    settings.Write("Options.txt", "confirm-delete=1\r\n");
+    {
+        Window w(f.tree.Root(), folder);
+        MessageBoxCatcher boxes;
+        boxes.Answer({false, false});
+        f.tree.Write("a5.bin", std::string(1000, 'x'));
+        w.Search();
+        w.Click("ButtonDuDelAll");
+        EXPECT_TRUE(Exists(f.tree.Path("a5.bin")));
+        EXPECT_EQ(boxes.Questions().size(), 1u);
+    }
+}
+
+// The Delete key is Del: the selected file goes and nothing is selected
+// after, so a second press removes nothing; the summary counts what is
+// still listed. In the timed mode, as Del, it does nothing.
+TEST(DeleteOne, TheDeleteKeyActsAsDelAndTheSummaryFollows) {
+    Fixture f;
+    Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
+    w.Search();
+    ASSERT_THAT(w.Status().toStdString(), ::testing::EndsWith("Dubl- 2 Size dubl= 1 234"));
+    w.Select(0);
+    QTest::keyClick(&w.duplicates, Qt::Key_Delete);
+    AwaitWork(w.form);
+    EXPECT_FALSE(Exists(f.a2));
+    EXPECT_THAT(Paths(w.duplicates), ElementsAre(f.b2));
+    EXPECT_EQ(SelectedRow(w.duplicates), -1);
+    EXPECT_THAT(w.Status().toStdString(), ::testing::EndsWith("Dubl- 1 Size dubl=  234"));
+    EXPECT_EQ(w.form.ListedPass().totals.duplicateCount, 1);
+
+    QTest::keyClick(&w.duplicates, Qt::Key_Delete); // nothing selected: nothing
+    EXPECT_FALSE(w.form.Working());
+    EXPECT_TRUE(Exists(f.b2));
+
+    w.Select(0);
+    Child<QLineEdit>(w.form, "EditTime")->setText("5");
+    w.form.SetTimer(std::make_unique<test::DrivenTimer>());
+    w.Press("ButtonStart");
+    QTest::keyClick(&w.duplicates, Qt::Key_Delete);
+    EXPECT_FALSE(w.form.Working());
+    EXPECT_TRUE(Exists(f.b2));
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+// Start One with no folders says so beside the summary of zeros.
+TEST(StartOne, NoFoldersSaySoBesideTheZeroSummary) {
+    Window w;
+    w.Search();
+    EXPECT_TRUE(w.Status().startsWith("no folders to search - All scan files=0"))
+        << w.Status().toStdString();
 }

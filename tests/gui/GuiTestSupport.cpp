@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GuiTestSupport.h"
 
+#include "DuplicateListModel.h"
 #include "PathText.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ MessageBoxCatcher::MessageBoxCatcher()
     : m_previous(gui::ReplaceMessageBox(
           [this](gui::BoxKind kind, const QString& caption, const QString& text) {
               m_boxes.push_back({kind, caption, text});
+              return m_answer;
           })) {}
 
 MessageBoxCatcher::~MessageBoxCatcher() {
@@ -31,6 +33,15 @@ std::vector<gui::BoxKind> MessageBoxCatcher::Kinds() const {
     std::transform(m_boxes.begin(), m_boxes.end(), std::back_inserter(kinds),
                    [](const Shown& box) { return box.kind; });
     return kinds;
+}
+
+std::vector<QString> MessageBoxCatcher::Questions() const {
+    std::vector<QString> asked;
+    for (const Shown& box : m_boxes) {
+        if (box.kind == gui::BoxKind::Question)
+            asked.push_back(box.text);
+    }
+    return asked;
 }
 
 void DrivenTimer::SwitchOn() {
@@ -112,26 +123,30 @@ std::vector<std::string> Paths(const QListWidget& list) {
     return gui::PathsOf(list);
 }
 
-std::vector<std::string> Paths(const QListView& view) {
+std::vector<std::string> Paths(const QAbstractItemView& view) {
     std::vector<std::string> paths;
     for (int row = 0; row < RowCount(view); ++row)
         paths.push_back(gui::PathFromData(view.model()->index(row, 0).data(gui::PathRole)));
     return paths;
 }
 
-int RowCount(const QListView& view) {
+int RowCount(const QAbstractItemView& view) {
     return view.model()->rowCount();
 }
 
-QString TextAt(const QListView& view, int row) {
-    return view.model()->index(row, 0).data(Qt::DisplayRole).toString();
+QString TextAt(const QAbstractItemView& view, int row, int column) {
+    return view.model()->index(row, column).data(Qt::DisplayRole).toString();
 }
 
-QString ToolTipAt(const QListView& view, int row) {
-    return view.model()->index(row, 0).data(Qt::ToolTipRole).toString();
+QString ToolTipAt(const QAbstractItemView& view, int row, int column) {
+    return view.model()->index(row, column).data(Qt::ToolTipRole).toString();
 }
 
-void ClickRow(QListView& view, int row) {
+QString KeptReasonAt(const QAbstractItemView& view, int row) {
+    return view.model()->index(row, 0).data(gui::DuplicateListModel::KeptReasonRole).toString();
+}
+
+void ClickRow(QAbstractItemView& view, int row) {
     // Only a list on screen can be clicked; showing it also lays it out.
     view.window()->show();
     const QModelIndex index = view.model()->index(row, 0);

@@ -6,7 +6,7 @@
 #include "MessageBox.h"
 #include "PeriodicTimer.h"
 
-#include <QListView>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QString>
 #include <QWidget>
@@ -37,9 +37,14 @@ class MessageBoxCatcher {
     const std::vector<Shown>& Boxes() const { return m_boxes; }
     // The kind of each box, in the same order.
     std::vector<gui::BoxKind> Kinds() const;
+    // The questions asked, in the order asked.
+    std::vector<QString> Questions() const;
+    // How every box is answered from now on; Yes, nothing ticked, unless told.
+    void Answer(gui::BoxAnswer answer) { m_answer = answer; }
 
   private:
     std::vector<Shown> m_boxes;
+    gui::BoxAnswer m_answer;
     gui::MessageBoxFn m_previous;
 };
 
@@ -104,16 +109,18 @@ template <typename T> T* Child(QWidget& window, const char* name) {
 // The bytes each entry of a list stands for.
 std::vector<std::string> Paths(const QListWidget& list);
 
-// The same for a list view, as its model gives them.
-std::vector<std::string> Paths(const QListView& view);
+// The same for a view of the duplicate list, as its model gives them.
+std::vector<std::string> Paths(const QAbstractItemView& view);
 
-// A list view's number of rows, and a row's text and tooltip as shown.
-int RowCount(const QListView& view);
-QString TextAt(const QListView& view, int row);
-QString ToolTipAt(const QListView& view, int row);
+// A view's number of rows, and a row's text and tooltip in `column` as
+// shown, and the reason a deletion kept a row's copy.
+int RowCount(const QAbstractItemView& view);
+QString TextAt(const QAbstractItemView& view, int row, int column = 0);
+QString ToolTipAt(const QAbstractItemView& view, int row, int column = 0);
+QString KeptReasonAt(const QAbstractItemView& view, int row);
 
 // Selects a row as a user does: shows the window, scrolls to the row and
 // clicks it.
-void ClickRow(QListView& view, int row);
+void ClickRow(QAbstractItemView& view, int row);
 
 } // namespace dupsweep::test

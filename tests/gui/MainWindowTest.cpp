@@ -46,7 +46,7 @@ namespace {
 struct Window {
     TFormPD form;
     QListWidget& folders = *Child<QListWidget>(form, "ListBoxDir");
-    QListView& duplicates = *Child<QListView>(form, "ListBoxDubl");
+    QAbstractItemView& duplicates = *Child<QAbstractItemView>(form, "ListBoxDubl");
     QPushButton& startOne = *Child<QPushButton>(form, "ButtonSOne");
     QPushButton& start = *Child<QPushButton>(form, "ButtonStart");
     StatusPanel& panel1 = *Child<StatusPanel>(form, "StatusPanel1");
@@ -327,7 +327,7 @@ TEST(Shutdown, ClosingDuringAPassStopsItThenEnds) {
             QObject::connect(&form, &TFormPD::workDone, [&] { events.push_back("pass done"); });
             QObject::connect(&form, &TFormPD::shutDown, [&] {
                 events.push_back("shutdown");
-                listed = Paths(*Child<QListView>(form, "ListBoxDubl"));
+                listed = Paths(*Child<QAbstractItemView>(form, "ListBoxDubl"));
             });
             QTimer::singleShot(0, &form, [&] {
                 Child<QPushButton>(form, "ButtonSOne")->click();

@@ -5,11 +5,11 @@
 #include "StatusPanel.h"
 #include "TempTree.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -124,9 +124,11 @@ class EnableOrder : public QObject {
 
 } // namespace
 
+// Unattended, it asks nobody before it deletes.
 TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
     Fixture f;
     Window w(f.tree.Root());
+    MessageBoxCatcher boxes;
     w.Start("1");
     EXPECT_EQ(w.panel0.text(), ""); // the first value comes with the first tick
 
@@ -135,9 +137,10 @@ TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
     EXPECT_THAT(w.Ticks(1), ElementsAre("60"));
     EXPECT_FALSE(std::filesystem::exists(f.copy));
     EXPECT_TRUE(std::filesystem::exists(f.original));
-    EXPECT_THAT(Paths(*Child<QListView>(w.form, "ListBoxDubl")), IsEmpty());
+    EXPECT_THAT(Paths(*Child<QAbstractItemView>(w.form, "ListBoxDubl")), IsEmpty());
     EXPECT_TRUE(w.timer.IsOn());
     EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
 TEST(PeriodicMode, MinutesAreReadAsWholeNumbers) {
@@ -167,7 +170,10 @@ TEST(PeriodicMode, InvalidMinutesAreRefusedAndNothingStarts) {
         {"", "'' is not a valid integer value."},
         {"5 ", "'5 ' is not a valid integer value."},
         {"abc", "'abc' is not a valid integer value."},
-        {"35791395", "'35791395' minutes is too long a time: the most is 35791394 minutes."},
+        {"35791395", "'35791395' is too large: the most is 35791394 minutes."},
+        {"2147483647", "'2147483647' is too large: the most is 35791394 minutes."},
+        {"99999999999999", "'99999999999999' is not a valid integer value."},
+        {"-35791395", "'-35791395' minutes is too short a time: the least is 1 minute."},
         // A countdown from less than a minute would never reach its pass.
         {"0", "'0' minutes is too short a time: the least is 1 minute."},
         {"-1", "'-1' minutes is too short a time: the least is 1 minute."},
@@ -246,7 +252,7 @@ TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     EXPECT_EQ(w.panel0.text(), "1");
     EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
     // The pass itself stopped: nothing of it is listed, so nothing can be deleted.
-    EXPECT_THAT(Paths(*Child<QListView>(w.form, "ListBoxDubl")), IsEmpty());
+    EXPECT_THAT(Paths(*Child<QAbstractItemView>(w.form, "ListBoxDubl")), IsEmpty());
     EXPECT_EQ(w.panel1.text(), "Search stopped");
 }
 

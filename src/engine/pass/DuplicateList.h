@@ -67,6 +67,9 @@ class DuplicateList {
     ListedDuplicate at(std::size_t index) const;
     std::string Path(std::size_t index) const;
     std::string RetainedPath(std::size_t index) const;
+    // The listed file as the search found it (its size among it), without
+    // making its paths.
+    const FileStamp& Stamp(std::size_t index) const { return m_entries[index].stamp; }
     const std::string& KeptReason(std::size_t index) const;
     void SetKeptReason(std::size_t index, std::string reason);
     void Erase(std::size_t index);

@@ -132,6 +132,8 @@ WindowOptions ReadOptions(std::string_view bytes) {
             options.minutes = line.substr(8);
         else if (line.starts_with("action="))
             options.action = line.substr(7);
+        else if (line == "confirm-delete=0" || line == "confirm-delete=1")
+            options.confirmDelete = line.back() == '1';
     }
     return options;
 }
@@ -144,6 +146,8 @@ std::string OptionsBytes(const WindowOptions& options) {
         lines.push_back("minutes=" + *options.minutes);
     if (options.action)
         lines.push_back("action=" + *options.action);
+    if (options.confirmDelete)
+        lines.push_back(*options.confirmDelete ? "confirm-delete=1" : "confirm-delete=0");
     return LineListBytes(lines);
 }
 

@@ -31,20 +31,22 @@ std::string ReadMaskFile(const std::string& path);
 void WriteMaskFile(const std::string& path, std::string_view maskText);
 
 // The window's switches kept in "Options.txt": +SubDir, the minutes box's
-// text and the removal action's name as written (whoever acts on it refuses
-// a name it does not know). A key that is missing (or unreadable) means the
-// window's default.
+// text, the removal action's name as written and whether Del All asks first (whoever acts on it
+// refuses a name it does not know). A key that is missing (or unreadable) means the window's
+// default.
 struct WindowOptions {
     std::optional<bool> subdirs;
     std::optional<std::string> minutes;
     std::optional<std::string> action = std::nullopt;
+    // Whether Del All asks before it removes the listed copies.
+    std::optional<bool> confirmDelete = std::nullopt;
 
     bool operator==(const WindowOptions&) const = default;
 };
 
 // "Options.txt" is read like "dir.txt": one "key=value" per line;
-// "subdirs=0" or "subdirs=1", "minutes=TEXT" and "action=NAME". Other lines
-// are passed over.
+// "subdirs=0" or "subdirs=1", "minutes=TEXT", "action=NAME" and
+// "confirm-delete=0" or "confirm-delete=1". Other lines are passed over.
 WindowOptions ReadOptions(std::string_view bytes);
 // The given options, one line each, ended by CR LF.
 std::string OptionsBytes(const WindowOptions& options);

@@ -81,10 +81,14 @@ std::int32_t StrToInt(std::string_view text) {
 
 std::int32_t CountdownTicks(std::string_view minutesText) {
     const std::int32_t minutes = StrToInt(minutesText);
-    if (minutes > kMostMinutes || minutes < -kMostMinutes)
-        throw ConvertError("'" + std::string(minutesText) +
-                           "' minutes is too long a time: the most is " +
+    // A number, only one whose seconds do not fit 32 bits: said so, not that
+    // it is no number.
+    if (minutes > kMostMinutes)
+        throw ConvertError("'" + std::string(minutesText) + "' is too large: the most is " +
                            std::to_string(kMostMinutes) + " minutes");
+    if (minutes < -kMostMinutes)
+        throw ConvertError("'" + std::string(minutesText) + "' is too small: the least is " +
+                           std::to_string(-kMostMinutes) + " minutes");
     return minutes * 60;
 }
 

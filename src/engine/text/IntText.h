@@ -20,8 +20,8 @@ class ConvertError : public std::runtime_error {
 std::int32_t StrToInt(std::string_view text);
 
 // The ticks (seconds) of a countdown of the given minutes text. Refused like
-// an invalid number when the minutes are invalid or the product with 60 does
-// not fit 32 bits.
+// an invalid number when the minutes are invalid; a number whose product
+// with 60 does not fit 32 bits is refused as too large or too small.
 std::int32_t CountdownTicks(std::string_view minutesText);
 
 } // namespace dupsweep

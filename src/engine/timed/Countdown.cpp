@@ -13,11 +13,10 @@ namespace {
 // A countdown from less than a minute never reaches its pass: refused like
 // an invalid number.
 std::int32_t TicksOfAtLeastAMinute(std::string_view minutesText) {
-    const std::int32_t ticks = CountdownTicks(minutesText);
-    if (ticks < 60)
+    if (StrToInt(minutesText) < 1)
         throw ConvertError("'" + std::string(minutesText) +
                            "' minutes is too short a time: the least is 1 minute");
-    return ticks;
+    return CountdownTicks(minutesText);
 }
 
 } // namespace
