@@ -194,11 +194,28 @@ void TFormPD::FormDestroy() {
             {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave(), ConfirmDeleteToSave()});
 }
 
+void TFormPD::AttachFolderChooser(TFormDir* chooser) {
+    m_chooser = chooser;
+    const auto listed = PathsOf(*m_ui->ListBoxDir);
+    if (m_chooser && !listed.empty())
+        m_chooser->StartIn(listed.back());
+}
+
+// A folder listed twice would only be searched twice; the one there is
+// selected, so it is seen.
 void TFormPD::ButtonDAddClick() {
-    if (!m_chooser)
+    if (!m_chooser || m_runChooser(*m_chooser) != QDialog::Accepted)
         return;
-    if (m_runChooser(*m_chooser) == QDialog::Accepted)
-        AddPathItem(*m_ui->ListBoxDir, m_chooser->OpenFolder());
+    auto* list = m_ui->ListBoxDir;
+    const std::string& folder = m_chooser->OpenFolder();
+    const auto listed = PathsOf(*list);
+    const auto found = std::find(listed.begin(), listed.end(), folder);
+    if (found == listed.end()) {
+        AddPathItem(*list, folder);
+        return;
+    }
+    list->setCurrentRow(static_cast<int>(found - listed.begin()));
+    m_panel1->setText(DisplayText("already listed: " + folder));
 }
 
 void TFormPD::ButtonDDelClick() {

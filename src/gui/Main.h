@@ -69,7 +69,8 @@ class TFormPD : public QWidget {
     ~TFormPD() override;
 
     // The folder chooser that Add shows; it is created after this window.
-    void AttachFolderChooser(TFormDir* chooser) { m_chooser = chooser; }
+    // It opens in the last folder listed, the one chosen last.
+    void AttachFolderChooser(TFormDir* chooser);
 
     // How Add shows the chooser and learns its result (QDialog::Accepted or
     // Rejected). Tests drive the chooser through this instead of a modal loop.
