@@ -106,6 +106,11 @@ class TFormPD : public QWidget {
     // The pass whose duplicates the list shows, entry for entry.
     const SearchResult& ListedPass() const { return m_pass; }
 
+    // Fits the window, as kept or as designed, into `area`, the part of its
+    // screen that panels leave free: smaller where it is larger, moved inside
+    // where it was kept outside. Start-up passes the screen's; tests theirs.
+    void PlaceWithin(const QRect& area);
+
     // Lists `pass` as though a pass had just found it. For benchmarks and
     // tests that need a list far larger than a tree could cheaply give.
     void SetListedPass(SearchResult pass);
@@ -186,6 +191,9 @@ class TFormPD : public QWidget {
     void ConnectHandlers();
     void SetUpStatusBar();
     void KeepExitAtRightEdge();
+    // The outcome of the last pass or deletion: in the status bar as far as
+    // it fits, and whole in the results line.
+    void ShowResult(const QString& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -243,6 +251,10 @@ class TFormPD : public QWidget {
     std::vector<std::pair<QPushButton*, bool>> m_held;
     QElapsedTimer m_sinceRefresh;
     int m_exitRightGap = 0;
+    int m_exitLeftmost = 0;          // clear of the action's box
+    QLabel* m_resultsLine = nullptr; // the last outcome, wrapped, once there is one
+    // The place and size Options.txt kept, if it kept one.
+    std::optional<WindowGeometry> m_keptGeometry;
     // Last: it is gone before anything its job may touch.
     std::unique_ptr<WorkerThread> m_worker;
 };

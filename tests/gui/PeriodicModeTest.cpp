@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -141,6 +142,9 @@ TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
     EXPECT_TRUE(w.timer.IsOn());
     EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
+    // The pass's summary and what its deletion did, whole, not in a tooltip only.
+    EXPECT_EQ(Child<QLabel>(w.form, "ResultsLine")->text().toStdString(),
+              w.form.ListedPass().summary + "  deleted 1, kept 0");
 }
 
 TEST(PeriodicMode, MinutesAreReadAsWholeNumbers) {
