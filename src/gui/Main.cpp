@@ -138,12 +138,8 @@ void TFormPD::PlaceWithin(const QRect& area) {
     // style's guess until the window is shown.
     const QRect inside = area.adjusted(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
     const QSize size = this->size().boundedTo(inside.size());
-    // On a small or scaled screen the lists give way first: the bands of
-    // buttons and the status bar keep their heights.
-    // Set in both directions, or the layout would raise the height again.
-    const QSize least = minimumSize().expandedTo(layout()->totalMinimumSize());
-    if (least.width() > size.width() || least.height() > size.height())
-        setMinimumSize(least.boundedTo(size));
+    m_fitInside = inside;
+    GiveWayTo(size);
     if (!m_keptGeometry) {
         resize(size); // placed by the desktop, as it always was
         return;
@@ -152,6 +148,21 @@ void TFormPD::PlaceWithin(const QRect& area) {
     const int x = std::clamp(m_keptGeometry->x, inside.left(), inside.right() + 1 - size.width());
     const int y = std::clamp(m_keptGeometry->y, inside.top(), inside.bottom() + 1 - size.height());
     setGeometry(x, y, size.width(), size.height());
+}
+
+// On a small or scaled screen the duplicates band gives way, its list
+// scrolling: the folder band, the buttons' band and the status bar keep
+// their heights, and no band is drawn over another.
+void TFormPD::GiveWayTo(const QSize& size) {
+    if (const int deficit = layout()->totalMinimumSize().height() - size.height(); deficit > 0) {
+        auto* dubl = m_ui->GBoxDubl;
+        dubl->setMinimumHeight(std::max(0, dubl->minimumHeight() - deficit));
+        layout()->invalidate();
+    }
+    // Set in both directions, or the layout would raise the height again.
+    const QSize least = minimumSize().expandedTo(layout()->totalMinimumSize());
+    if (least.width() > size.width() || least.height() > size.height())
+        setMinimumSize(least.boundedTo(size));
 }
 
 // A job under way is stopped and waited for: it works on members of ours.
@@ -982,7 +993,16 @@ void TFormPD::KeepExitAtRightEdge() {
 void TFormPD::ShowResult(const QString& text) {
     m_panel1->setText(text);
     m_resultsLine->setText(text);
+    const bool appears = !text.isEmpty() && m_resultsLine->isHidden();
     m_resultsLine->setVisible(!text.isEmpty());
+    // Its lines take room from the lists, never the screen's: the window
+    // grew past the bottom of a scaled screen.
+    if (appears && !m_fitInside.isEmpty()) {
+        const QSize size = this->size().boundedTo(m_fitInside.size());
+        GiveWayTo(size);
+        layout()->activate();
+        resize(size);
+    }
 }
 
 // Closing (Exit, the close box, a termination signal) during a pass or a

@@ -194,6 +194,8 @@ class TFormPD : public QWidget {
     // The outcome of the last pass or deletion: in the status bar as far as
     // it fits, and whole in the results line.
     void ShowResult(const QString& text);
+    // Takes the room `size` lacks from the duplicates band.
+    void GiveWayTo(const QSize& size);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -255,6 +257,7 @@ class TFormPD : public QWidget {
     QLabel* m_resultsLine = nullptr; // the last outcome, wrapped, once there is one
     // The place and size Options.txt kept, if it kept one.
     std::optional<WindowGeometry> m_keptGeometry;
+    QRect m_fitInside; // where PlaceWithin fitted the window, without the title bar
     // Last: it is gone before anything its job may touch.
     std::unique_ptr<WorkerThread> m_worker;
 };

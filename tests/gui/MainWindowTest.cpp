@@ -407,28 +407,42 @@ TEST(Layout, TheWindowFitsTheAvailableAreaWithTheControlsInReach) {
         QRect(0, 27, 960, 513),   // 1920x1080 at scale 2, a panel above
         QRect(200, 100, 400, 300) // 800x600 at scale 2, off the origin
     };
+    Fixture f;
     for (const QRect& area : areas) {
-        Window w;
-        w.form.PlaceWithin(area);
-        w.form.show();
-        QApplication::sendPostedEvents();
-        w.form.layout()->activate();
-        const int titleBar = w.form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        EXPECT_LE(w.form.width(), area.width()) << area.width();
-        EXPECT_LE(w.form.height() + titleBar, area.height()) << area.height();
-        const QRect window(QPoint(0, 0), w.form.size());
-        for (const char* name :
-             {"EditTime", "ButtonStart", "ButtonStop", "ButtonSOne", "StatusBar"}) {
-            QWidget* widget = Child<QWidget>(w.form, name);
-            EXPECT_TRUE(
-                window.contains(QRect(widget->mapTo(&w.form, QPoint(0, 0)), widget->size())))
-                << name << " at " << area.width() << "x" << area.height();
+        for (const bool searched : {false, true}) {
+            Window w;
+            w.form.PlaceWithin(area);
+            w.form.show();
+            if (searched) { // the results line, shown, takes its room from the lists
+                w.AddFolder(f.tree.Root());
+                w.Search();
+            }
+            QApplication::sendPostedEvents();
+            w.form.layout()->activate();
+            const int titleBar = w.form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            EXPECT_LE(w.form.width(), area.width()) << area.width();
+            EXPECT_LE(w.form.height() + titleBar, area.height()) << area.height() << searched;
+            const QRect window(QPoint(0, 0), w.form.size());
+            const QRect folders = Child<QWidget>(w.form, "GBoxDir")->geometry();
+            EXPECT_EQ(folders.height(), 177) << area.height();
+            // Below 276 inside, the folder band and a results line do not both
+            // fit: the duplicates band is then drawn over.
+            if (!searched || area.height() > 300)
+                EXPECT_LT(folders.bottom(), Child<QWidget>(w.form, "GBoxDubl")->geometry().top())
+                    << area.height() << searched;
+            for (const char* name :
+                 {"EditTime", "ButtonStart", "ButtonStop", "ButtonSOne", "StatusBar"}) {
+                QWidget* widget = Child<QWidget>(w.form, name);
+                EXPECT_TRUE(
+                    window.contains(QRect(widget->mapTo(&w.form, QPoint(0, 0)), widget->size())))
+                    << name << " at " << area.width() << "x" << area.height();
+            }
         }
     }
 }
 
 // Run once more with QT_SCALE_FACTOR=2 (see CMakeLists.txt), where the
-// offscreen screen's 800x600 are 400x300.
+// offscreen screen is half as large.
 TEST(Layout, TheWindowFitsTheScreenItOpensOn) {
     Window w;
     const QRect area = w.form.screen()->availableGeometry();
