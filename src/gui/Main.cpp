@@ -522,12 +522,18 @@ void TFormPD::ButtonStartClick() {
     EnableModeButtons(false);
 }
 
+// The count and "halted" are over once stopped, so the panels are cleared;
+// the results line keeps the last outcome, not the halt.
 void TFormPD::ButtonStopClick() {
     if (Working())
         m_stopAsked = true;
     Timer->SwitchOff();
     Countdown.Stop();
     EnableModeButtons(true);
+    m_panel0->setText({});
+    m_panel1->setText({});
+    if (std::exchange(m_halted, false))
+        ShowResult({});
 }
 
 // The timer stays off from a tick that starts a pass until its deletion has
@@ -559,6 +565,7 @@ void TFormPD::AfterTimedDeletion() {
     } catch (const std::exception& e) {
         // Halted: the timer stays off until Stop; the window says so.
         m_panel0->setText(QStringLiteral("halted"));
+        m_halted = true;
         ShowResult(
             DisplayText(std::string("halted: ") + e.what() + ". Press Stop to return to idle."));
         throw;

@@ -231,6 +231,7 @@ class TFormPD : public QWidget {
     // Stop, a close or a termination signal during a pass or a deletion; the
     // pass asks it from its helper threads too.
     std::atomic<bool> m_stopAsked{false};
+    bool m_halted = false;  // the timed mode halted by its minutes, until Stop
     bool m_closing = false; // once closed, no job begins, not even the timed mode's deletion
     // The latest progress of the job under way, left by the worker.
     struct Progress {
