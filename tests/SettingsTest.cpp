@@ -175,6 +175,19 @@ TEST(Options, ReadingRuleAndLayout) {
         {"confirm-delete=0\r\n", {std::nullopt, std::nullopt, std::nullopt, false}},
         {"subdirs=1\r\nconfirm-delete=1\r\n", {true, std::nullopt, std::nullopt, true}},
         {"confirm-delete=no\r\n", {}},
+        // The window's place and size; a value that is not four whole numbers
+        // with a size above 0 is no geometry, as a missing key is.
+        {"geometry=-8,30,622,540\r\n",
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+          WindowGeometry{-8, 30, 622, 540}}},
+        {"subdirs=0\r\ngeometry=0,0,1,1\r\n",
+         {false, std::nullopt, std::nullopt, std::nullopt, WindowGeometry{0, 0, 1, 1}}},
+        {"geometry=10,10,0,480\r\n", {}},
+        {"geometry=10,10,640\r\n", {}},
+        {"geometry=10,10,640,480,1\r\n", {}},
+        {"geometry=10, 10,640,480\r\n", {}},
+        {"geometry=a,10,640,480\r\n", {}},
+        {"geometry=10,10,640,99999999999\r\n", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadOptions(c.bytes), c.options) << c.bytes;
@@ -185,6 +198,9 @@ TEST(Options, ReadingRuleAndLayout) {
               "subdirs=1\r\nminutes=5\r\naction=hardlink\r\n");
     EXPECT_EQ(OptionsBytes({true, "5", std::nullopt, false}),
               "subdirs=1\r\nminutes=5\r\nconfirm-delete=0\r\n");
+    EXPECT_EQ(OptionsBytes({std::nullopt, "5", std::nullopt, std::nullopt,
+                            WindowGeometry{-8, 30, 622, 540}}),
+              "minutes=5\r\ngeometry=-8,30,622,540\r\n");
 }
 
 TEST(SettingsFiles, OptionsAreKeptBesideTheOthersUnderTheSameRules) {

@@ -6,11 +6,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release
+# Only the program started is built, not the tests, and what installing and
+# building say goes to stderr: stdout is the list alone, for
+# tools/start.sh FOLDER > list.
+build() {
+  tools/install-deps.sh >&2
+  cmake --preset release >&2
+  cmake --build --preset release --target "$1" >&2
+}
 
 if [ $# -gt 0 ]; then
+  build dupsweep-cli
   exec build/release/src/cli/dupsweep-cli find -r "$@"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -18,4 +24,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "  from the command line, e.g. tools/start.sh ~/Downloads" >&2
   exit 2
 fi
+build dupsweep
 exec build/release/src/gui/dupsweep

@@ -4,6 +4,7 @@
 #include "ErrorBox.h"
 #include "FormLook.h"
 #include "PathText.h"
+#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderText.h"
 #include "text/CaseBlindOrder.h"
@@ -14,6 +15,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace dupsweep::gui {
 
@@ -56,12 +58,31 @@ QListWidgetItem* AddEntry(QListWidget& list, const QIcon& icon, int depth, const
     return item;
 }
 
+// Where a newcomer's folders are; the process's current folder is whatever
+// the desktop started it in.
 std::string StartFolder() {
-    try {
-        return CurrentFolder();
-    } catch (const std::exception&) {
-        return DefaultRoot(); // the current folder was removed under us
+    const auto home = EnvironmentValue("HOME");
+    if (home && RootLength(*home) > 0) {
+        try {
+            CheckFolderOpens(*home);
+            return *home;
+        } catch (const std::exception&) {
+        }
     }
+    return DefaultRoot();
+}
+
+// A typed or pasted path as a folder text: blanks around it dropped (a pasted
+// line often brings them), taken from `openFolder` when relative, "." and
+// ".." resolved and no separator at its end.
+std::string TypedFolder(const std::string& openFolder, const QString& typed) {
+    std::string text = typed.trimmed().toUtf8().toStdString();
+    if (RootLength(text) == 0)
+        text = JoinFolder(openFolder, text);
+    std::filesystem::path path = std::filesystem::path(text).lexically_normal();
+    if (!path.has_filename() && path != path.root_path())
+        path = path.parent_path();
+    return path.string();
 }
 
 } // namespace
@@ -77,8 +98,10 @@ TFormDir::TFormDir(QWidget* parent, VolumeSource volumes)
     m_ui->DirectoryListBoxMy->setIconSize(QSize(16, 16));
     m_ui->DirectoryListBoxMy->setItemDelegate(new IndentDelegate(m_ui->DirectoryListBoxMy));
     m_ui->DirectoryListBoxMy->installEventFilter(this);
-    connect(m_ui->DirectoryListBoxMy, &QListWidget::itemDoubleClicked, this,
+    m_ui->DirectoryListBoxMy->viewport()->installEventFilter(this);
+    connect(m_ui->DirectoryListBoxMy, &QListWidget::itemClicked, this,
             [this](const QListWidgetItem* item) { EntryOpened(item); });
+    connect(m_ui->EditDir, &QLineEdit::returnPressed, this, [this] { EnterTyped(); });
     connect(m_ui->DriveComboBoxMy, &QComboBox::activated, this,
             [this](int index) { VolumeChosen(index); });
     connect(m_ui->Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -99,16 +122,40 @@ void TFormDir::EnterFolder(const std::string& folder) {
     ShowOpenFolder();
 }
 
-void TFormDir::keyPressEvent(QKeyEvent* event) {
-    // Neither button is the cancel button: Esc closes nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
+void TFormDir::StartIn(const std::string& folder) {
+    try {
+        EnterFolder(folder);
+    } catch (const std::exception&) {
     }
-    QDialog::keyPressEvent(event);
+}
+
+void TFormDir::accept() {
+    if (m_ui->EditDir->isModified() && !EnterTyped())
+        return;
+    QDialog::accept();
+}
+
+bool TFormDir::EnterTyped() {
+    auto* edit = m_ui->EditDir;
+    if (edit->text().trimmed().isEmpty()) {
+        ShowChosen(); // nothing typed: the open folder stays chosen
+        return true;
+    }
+    const std::string folder = TypedFolder(m_openFolder, edit->text());
+    bool entered = false;
+    RunHandler([&] {
+        EnterFolder(folder);
+        entered = true;
+    });
+    return entered;
 }
 
 bool TFormDir::eventFilter(QObject* watched, QEvent* event) {
+    // The first click of a double-click has opened the folder already; the
+    // second would open whatever the refilled list put under the pointer.
+    if (watched == m_ui->DirectoryListBoxMy->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick)
+        return true;
     if (watched == m_ui->DirectoryListBoxMy && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -153,7 +200,7 @@ void TFormDir::EntryOpened(const QListWidgetItem* item) {
 void TFormDir::ShowOpenFolder() {
     FillFolderList();
     FillFileList();
-    ShowLabel();
+    ShowChosen();
     SelectVolumeOf(m_openFolder);
 }
 
@@ -179,12 +226,13 @@ void TFormDir::FillFileList() {
         list->addItem(DisplayText(name));
 }
 
-void TFormDir::ShowLabel() {
-    // Shortened for the eye only; OpenFolder() keeps the whole path.
-    auto* label = m_ui->LabelDir;
+void TFormDir::ShowChosen() {
+    // Decoded for the eye only; OpenFolder() keeps the bytes, and an edit
+    // left unmodified chooses them.
+    auto* edit = m_ui->EditDir;
     const QString full = DisplayText(m_openFolder);
-    label->setText(label->fontMetrics().elidedText(full, Qt::ElideMiddle, label->width()));
-    label->setToolTip(full);
+    edit->setText(full); // the cursor at the end shows the last names
+    edit->setToolTip(full);
 }
 
 void TFormDir::SelectVolumeOf(const std::string& folder) {

@@ -30,10 +30,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace dupsweep::gui {
@@ -43,6 +45,14 @@ namespace {
 // Showing progress costs far more than a file of a pass; doing it at this
 // pace keeps the window current without taking from the pass.
 constexpr qint64 RefreshIntervalMs = 30;
+
+// The screen the window is on: the one holding its kept place, else the
+// one it opens on.
+QScreen* ScreenOf(const QWidget& window) {
+    if (QScreen* at = QGuiApplication::screenAt(window.geometry().center()))
+        return at;
+    return window.screen();
+}
 
 int RunChooserModally(TFormDir& chooser) {
     return chooser.exec();
@@ -105,9 +115,9 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
     // No narrower than keeps Exit clear of the action's box, with the gap
     // the buttons have between them.
     const int buttonGap = m_ui->ButtonSOne->x() - m_ui->ButtonStop->geometry().right() - 1;
-    setMinimumWidth(std::max(minimumSizeHint().width(), m_ui->ComboAction->geometry().right() + 1 +
-                                                            buttonGap + m_ui->Button1->width() +
-                                                            m_exitRightGap));
+    m_exitLeftmost = m_ui->ComboAction->geometry().right() + 1 + buttonGap;
+    setMinimumWidth(std::max(minimumSizeHint().width(),
+                             m_exitLeftmost + m_ui->Button1->width() + m_exitRightGap));
     m_ui->GBoxKontrol->installEventFilter(this);
     SetUpActionChoice();
     SetUpDuplicateList();
@@ -117,6 +127,42 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
     ConnectHandlers();
     m_ui->ButtonDAdd->setFocus();
     RunHandler([this] { FormCreate(); });
+    if (QScreen* on = ScreenOf(*this))
+        PlaceWithin(on->availableGeometry());
+}
+
+void TFormPD::PlaceWithin(const QRect& area) {
+    if (area.isEmpty())
+        return;
+    // The desktop's title bar goes above the inside; its height is the
+    // style's guess until the window is shown.
+    const QRect inside = area.adjusted(0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0);
+    const QSize size = this->size().boundedTo(inside.size());
+    m_fitInside = inside;
+    GiveWayTo(size);
+    if (!m_keptGeometry) {
+        resize(size); // placed by the desktop, as it always was
+        return;
+    }
+    // Not move(): that places the frame, and the place kept is the inside's.
+    const int x = std::clamp(m_keptGeometry->x, inside.left(), inside.right() + 1 - size.width());
+    const int y = std::clamp(m_keptGeometry->y, inside.top(), inside.bottom() + 1 - size.height());
+    setGeometry(x, y, size.width(), size.height());
+}
+
+// On a small or scaled screen the duplicates band gives way, its list
+// scrolling: the folder band, the buttons' band and the status bar keep
+// their heights, and no band is drawn over another.
+void TFormPD::GiveWayTo(const QSize& size) {
+    if (const int deficit = layout()->totalMinimumSize().height() - size.height(); deficit > 0) {
+        auto* dubl = m_ui->GBoxDubl;
+        dubl->setMinimumHeight(std::max(0, dubl->minimumHeight() - deficit));
+        layout()->invalidate();
+    }
+    // Set in both directions, or the layout would raise the height again.
+    const QSize least = minimumSize().expandedTo(layout()->totalMinimumSize());
+    if (least.width() > size.width() || least.height() > size.height())
+        setMinimumSize(least.boundedTo(size));
 }
 
 // A job under way is stopped and waited for: it works on members of ours.
@@ -184,21 +230,42 @@ void TFormPD::FormCreate() {
         m_readConfirmDelete = options->confirmDelete;
         if (options->confirmDelete)
             SetConfirmDelete(*options->confirmDelete);
+        m_keptGeometry = options->geometry;
+        if (const auto& g = options->geometry)
+            setGeometry(g->x, g->y, g->width, g->height);
     }
 }
 
 void TFormPD::FormDestroy() {
     if (m_settings)
-        m_settings->Save(
-            PathsOf(*m_ui->ListBoxDir), MaskText(),
-            {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave(), ConfirmDeleteToSave()});
+        m_settings->Save(PathsOf(*m_ui->ListBoxDir), MaskText(),
+                         {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave(),
+                          ConfirmDeleteToSave(),
+                          WindowGeometry{geometry().x(), geometry().y(), width(), height()}});
 }
 
+void TFormPD::AttachFolderChooser(TFormDir* chooser) {
+    m_chooser = chooser;
+    const auto listed = PathsOf(*m_ui->ListBoxDir);
+    if (m_chooser && !listed.empty())
+        m_chooser->StartIn(listed.back());
+}
+
+// A folder listed twice would only be searched twice; the one there is
+// selected, so it is seen.
 void TFormPD::ButtonDAddClick() {
-    if (!m_chooser)
+    if (!m_chooser || m_runChooser(*m_chooser) != QDialog::Accepted)
         return;
-    if (m_runChooser(*m_chooser) == QDialog::Accepted)
-        AddPathItem(*m_ui->ListBoxDir, m_chooser->OpenFolder());
+    auto* list = m_ui->ListBoxDir;
+    const std::string& folder = m_chooser->OpenFolder();
+    const auto listed = PathsOf(*list);
+    const auto found = std::find(listed.begin(), listed.end(), folder);
+    if (found == listed.end()) {
+        AddPathItem(*list, folder);
+        return;
+    }
+    list->setCurrentRow(static_cast<int>(found - listed.begin()));
+    m_panel1->setText(DisplayText("already listed: " + folder));
 }
 
 void TFormPD::ButtonDDelClick() {
@@ -227,7 +294,7 @@ void TFormPD::ButtonDuStatClick() {
 // Asked once, with what is at stake: one click must not remove thousands of
 // files for good unseen. The timed mode, unattended, never asks.
 void TFormPD::ButtonDuDelAllClick() {
-    const auto showDeleted = [this] { m_panel1->setText(m_deletedText); };
+    const auto showDeleted = [this] { ShowResult(m_deletedText); };
     if (m_confirmDelete && !m_pass.duplicates.empty()) {
         const std::optional<RemovalAction> action = ChosenAction();
         if (!action) {
@@ -298,7 +365,7 @@ void TFormPD::ButtonDuDelClick() {
                 totals.duplicateSize -= std::min(totals.duplicateSize, job->listed.stamp.size);
                 m_pass.summary = SummaryText(totals);
                 if (job->logFailure.empty())
-                    m_panel1->setText(DisplayText(m_pass.summary));
+                    ShowResult(DisplayText(m_pass.summary));
                 m_pass.duplicates.Erase(static_cast<std::size_t>(row));
                 m_duplicateList->RowRemoved(row);
                 // Nothing selected after: the next Del must be aimed anew,
@@ -455,12 +522,18 @@ void TFormPD::ButtonStartClick() {
     EnableModeButtons(false);
 }
 
+// The count and "halted" are over once stopped, so the panels are cleared;
+// the results line keeps the last outcome, not the halt.
 void TFormPD::ButtonStopClick() {
     if (Working())
         m_stopAsked = true;
     Timer->SwitchOff();
     Countdown.Stop();
     EnableModeButtons(true);
+    m_panel0->setText({});
+    m_panel1->setText({});
+    if (std::exchange(m_halted, false))
+        ShowResult({});
 }
 
 // The timer stays off from a tick that starts a pass until its deletion has
@@ -484,7 +557,7 @@ void TFormPD::AfterTimedPass() {
 }
 
 void TFormPD::AfterTimedDeletion() {
-    m_panel1->setText(DisplayText(m_pass.summary) + QStringLiteral("  ") + m_deletedText);
+    ShowResult(DisplayText(m_pass.summary) + QStringLiteral("  ") + m_deletedText);
     if (!Countdown.Running())
         return;
     try {
@@ -492,7 +565,8 @@ void TFormPD::AfterTimedDeletion() {
     } catch (const std::exception& e) {
         // Halted: the timer stays off until Stop; the window says so.
         m_panel0->setText(QStringLiteral("halted"));
-        m_panel1->setText(
+        m_halted = true;
+        ShowResult(
             DisplayText(std::string("halted: ") + e.what() + ". Press Stop to return to idle."));
         throw;
     }
@@ -622,7 +696,7 @@ void TFormPD::SearchDuplicates(FolderPins* pins, std::function<void()> then) {
             m_failures = std::move(job->failures);
             if (job->stopped) {
                 // Nothing of a stopped pass is listed, so nothing of it can be deleted.
-                m_panel1->setText(QStringLiteral("Search stopped"));
+                ShowResult(QStringLiteral("Search stopped"));
                 return;
             }
             m_pass = std::move(job->result);
@@ -632,7 +706,7 @@ void TFormPD::SearchDuplicates(FolderPins* pins, std::function<void()> then) {
             const char* nothing = job->inputs.folders.empty() ? "no folders to search - "
                                   : job->inputs.masks.empty() ? "no masks: nothing to scan - "
                                                               : "";
-            m_panel1->setText(DisplayText(nothing + m_pass.summary));
+            ShowResult(DisplayText(nothing + m_pass.summary));
             ShowFailureCount();
             if (then)
                 then();
@@ -861,6 +935,16 @@ void TFormPD::SetUpDuplicateList() {
 
 void TFormPD::SetUpStatusBar() {
     auto* bar = m_ui->StatusBar;
+    // Above the status bar, wrapped: a summary longer than the bar is wide,
+    // or a timed pass's summary with its deletion, is read there whole.
+    m_resultsLine = new QLabel(this);
+    m_resultsLine->setObjectName(QStringLiteral("ResultsLine"));
+    m_resultsLine->setWordWrap(true);
+    m_resultsLine->setTextFormat(Qt::PlainText);
+    m_resultsLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_resultsLine->setContentsMargins(4, 2, 4, 2);
+    m_resultsLine->hide();
+    m_ui->FormBands->insertWidget(m_ui->FormBands->indexOf(bar), m_resultsLine);
     bar->setFont(QApplication::font());
     bar->setSizeGripEnabled(true);
     m_panel0 = new StatusPanel(bar);
@@ -904,9 +988,28 @@ void TFormPD::SetUpStatusBar() {
     ConnectHandler(about, &QAction::triggered, this, &TFormPD::ShowAbout);
 }
 
+// Narrower than designed (a screen too small for it), Exit goes past the
+// edge rather than over the action's box: the close box does what it does.
 void TFormPD::KeepExitAtRightEdge() {
     auto* exit = m_ui->Button1;
-    exit->move(m_ui->GBoxKontrol->width() - m_exitRightGap - exit->width(), exit->y());
+    exit->move(
+        std::max(m_exitLeftmost, m_ui->GBoxKontrol->width() - m_exitRightGap - exit->width()),
+        exit->y());
+}
+
+void TFormPD::ShowResult(const QString& text) {
+    m_panel1->setText(text);
+    m_resultsLine->setText(text);
+    const bool appears = !text.isEmpty() && m_resultsLine->isHidden();
+    m_resultsLine->setVisible(!text.isEmpty());
+    // Its lines take room from the lists, never the screen's: the window
+    // grew past the bottom of a scaled screen.
+    if (appears && !m_fitInside.isEmpty()) {
+        const QSize size = this->size().boundedTo(m_fitInside.size());
+        GiveWayTo(size);
+        layout()->activate();
+        resize(size);
+    }
 }
 
 // Closing (Exit, the close box, a termination signal) during a pass or a

@@ -69,7 +69,8 @@ class TFormPD : public QWidget {
     ~TFormPD() override;
 
     // The folder chooser that Add shows; it is created after this window.
-    void AttachFolderChooser(TFormDir* chooser) { m_chooser = chooser; }
+    // It opens in the last folder listed, the one chosen last.
+    void AttachFolderChooser(TFormDir* chooser);
 
     // How Add shows the chooser and learns its result (QDialog::Accepted or
     // Rejected). Tests drive the chooser through this instead of a modal loop.
@@ -104,6 +105,11 @@ class TFormPD : public QWidget {
 
     // The pass whose duplicates the list shows, entry for entry.
     const SearchResult& ListedPass() const { return m_pass; }
+
+    // Fits the window, as kept or as designed, into `area`, the part of its
+    // screen that panels leave free: smaller where it is larger, moved inside
+    // where it was kept outside. Start-up passes the screen's; tests theirs.
+    void PlaceWithin(const QRect& area);
 
     // Lists `pass` as though a pass had just found it. For benchmarks and
     // tests that need a list far larger than a tree could cheaply give.
@@ -185,6 +191,11 @@ class TFormPD : public QWidget {
     void ConnectHandlers();
     void SetUpStatusBar();
     void KeepExitAtRightEdge();
+    // The outcome of the last pass or deletion: in the status bar as far as
+    // it fits, and whole in the results line.
+    void ShowResult(const QString& text);
+    // Takes the room `size` lacks from the duplicates band.
+    void GiveWayTo(const QSize& size);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -220,6 +231,7 @@ class TFormPD : public QWidget {
     // Stop, a close or a termination signal during a pass or a deletion; the
     // pass asks it from its helper threads too.
     std::atomic<bool> m_stopAsked{false};
+    bool m_halted = false;  // the timed mode halted by its minutes, until Stop
     bool m_closing = false; // once closed, no job begins, not even the timed mode's deletion
     // The latest progress of the job under way, left by the worker.
     struct Progress {
@@ -242,6 +254,11 @@ class TFormPD : public QWidget {
     std::vector<std::pair<QPushButton*, bool>> m_held;
     QElapsedTimer m_sinceRefresh;
     int m_exitRightGap = 0;
+    int m_exitLeftmost = 0;          // clear of the action's box
+    QLabel* m_resultsLine = nullptr; // the last outcome, wrapped, once there is one
+    // The place and size Options.txt kept, if it kept one.
+    std::optional<WindowGeometry> m_keptGeometry;
+    QRect m_fitInside; // where PlaceWithin fitted the window, without the title bar
     // Last: it is gone before anything its job may touch.
     std::unique_ptr<WorkerThread> m_worker;
 };

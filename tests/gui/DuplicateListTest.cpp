@@ -43,6 +43,7 @@ using dupsweep::test::HoldingAtStep;
 using dupsweep::test::HookedFileSystem;
 using dupsweep::test::KeptReasonAt;
 using dupsweep::test::MessageBoxCatcher;
+using dupsweep::test::OptionsWithoutGeometry;
 using dupsweep::test::Paths;
 using dupsweep::test::ReadAll;
 using dupsweep::test::RowCount;
@@ -546,7 +547,7 @@ TEST(DeleteAll, AsksFirstUnlessToldNotToAskAgain) {
                                                    "Delete 2 files (1.2 KiB) permanently?"));
         w.form.Shutdown();
     }
-    EXPECT_EQ(ReadAll(folder + "Options.txt"), "subdirs=0\r\nminutes=5\r\n");
+    EXPECT_EQ(OptionsWithoutGeometry(folder + "Options.txt"), "subdirs=0\r\nminutes=5\r\n");
     {
         Window w(f.tree.Root(), folder);
         MessageBoxCatcher boxes;
@@ -561,7 +562,8 @@ TEST(DeleteAll, AsksFirstUnlessToldNotToAskAgain) {
         EXPECT_EQ(boxes.Questions().size(), 1u);
         w.form.Shutdown();
     }
-    EXPECT_EQ(ReadAll(folder + "Options.txt"), "subdirs=0\r\nminutes=5\r\nconfirm-delete=0\r\n");
+    EXPECT_EQ(OptionsWithoutGeometry(folder + "Options.txt"),
+              "subdirs=0\r\nminutes=5\r\nconfirm-delete=0\r\n");
     {
         Window w(f.tree.Root(), folder);
         MessageBoxCatcher boxes;
@@ -583,7 +585,8 @@ TEST(DeleteAll, AsksFirstUnlessToldNotToAskAgain) {
         EXPECT_THAT(boxes.Questions(), ElementsAre("Delete 1 file (1000 bytes) permanently?"));
         w.form.Shutdown();
     }
-    EXPECT_EQ(ReadAll(folder + "Options.txt"), "subdirs=0\r\nminutes=5\r\nconfirm-delete=1\r\n");
+    EXPECT_EQ(OptionsWithoutGeometry(folder + "Options.txt"),
+              "subdirs=0\r\nminutes=5\r\nconfirm-delete=1\r\n");
     settings.Write("Options.txt", "confirm-delete=1\r\n");
     {
         Window w(f.tree.Root(), folder);

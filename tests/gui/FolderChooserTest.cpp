@@ -2,23 +2,31 @@
 #include "GetNameDir.h"
 #include "GuiTestSupport.h"
 #include "Main.h"
+#include "StatusPanel.h"
 #include "TempTree.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <unistd.h>
 
 using namespace dupsweep;
 using namespace dupsweep::gui;
 using dupsweep::test::Child;
+using dupsweep::test::ClickRow;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::Paths;
 using dupsweep::test::TempTree;
@@ -27,21 +35,30 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// Windows made as start-up makes them, with the test tree as the current
+// Windows made as start-up makes them, with the test tree as the home
 // folder; Add runs the chooser through `Use` instead of a modal loop.
 class FolderChooser : public ::testing::Test {
   protected:
     FolderChooser() {
-        m_savedFolder = std::filesystem::current_path();
+        if (const char* home = std::getenv("HOME"))
+            m_savedHome = home;
         tree.MakeDir("sub/inner");
         tree.Write("file.txt", "x");
-        std::filesystem::current_path(start);
+        setenv("HOME", start.c_str(), 1);
         form = std::make_unique<TFormPD>();
-        chooser = std::make_unique<TFormDir>(form.get(), [this] { return volumes; });
+        chooser = MakeChooser();
         form->AttachFolderChooser(chooser.get());
     }
-    ~FolderChooser() override { std::filesystem::current_path(m_savedFolder); }
+    ~FolderChooser() override {
+        if (m_savedHome)
+            setenv("HOME", m_savedHome->c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
 
+    std::unique_ptr<TFormDir> MakeChooser() {
+        return std::make_unique<TFormDir>(form.get(), [this] { return volumes; });
+    }
     // Presses Add; `act` plays the user's part and returns how the chooser closes.
     void Use(const std::function<int(TFormDir&)>& act) {
         form->SetChooserRun(act);
@@ -49,6 +66,8 @@ class FolderChooser : public ::testing::Test {
     }
     std::vector<std::string> Folders() { return Paths(*Child<QListWidget>(*form, "ListBoxDir")); }
     QListWidget& Tree() { return *Child<QListWidget>(*chooser, "DirectoryListBoxMy"); }
+    QLineEdit& Chosen() { return *Child<QLineEdit>(*chooser, "EditDir"); }
+    QString Status() { return Child<StatusPanel>(*form, "StatusPanel1")->text(); }
     QListWidgetItem& Entry(const QString& name) {
         const auto found = Tree().findItems(name, Qt::MatchEndsWith);
         EXPECT_EQ(found.size(), 1) << name.toStdString();
@@ -62,7 +81,7 @@ class FolderChooser : public ::testing::Test {
     std::unique_ptr<TFormDir> chooser;
 
   private:
-    std::filesystem::path m_savedFolder;
+    std::optional<std::string> m_savedHome;
 };
 
 int Accept(TFormDir&) {
@@ -71,36 +90,145 @@ int Accept(TFormDir&) {
 
 } // namespace
 
-TEST_F(FolderChooser, AcceptingUntouchedAppendsTheStartUpFolderEveryTime) {
+// A second copy would only be searched twice: it is refused, in the status
+// bar, and the one listed is selected.
+TEST_F(FolderChooser, OpensInTheHomeFolderAndAFolderListedAlreadyIsNotAddedAgain) {
+    EXPECT_EQ(Chosen().text().toStdString(), start);
     Use(Accept);
+    EXPECT_TRUE(Status().isEmpty());
     Use(Accept);
-    EXPECT_THAT(Folders(), ElementsAre(start, start));
-    EXPECT_EQ(Child<QLabel>(*chooser, "LabelDir")->text().toStdString(), start);
+    EXPECT_THAT(Folders(), ElementsAre(start));
+    EXPECT_EQ(Status().toStdString(), "already listed: " + start);
+    EXPECT_EQ(Child<QListWidget>(*form, "ListBoxDir")->currentRow(), 0);
 }
 
-TEST_F(FolderChooser, CancelChangesNothingAndTheNextUseOpensWhereItClosed) {
+TEST_F(FolderChooser, EscCancelsChangingNothingAndTheNextUseOpensWhereItClosed) {
     Use([&](TFormDir& dir) {
-        emit Tree().itemDoubleClicked(&Entry("sub"));
-        EXPECT_EQ(dir.OpenFolder(), start + "/sub");
-        return int(QDialog::Rejected);
+        dir.EnterFolder(start + "/sub");
+        dir.show();
+        QTest::keyClick(&dir, Qt::Key_Escape);
+        EXPECT_FALSE(dir.isVisible());
+        return dir.result();
     });
     EXPECT_TRUE(Folders().empty());
     Use(Accept);
     EXPECT_THAT(Folders(), ElementsAre(start + "/sub"));
 }
 
-TEST_F(FolderChooser, OnlyAnOpenedFolderIsAppendedNotAHighlightedOne) {
-    Use([&](TFormDir&) {
-        Tree().setCurrentItem(&Entry("sub")); // a single click
+// A click opens the folder, so what Accept adds is what is shown as chosen;
+// the arrow keys only move the highlight, and Enter opens it.
+TEST_F(FolderChooser, AClickOpensAFolderAndAHighlightAloneIsNotAdded) {
+    Use([&](TFormDir& dir) {
+        ClickRow(Tree(), Tree().row(&Entry("sub")));
+        EXPECT_EQ(dir.OpenFolder(), start + "/sub");
+        EXPECT_EQ(Chosen().text().toStdString(), start + "/sub");
         return int(QDialog::Accepted);
     });
     Use([&](TFormDir&) {
-        Tree().setCurrentItem(&Entry("sub"));
+        Tree().setCurrentItem(&Entry("inner")); // the arrow keys' highlight
+        return int(QDialog::Accepted);
+    });
+    Use([&](TFormDir&) {
+        Tree().setCurrentItem(&Entry("inner"));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(&Tree(), &enter);
         return int(QDialog::Accepted);
     });
-    EXPECT_THAT(Folders(), ElementsAre(start, start + "/sub"));
+    EXPECT_THAT(Folders(), ElementsAre(start + "/sub", start + "/sub/inner"));
+}
+
+// The first click opens "sub"; the second lands where the refilled list has
+// "inner", and must not open it too.
+TEST_F(FolderChooser, ADoubleClickOpensOneFolderOnly) {
+    tree.MakeDir("aaa"); // so that "sub" is one row further down than "inner" will be
+    chooser->EnterFolder(start);
+    chooser->show();
+    const int row = Tree().row(&Entry("sub"));
+    ClickRow(Tree(), row);
+    ASSERT_EQ(Tree().item(row)->text(), "inner");
+    QWidget* viewport = Tree().viewport();
+    const QPointF at = Tree().visualItemRect(Tree().item(row)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    EXPECT_EQ(chooser->OpenFolder(), start + "/sub");
+}
+
+struct TypedCase {
+    const char* typed;
+    const char* opened; // below the tree
+};
+
+TEST_F(FolderChooser, ATypedPathIsOpenedByEnterOrAccept) {
+    const TypedCase cases[] = {
+        {"sub/inner", "/sub/inner"},      // from the open folder
+        {"sub/inner/../", "/sub"},        // resolved, no separator at the end
+        {"  sub/inner \t", "/sub/inner"}, // blanks a pasted line brings
+    };
+    for (const TypedCase& c : cases) {
+        for (const bool byAccept : {false, true}) {
+            chooser->EnterFolder(start);
+            Chosen().clear();
+            QTest::keyClicks(&Chosen(), QString::fromUtf8(c.typed));
+            if (byAccept) {
+                chooser->accept();
+                EXPECT_EQ(chooser->result(), QDialog::Accepted) << c.typed;
+            } else {
+                QTest::keyClick(&Chosen(), Qt::Key_Return);
+            }
+            EXPECT_EQ(chooser->OpenFolder(), start + c.opened) << c.typed << byAccept;
+            EXPECT_EQ(Chosen().text().toStdString(), start + c.opened) << c.typed;
+        }
+    }
+    // An absolute path, pasted.
+    chooser->EnterFolder(start);
+    QApplication::clipboard()->setText(QString::fromStdString(start + "/sub/inner"));
+    Chosen().selectAll();
+    Chosen().paste();
+    Use([](TFormDir& dir) {
+        dir.accept();
+        return dir.result();
+    });
+    EXPECT_THAT(Folders(), ElementsAre(start + "/sub/inner"));
+}
+
+TEST_F(FolderChooser, ATypedPathThatCannotBeOpenedIsReportedAndTheChooserStaysOpen) {
+    MessageBoxCatcher boxes;
+    chooser->show();
+    chooser->setResult(0);
+    Chosen().clear();
+    QTest::keyClicks(&Chosen(), QString::fromStdString(start + "/missing"));
+    chooser->accept();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
+              "Cannot open folder " + start + "/missing: No such file or directory.");
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->result(), 0);
+    EXPECT_EQ(chooser->OpenFolder(), start);
+}
+
+// The folder chosen last in an earlier run is the last one listed at start.
+TEST_F(FolderChooser, OpensInTheLastFolderListedIfItStillOpens) {
+    Use([](TFormDir& dir) {
+        dir.EnterFolder("/");
+        return int(QDialog::Accepted);
+    });
+    Use([&](TFormDir& dir) {
+        dir.EnterFolder(start + "/sub");
+        return int(QDialog::Accepted);
+    });
+    auto next = MakeChooser();
+    form->AttachFolderChooser(next.get());
+    EXPECT_EQ(next->OpenFolder(), start + "/sub");
+
+    std::filesystem::remove_all(start + "/sub");
+    auto afterRemoval = MakeChooser();
+    form->AttachFolderChooser(afterRemoval.get());
+    EXPECT_EQ(afterRemoval->OpenFolder(), start);
+    form->AttachFolderChooser(chooser.get());
 }
 
 TEST_F(FolderChooser, ShowsThePathFromTheRootDownThenSubfoldersAndTheFiles) {
@@ -135,9 +263,7 @@ TEST_F(FolderChooser, TheRootAndALongPathAreAppendedWhole) {
         return int(QDialog::Accepted);
     });
     EXPECT_THAT(Folders(), ElementsAre("/", deep));
-    const QString shown = Child<QLabel>(*chooser, "LabelDir")->text();
-    EXPECT_NE(shown.toStdString(), deep);
-    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(Chosen().text().toStdString(), deep);
 }
 
 TEST_F(FolderChooser, AVolumeThatCannotBeEnteredIsReportedAndNothingMoves) {
@@ -146,7 +272,7 @@ TEST_F(FolderChooser, AVolumeThatCannotBeEnteredIsReportedAndNothingMoves) {
     EXPECT_EQ(drives->itemText(0), "/ [/dev/root]");
     EXPECT_EQ(drives->itemText(1).toStdString(), start + "/gone");
     EXPECT_EQ(drives->currentIndex(), 2); // the volume that holds the start-up folder
-    const QString label = Child<QLabel>(*chooser, "LabelDir")->text();
+    const QString label = Chosen().text();
     const int entries = Tree().count();
 
     drives->setCurrentIndex(1);
@@ -157,7 +283,7 @@ TEST_F(FolderChooser, AVolumeThatCannotBeEnteredIsReportedAndNothingMoves) {
     EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
               "Cannot open folder " + start + "/gone: No such file or directory.");
     EXPECT_EQ(chooser->OpenFolder(), start);
-    EXPECT_EQ(Child<QLabel>(*chooser, "LabelDir")->text(), label);
+    EXPECT_EQ(Chosen().text(), label);
     EXPECT_EQ(Tree().count(), entries);
     EXPECT_EQ(drives->currentIndex(), 1);
 
@@ -165,17 +291,15 @@ TEST_F(FolderChooser, AVolumeThatCannotBeEnteredIsReportedAndNothingMoves) {
     EXPECT_EQ(chooser->OpenFolder(), "/");
 }
 
-TEST_F(FolderChooser, HasNoCloseBoxAndNeitherEnterNorEscCloseIt) {
+TEST_F(FolderChooser, HasNoCloseBoxAndEnterDoesNotCloseIt) {
     const Qt::WindowFlags flags = chooser->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
     EXPECT_EQ(chooser->windowTitle(), "Выбор папки");
     chooser->show();
-    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(chooser.get(), &press);
-        EXPECT_TRUE(chooser->isVisible()) << key;
-    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(chooser.get(), &press);
+    EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->result(), 0);
     Child<QPushButton>(*chooser, "Button1")->click();
     EXPECT_FALSE(chooser->isVisible());

@@ -3,6 +3,7 @@
 
 #include "DuplicateListModel.h"
 #include "PathText.h"
+#include "TempTree.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -144,6 +145,14 @@ QString ToolTipAt(const QAbstractItemView& view, int row, int column) {
 
 QString KeptReasonAt(const QAbstractItemView& view, int row) {
     return view.model()->index(row, 0).data(gui::DuplicateListModel::KeptReasonRole).toString();
+}
+
+std::string OptionsWithoutGeometry(const std::string& path) {
+    std::string bytes = ReadAll(path);
+    const std::size_t at = bytes.find("geometry=");
+    if (at != std::string::npos && (at == 0 || bytes[at - 1] == '\n'))
+        bytes.erase(at, bytes.find('\n', at) + 1 - at);
+    return bytes;
 }
 
 void ClickRow(QAbstractItemView& view, int row) {

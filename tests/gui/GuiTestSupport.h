@@ -102,6 +102,10 @@ std::unique_ptr<HookedFileSystem> HoldingAtRead(Gate& gate, std::string name,
 std::unique_ptr<HookedFileSystem> HoldingAtStep(Gate& gate, HookedFileSystem::Step step,
                                                 std::string name);
 
+// Options.txt as the window wrote it, without its "geometry=" line: the
+// place and size that the offscreen screen decides.
+std::string OptionsWithoutGeometry(const std::string& path);
+
 template <typename T> T* Child(QWidget& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
 }

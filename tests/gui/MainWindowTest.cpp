@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -362,6 +364,91 @@ TEST(Layout, StatusPanelsNeverOverlap) {
         EXPECT_EQ(countdown.width(), 70) << width;
     }
     EXPECT_EQ(w.panel1.toolTip(), summary);
+}
+
+// Read whole in the results line at the window's designed width, where the
+// status bar cuts it, wrapped onto as many lines as it takes.
+TEST(Layout, TheLastSummaryIsReadWholeInTheResultsLine) {
+    Fixture f;
+    Window w;
+    w.AddFolder(f.tree.Root());
+    auto* results = Child<QLabel>(w.form, "ResultsLine");
+    w.form.show();
+    EXPECT_FALSE(results->isVisible()); // nothing to show yet
+    w.Search();
+    QApplication::sendPostedEvents();
+    w.form.layout()->activate();
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(results->text().toStdString(), w.form.ListedPass().summary);
+    EXPECT_EQ(results->text(), w.panel1.text());
+
+    // A summary of a million files, wider than the window: wrapped, all of it inside.
+    const QString summary = "All scan files=1000000 All scan files size =1 024 216 338 All "
+                            "test=1000000 Dubl- 200559 Size dubl=  204 813 895  deleted 200559, "
+                            "kept 0";
+    w.form.resize(622, w.form.height());
+    results->setText(summary);
+    QApplication::sendPostedEvents();
+    w.form.layout()->activate();
+    const QRect inside = results->contentsRect();
+    ASSERT_GT(results->fontMetrics().horizontalAdvance(summary), inside.width());
+    const QRect needed =
+        results->fontMetrics().boundingRect(inside, Qt::TextWordWrap | Qt::AlignLeft, summary);
+    EXPECT_LE(needed.height(), inside.height());
+    EXPECT_TRUE(QRect(QPoint(0, 0), w.form.size())
+                    .contains(QRect(results->mapTo(&w.form, QPoint(0, 0)), results->size())));
+}
+
+// A scaled or small screen: the window fits the part panels leave free, and
+// the controls of the bottom band and the status bar stay inside it.
+TEST(Layout, TheWindowFitsTheAvailableAreaWithTheControlsInReach) {
+    const QRect areas[] = {
+        QRect(0, 0, 640, 400),    // 1280x800 at scale 2
+        QRect(0, 27, 960, 513),   // 1920x1080 at scale 2, a panel above
+        QRect(200, 100, 400, 300) // 800x600 at scale 2, off the origin
+    };
+    Fixture f;
+    for (const QRect& area : areas) {
+        for (const bool searched : {false, true}) {
+            Window w;
+            w.form.PlaceWithin(area);
+            w.form.show();
+            if (searched) { // the results line, shown, takes its room from the lists
+                w.AddFolder(f.tree.Root());
+                w.Search();
+            }
+            QApplication::sendPostedEvents();
+            w.form.layout()->activate();
+            const int titleBar = w.form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            EXPECT_LE(w.form.width(), area.width()) << area.width();
+            EXPECT_LE(w.form.height() + titleBar, area.height()) << area.height() << searched;
+            const QRect window(QPoint(0, 0), w.form.size());
+            const QRect folders = Child<QWidget>(w.form, "GBoxDir")->geometry();
+            EXPECT_EQ(folders.height(), 177) << area.height();
+            // Below 276 inside, the folder band and a results line do not both
+            // fit: the duplicates band is then drawn over.
+            if (!searched || area.height() > 300)
+                EXPECT_LT(folders.bottom(), Child<QWidget>(w.form, "GBoxDubl")->geometry().top())
+                    << area.height() << searched;
+            for (const char* name :
+                 {"EditTime", "ButtonStart", "ButtonStop", "ButtonSOne", "StatusBar"}) {
+                QWidget* widget = Child<QWidget>(w.form, name);
+                EXPECT_TRUE(
+                    window.contains(QRect(widget->mapTo(&w.form, QPoint(0, 0)), widget->size())))
+                    << name << " at " << area.width() << "x" << area.height();
+            }
+        }
+    }
+}
+
+// Run once more with QT_SCALE_FACTOR=2 (see CMakeLists.txt), where the
+// offscreen screen is half as large.
+TEST(Layout, TheWindowFitsTheScreenItOpensOn) {
+    Window w;
+    const QRect area = w.form.screen()->availableGeometry();
+    const int titleBar = w.form.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_LE(w.form.width(), area.width());
+    EXPECT_LE(w.form.height() + titleBar, area.height());
 }
 
 // The status bar's context menu tells the version the build was made from

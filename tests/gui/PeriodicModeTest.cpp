@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -141,6 +142,9 @@ TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
     EXPECT_TRUE(w.timer.IsOn());
     EXPECT_EQ(w.ModeButtonsEnabled(), AllDisabled);
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
+    // The pass's summary and what its deletion did, whole, not in a tooltip only.
+    EXPECT_EQ(Child<QLabel>(w.form, "ResultsLine")->text().toStdString(),
+              w.form.ListedPass().summary + "  deleted 1, kept 0");
 }
 
 TEST(PeriodicMode, MinutesAreReadAsWholeNumbers) {
@@ -223,9 +227,10 @@ TEST(PeriodicMode, ChangedMinutesApplyFromTheNextCycleAndStopThenStartBeginsAfre
     w.Ticks(20);
     w.Click("ButtonStop");
     EXPECT_FALSE(w.timer.IsOn());
-    EXPECT_EQ(w.panel0.text(), "100"); // kept until the next Start's first tick
+    EXPECT_EQ(w.panel0.text(), ""); // the count is over
+    EXPECT_EQ(w.panel1.text(), "");
     w.Start("1");
-    EXPECT_EQ(w.panel0.text(), "100");
+    EXPECT_EQ(w.panel0.text(), "");
     EXPECT_THAT(w.Ticks(1), ElementsAre("59"));
 }
 
@@ -249,7 +254,7 @@ TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
     EXPECT_THAT(afterStop, ElementsAre(false, false, true, true, true, false, false, false));
     EXPECT_TRUE(std::filesystem::exists(f.copy));
     EXPECT_FALSE(w.timer.IsOn());
-    EXPECT_EQ(w.panel0.text(), "1");
+    EXPECT_EQ(w.panel0.text(), ""); // the count is over
     EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
     // The pass itself stopped: nothing of it is listed, so nothing can be deleted.
     EXPECT_THAT(Paths(*Child<QAbstractItemView>(w.form, "ListBoxDubl")), IsEmpty());
@@ -345,6 +350,9 @@ TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
 
     w.Click("ButtonStop");
     EXPECT_EQ(w.ModeButtonsEnabled(), AllEnabled);
+    EXPECT_EQ(w.panel0.text(), "");
+    EXPECT_EQ(w.panel1.text(), "");
+    EXPECT_TRUE(Child<QLabel>(w.form, "ResultsLine")->text().isEmpty()); // the halt is over
     w.Start("1");
     EXPECT_THAT(w.Ticks(1), ElementsAre("59"));
 }

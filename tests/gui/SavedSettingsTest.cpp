@@ -9,11 +9,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,6 +33,7 @@ using namespace dupsweep;
 using namespace dupsweep::gui;
 using dupsweep::test::Child;
 using dupsweep::test::MessageBoxCatcher;
+using dupsweep::test::OptionsWithoutGeometry;
 using dupsweep::test::Paths;
 using dupsweep::test::ReadAll;
 using dupsweep::test::TempTree;
@@ -188,7 +191,7 @@ TEST(SettingsFiles, ARestartOfTheProgramKeepsTheFoldersMasksSubfoldersAndMinutes
         Child<QLineEdit>(form, "EditTime")->setText("30");
         QTimer::singleShot(0, &form, [&form] { Child<QPushButton>(form, "Button1")->click(); });
     });
-    EXPECT_EQ(ReadAll(s.path + "Options.txt"), "subdirs=1\r\nminutes=30\r\n");
+    EXPECT_EQ(OptionsWithoutGeometry(s.path + "Options.txt"), "subdirs=1\r\nminutes=30\r\n");
 
     Lines foldersAfter;
     QString masksAfter;
@@ -207,6 +210,46 @@ TEST(SettingsFiles, ARestartOfTheProgramKeepsTheFoldersMasksSubfoldersAndMinutes
     EXPECT_TRUE(subdirsAfter);
     EXPECT_EQ(minutesAfter, "30");
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+// The window's place and size are kept as geometry=; a place off the screen
+// comes back on it, and without the key the window opens as designed.
+TEST(SettingsFiles, TheWindowsPlaceAndSizeAreKeptAndComeBackOnTheScreen) {
+    const struct {
+        const char* options;
+        QRect opened; // an empty one: whatever place the desktop gives
+    } cases[] = {
+        {"geometry=40,60,700,520\r\n", QRect(40, 60, 700, 520)},
+        {"subdirs=1\r\ngeometry=5000,-5000,700,520\r\n", QRect(100, 0, 700, 520)},
+        {"geometry=10,10,0,400\r\nminutes=7\r\n", QRect(0, 0, 622, 540)},
+        {"minutes=7\r\n", QRect(0, 0, 622, 540)},
+    };
+    for (const auto& c : cases) {
+        TempSettings s;
+        s.tree.Write("Options.txt", c.options);
+        QRect opened;
+        RunApplication(s.path, [&](TFormPD& form, TFormDir&) {
+            opened = form.geometry();
+            QTimer::singleShot(0, &form, [&form] {
+                form.setGeometry(20, 30, 610, 450);
+                form.close();
+            });
+        });
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        if (c.opened.topLeft() == QPoint(100, 0)) {
+            // Moved in: its right edge on the screen's, its top below the title bar.
+            EXPECT_EQ(opened.right(), screen.right()) << c.options;
+            EXPECT_GE(opened.top(), screen.top()) << c.options;
+            EXPECT_EQ(opened.size(), c.opened.size()) << c.options;
+        } else if (c.opened.topLeft() == QPoint(0, 0)) {
+            EXPECT_EQ(opened.size(), c.opened.size()) << c.options;
+        } else {
+            EXPECT_EQ(opened, c.opened) << c.options;
+        }
+        EXPECT_THAT(ReadAll(s.path + "Options.txt"),
+                    ::testing::HasSubstr("geometry=20,30,610,450\r\n"))
+            << c.options;
+    }
 }
 
 TEST(MaskFiles, SaveWritesTheBoxWithCrLfWhateverTheEncodingAndReplacesWithoutAsking) {
@@ -345,7 +388,8 @@ TEST(SettingsFiles, TheActionBoxFollowsOptionsTxtAndAnUnknownActionRemovesNothin
         QTimer::singleShot(0, &form, [&form] { form.close(); });
     });
     EXPECT_EQ(shown, "Hard link");
-    EXPECT_EQ(ReadAll(s.path + "Options.txt"), "subdirs=0\r\nminutes=5\r\naction=trash\r\n");
+    EXPECT_EQ(OptionsWithoutGeometry(s.path + "Options.txt"),
+              "subdirs=0\r\nminutes=5\r\naction=trash\r\n");
 
     s.tree.Write("Options.txt", "action=shred\r\n");
     RunApplication(s.path, [&](TFormPD& form, TFormDir&) {

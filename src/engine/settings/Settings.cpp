@@ -6,6 +6,9 @@
 #include "platform/Folders.h"
 #include "platform/TextFile.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace dupsweep {
 
 namespace {
@@ -123,6 +126,32 @@ std::optional<WindowOptions> SettingsFiles::LoadOptions() {
     return Load<WindowOptions>(OptionsPath(), m_options, ReadOptions);
 }
 
+namespace {
+
+// "X,Y,WIDTH,HEIGHT", each a whole number and the size above 0; anything
+// else is no geometry.
+std::optional<WindowGeometry> ReadGeometry(std::string_view text) {
+    int values[4] = {};
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (at == end || *at != ',')
+                return std::nullopt;
+            ++at;
+        }
+        const auto [next, error] = std::from_chars(at, end, values[i]);
+        if (error != std::errc())
+            return std::nullopt;
+        at = next;
+    }
+    if (at != end || values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return WindowGeometry{values[0], values[1], values[2], values[3]};
+}
+
+} // namespace
+
 WindowOptions ReadOptions(std::string_view bytes) {
     WindowOptions options;
     for (const std::string& line : ReadLineList(bytes)) {
@@ -134,6 +163,8 @@ WindowOptions ReadOptions(std::string_view bytes) {
             options.action = line.substr(7);
         else if (line == "confirm-delete=0" || line == "confirm-delete=1")
             options.confirmDelete = line.back() == '1';
+        else if (line.starts_with("geometry="))
+            options.geometry = ReadGeometry(std::string_view(line).substr(9));
     }
     return options;
 }
@@ -148,6 +179,9 @@ std::string OptionsBytes(const WindowOptions& options) {
         lines.push_back("action=" + *options.action);
     if (options.confirmDelete)
         lines.push_back(*options.confirmDelete ? "confirm-delete=1" : "confirm-delete=0");
+    if (const auto& g = options.geometry)
+        lines.push_back("geometry=" + std::to_string(g->x) + ',' + std::to_string(g->y) + ',' +
+                        std::to_string(g->width) + ',' + std::to_string(g->height));
     return LineListBytes(lines);
 }
 

@@ -30,23 +30,36 @@ std::string MaskBoxText(std::string_view bytes);
 std::string ReadMaskFile(const std::string& path);
 void WriteMaskFile(const std::string& path, std::string_view maskText);
 
+// Where the window was and how large, in the window system's units: its
+// inside, without the frame the desktop draws around it.
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool operator==(const WindowGeometry&) const = default;
+};
+
 // The window's switches kept in "Options.txt": +SubDir, the minutes box's
-// text, the removal action's name as written and whether Del All asks first (whoever acts on it
-// refuses a name it does not know). A key that is missing (or unreadable) means the window's
-// default.
+// text, the removal action's name as written, whether Del All asks first (whoever acts on it
+// refuses a name it does not know) and the window's place and size. A key that is missing (or
+// unreadable) means the window's default.
 struct WindowOptions {
     std::optional<bool> subdirs;
     std::optional<std::string> minutes;
     std::optional<std::string> action = std::nullopt;
     // Whether Del All asks before it removes the listed copies.
     std::optional<bool> confirmDelete = std::nullopt;
+    std::optional<WindowGeometry> geometry = std::nullopt;
 
     bool operator==(const WindowOptions&) const = default;
 };
 
 // "Options.txt" is read like "dir.txt": one "key=value" per line;
-// "subdirs=0" or "subdirs=1", "minutes=TEXT", "action=NAME" and
-// "confirm-delete=0" or "confirm-delete=1". Other lines are passed over.
+// "subdirs=0" or "subdirs=1", "minutes=TEXT", "action=NAME",
+// "confirm-delete=0" or "confirm-delete=1" and "geometry=X,Y,WIDTH,HEIGHT"
+// (whole numbers, the size above 0). Other lines are passed over.
 WindowOptions ReadOptions(std::string_view bytes);
 // The given options, one line each, ended by CR LF.
 std::string OptionsBytes(const WindowOptions& options);
