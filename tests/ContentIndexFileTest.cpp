@@ -134,6 +134,49 @@ TEST(ContentIndexFile, ADamagedOrForeignFileIsSetAsideAndMadeAnew) {
     }
 }
 
+// A file read again only to tell it from a file that begins as it does
+// teaches nothing when the index holds the same, trusted: that row stays as
+// it was, in memory and on disk. Anything else learned replaces it.
+TEST(ContentIndexFile, AFileReadAgainUnchangedAddsNoRow) {
+    const std::int64_t trusted = kEntry.ctimeNs + kTrustMarginNs;
+    const std::int64_t later = trusted + 5;
+    const struct {
+        const char* what;
+        std::int64_t heldReadAt;
+        ContentDigest learned;
+        std::int64_t readAtAfter;
+    } cases[] = {
+        {"held and trusted: kept", trusted, kEntry.first, trusted},
+        {"held, not trusted: replaced", kEntry.readAtNs, kEntry.first, later},
+        {"another content: replaced", trusted, ContentDigest{7, 8}, later},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const std::string path = tree.Path("index.sqlite");
+        {
+            Opened o = Open(path);
+            IndexEntry held = kEntry;
+            held.readAtNs = c.heldReadAt;
+            o.index->Record(kKey, held);
+            o.index->EndPass(SystemClockNs());
+        }
+        Opened o = Open(path);
+        o.index->BeginPass();
+        ASSERT_TRUE(o.index->Find(kKey));
+        IndexEntry again = kEntry;
+        again.readAtNs = later;
+        again.first = c.learned;
+        again.whole = c.learned;
+        o.index->Record(kKey, again);
+        o.index->EndPass(SystemClockNs());
+        EXPECT_EQ(o.index->Find(kKey)->readAtNs, c.readAtAfter);
+        EXPECT_EQ(o.index->Find(kKey)->first, c.learned);
+        EXPECT_EQ(Open(path).index->Find(kKey)->readAtNs, c.readAtAfter);
+        EXPECT_THAT(o.told, IsEmpty());
+    }
+}
+
 // A writer that holds the index beyond the wait costs this pass its index,
 // and what it learned waits for the next pass.
 TEST(ContentIndexFile, ABusyIndexIsNotWaitedForPastItsPatience) {

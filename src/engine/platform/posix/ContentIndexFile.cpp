@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -117,8 +118,8 @@ class ContentIndexFile final : public ContentIndex {
         Row probe;
         probe.inode = key.inode;
         probe.volume = *volume;
-        const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), probe, RowOrder);
-        if (found == m_rows.end() || found->inode != key.inode || found->volume != *volume)
+        const Row* found = Held(probe);
+        if (!found)
             return std::nullopt;
         if (found->flags & kSeenLongAgo) {
             std::lock_guard lock(m_mutex);
@@ -159,6 +160,15 @@ class ContentIndexFile final : public ContentIndex {
             row.first = {*entry.crc, 0};
             row.flags |= kHasCrc;
         }
+        // A file read again only because another file begins as it does
+        // teaches nothing the index does not hold: no row to keep or write.
+        if (m_ready.load(std::memory_order_relaxed)) {
+            if (const Row* held = Held(row); held && SameContent(*held, row)) {
+                if (held->flags & kSeenLongAgo)
+                    m_seenAgain.push_back(*held);
+                return;
+            }
+        }
         m_pending.push_back(row);
     }
 
@@ -178,14 +188,12 @@ class ContentIndexFile final : public ContentIndex {
         // file did not take is offered again after the next pass.
         const bool done = written || m_readOnly || m_refused;
         if (done && m_rows.empty()) {
-            m_rows.swap(m_pending);
+            m_rows.assign(m_pending.begin(), m_pending.end());
         } else {
             m_rows = Merged(m_rows, m_pending);
         }
-        if (done) {
-            m_pending.clear();
-            m_pending.shrink_to_fit();
-        }
+        if (done)
+            std::deque<Row>().swap(m_pending);
         if (m_rows.size() > kMaxRows) {
             m_rows.clear(); // an index never written to is not worth the memory
             m_rows.shrink_to_fit();
@@ -221,6 +229,24 @@ class ContentIndexFile final : public ContentIndex {
     }
     static bool SameFile(const Row& a, const Row& b) {
         return a.volume == b.volume && a.inode == b.inode;
+    }
+    // The same stamp and what was learned of it, held in a row that is
+    // trusted.
+    static bool SameContent(const Row& held, const Row& learned) {
+        constexpr std::uint8_t kLearned = kWholeIsFirst | kHasCrc;
+        return held.size == learned.size && held.mtimeNs == learned.mtimeNs &&
+               held.ctimeNs == learned.ctimeNs && held.firstLength == learned.firstLength &&
+               held.first == learned.first &&
+               (held.flags & kLearned) == (learned.flags & kLearned) &&
+               held.readAtNs - held.ctimeNs >= kTrustMarginNs;
+    }
+
+    // The row of the file `probe` names, as this pass looks rows up.
+    const Row* Held(const Row& probe) const {
+        const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), probe, RowOrder);
+        if (found == m_rows.end() || !SameFile(*found, probe))
+            return nullptr;
+        return &*found;
     }
 
     std::optional<std::uint16_t> KnownVolume(const IndexKey& key) {
@@ -268,6 +294,11 @@ class ContentIndexFile final : public ContentIndex {
             SetAsideAndRemake("is not an index of this program");
             return;
         }
+        // Room for them all at once: grown a row at a time, the rows would
+        // be held twice over at the moment they are moved.
+        int count = 0;
+        if (rc == SQLITE_OK && Number("SELECT count(*) FROM files", count) == SQLITE_OK)
+            m_rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             if ((rc = sqlite3_step(st.get())) != SQLITE_ROW)
                 break;
@@ -306,24 +337,27 @@ class ContentIndexFile final : public ContentIndex {
             return;
         }
         std::sort(m_rows.begin(), m_rows.end(), RowOrder);
-        m_rows = Merged(m_rows, learned);
+        if (!learned.empty())
+            m_rows = Merged(m_rows, learned);
+        m_rows.shrink_to_fit();
         m_loaded = true;
     }
 
-    // In file order, the last record of each file only.
+    // In file order, the last record of each file only, in place.
     void SortPending() {
         std::stable_sort(m_pending.begin(), m_pending.end(), RowOrder);
-        std::vector<Row> unique;
+        std::size_t kept = 0;
         for (std::size_t k = 0; k < m_pending.size(); ++k) {
             if (k + 1 < m_pending.size() && SameFile(m_pending[k], m_pending[k + 1]))
                 continue;
-            unique.push_back(m_pending[k]);
+            m_pending[kept++] = m_pending[k];
         }
-        m_pending.swap(unique);
+        m_pending.resize(kept);
     }
 
     // `over` replaces the rows of `rows` of the same files; both in RowOrder.
-    static std::vector<Row> Merged(const std::vector<Row>& rows, const std::vector<Row>& over) {
+    template <class Over>
+    static std::vector<Row> Merged(const std::vector<Row>& rows, const Over& over) {
         if (over.empty())
             return rows;
         std::vector<Row> merged;
@@ -678,8 +712,10 @@ class ContentIndexFile final : public ContentIndex {
     std::atomic<bool> m_ready{false}; // m_rows as this pass looks them up
     bool m_loaded = false;            // the file's rows are among them
     std::vector<Row> m_rows;          // the file's, in RowOrder; not changed during a pass
-    std::vector<Row> m_pending;       // learned, not yet written
-    std::vector<Row> m_seenAgain;     // seen a day after last time
+    // Learned, not yet written: in blocks, so that a pass's rows grow without
+    // a moment where they are held twice.
+    std::deque<Row> m_pending;
+    std::vector<Row> m_seenAgain; // seen a day after last time
     std::mutex m_volumeMutex;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_volumes; // file system, device
     std::int64_t m_purgedNs = 0;
