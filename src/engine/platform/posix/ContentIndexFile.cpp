@@ -347,6 +347,8 @@ class ContentIndexFile final : public ContentIndex {
             m_rows = Merged(m_rows, learned);
         m_rows.shrink_to_fit();
         m_loaded = true;
+        // The pages read on the way are held in rows now: not twice.
+        sqlite3_db_release_memory(m_db);
     }
 
     // Rows learned beyond this many wait in a scratch file until the pass
@@ -682,6 +684,8 @@ class ContentIndexFile final : public ContentIndex {
         }
         if (purge)
             m_purgedNs = nowNs;
+        sqlite3_db_release_memory(m_db); // kept in rows until the next pass
+
         for (Row& row : m_rows)
             row.flags &= static_cast<std::uint8_t>(~kSeenLongAgo);
         return true;
