@@ -134,6 +134,74 @@ TEST(ContentIndexFile, ADamagedOrForeignFileIsSetAsideAndMadeAnew) {
     }
 }
 
+// A pass that learns of many files keeps every row, and the last learned
+// of a file read twice, however the rows were held until the pass ended.
+TEST(ContentIndexFile, APassThatLearnsOfManyFilesKeepsThemAll) {
+    TempTree tree;
+    const std::string path = tree.Path("index.sqlite");
+    IndexEntry changed = kEntry;
+    changed.mtimeNs = 21;
+    constexpr std::uint64_t kFiles = 40000;
+    Opened o = Open(path);
+    o.index->BeginPass();
+    o.index->Record({1, 3, 7}, changed); // learned first, then again
+    for (std::uint64_t k = 0; k < kFiles; ++k)
+        o.index->Record({1, 3, k}, kEntry);
+    o.index->Record({1, 3, 5}, changed); // learned last
+    o.index->EndPass(SystemClockNs());
+    Opened again = Open(path);
+    for (ContentIndex* index : {o.index.get(), again.index.get()}) {
+        std::uint64_t found = 0;
+        for (std::uint64_t k = 0; k < kFiles; ++k)
+            found += index->Find({1, 3, k}) == (k == 5 ? changed : kEntry);
+        EXPECT_EQ(found, kFiles);
+    }
+    EXPECT_THAT(o.told, IsEmpty());
+}
+
+// A file read again only to tell it from a file that begins as it does
+// teaches nothing when the index holds the same, trusted: that row stays as
+// it was, in memory and on disk. Anything else learned replaces it.
+TEST(ContentIndexFile, AFileReadAgainUnchangedAddsNoRow) {
+    const std::int64_t trusted = kEntry.ctimeNs + kTrustMarginNs;
+    const std::int64_t later = trusted + 5;
+    const struct {
+        const char* what;
+        std::int64_t heldReadAt;
+        ContentDigest learned;
+        std::int64_t readAtAfter;
+    } cases[] = {
+        {"held and trusted: kept", trusted, kEntry.first, trusted},
+        {"held, not trusted: replaced", kEntry.readAtNs, kEntry.first, later},
+        {"another content: replaced", trusted, ContentDigest{7, 8}, later},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const std::string path = tree.Path("index.sqlite");
+        {
+            Opened o = Open(path);
+            IndexEntry held = kEntry;
+            held.readAtNs = c.heldReadAt;
+            o.index->Record(kKey, held);
+            o.index->EndPass(SystemClockNs());
+        }
+        Opened o = Open(path);
+        o.index->BeginPass();
+        ASSERT_TRUE(o.index->Find(kKey));
+        IndexEntry again = kEntry;
+        again.readAtNs = later;
+        again.first = c.learned;
+        again.whole = c.learned;
+        o.index->Record(kKey, again);
+        o.index->EndPass(SystemClockNs());
+        EXPECT_EQ(o.index->Find(kKey)->readAtNs, c.readAtAfter);
+        EXPECT_EQ(o.index->Find(kKey)->first, c.learned);
+        EXPECT_EQ(Open(path).index->Find(kKey)->readAtNs, c.readAtAfter);
+        EXPECT_THAT(o.told, IsEmpty());
+    }
+}
+
 // A writer that holds the index beyond the wait costs this pass its index,
 // and what it learned waits for the next pass.
 TEST(ContentIndexFile, ABusyIndexIsNotWaitedForPastItsPatience) {

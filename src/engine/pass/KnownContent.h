@@ -11,11 +11,6 @@
 
 namespace dupsweep {
 
-// A file changed this little before it was read may change again within
-// the same tick of a coarse clock, leaving its stamp as it was: what was
-// read of it is not trusted.
-constexpr std::int64_t kTrustMarginNs = 2'000'000'000;
-
 // A pass's use of a content index. An entry counts only when every field of
 // the file's stamp now equals the recorded one, on the same file system and
 // device, and the file had last changed at least kTrustMarginNs before it was

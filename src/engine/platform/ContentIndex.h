@@ -33,6 +33,11 @@ struct IndexKey {
     bool operator==(const IndexKey&) const = default;
 };
 
+// A file changed this little before it was read may change again within
+// the same tick of a coarse clock, leaving its stamp as it was: what was
+// read of it is not trusted.
+constexpr std::int64_t kTrustMarginNs = 2'000'000'000;
+
 // What a pass learned of one file: its stamp when it was read, when that
 // was, and the digest of its first `firstLength` bytes and, where it was read
 // whole, of all of it.

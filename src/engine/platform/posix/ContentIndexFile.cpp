@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
@@ -101,7 +102,11 @@ class ContentIndexFile final : public ContentIndex {
   public:
     ContentIndexFile(std::string path, IndexReport report, std::chrono::milliseconds patience)
         : m_path(std::move(path)), m_report(std::move(report)), m_patience(patience) {}
-    ~ContentIndexFile() override { Close(); }
+    ~ContentIndexFile() override {
+        Close();
+        if (m_spill >= 0)
+            close(m_spill);
+    }
 
     // Entries come from a copy of the file's rows in memory, read at the
     // first pass and kept up to date with what later passes write: a look-up
@@ -117,8 +122,8 @@ class ContentIndexFile final : public ContentIndex {
         Row probe;
         probe.inode = key.inode;
         probe.volume = *volume;
-        const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), probe, RowOrder);
-        if (found == m_rows.end() || found->inode != key.inode || found->volume != *volume)
+        const Row* found = Held(probe);
+        if (!found)
             return std::nullopt;
         if (found->flags & kSeenLongAgo) {
             std::lock_guard lock(m_mutex);
@@ -159,7 +164,18 @@ class ContentIndexFile final : public ContentIndex {
             row.first = {*entry.crc, 0};
             row.flags |= kHasCrc;
         }
+        // A file read again only because another file begins as it does
+        // teaches nothing the index does not hold: no row to keep or write.
+        if (m_ready.load(std::memory_order_relaxed)) {
+            if (const Row* held = Held(row); held && SameContent(*held, row)) {
+                if (held->flags & kSeenLongAgo)
+                    m_seenAgain.push_back(*held);
+                return;
+            }
+        }
         m_pending.push_back(row);
+        if (m_pending.size() >= kSpillRows)
+            Spill();
     }
 
     void BeginPass() override {
@@ -172,20 +188,18 @@ class ContentIndexFile final : public ContentIndex {
         std::lock_guard lock(m_mutex);
         if (m_damageSeen)
             ConfirmDamage();
-        SortPending();
-        const bool written = Usable() && !m_readOnly && Write(nowNs);
+        std::vector<Row> learned = TakeLearned();
+        SortLearned(learned);
+        const bool written = Usable() && !m_readOnly && Write(learned, nowNs);
         // Kept in memory for the passes to come, written or not; what a busy
         // file did not take is offered again after the next pass.
         const bool done = written || m_readOnly || m_refused;
-        if (done && m_rows.empty()) {
-            m_rows.swap(m_pending);
-        } else {
-            m_rows = Merged(m_rows, m_pending);
-        }
-        if (done) {
-            m_pending.clear();
-            m_pending.shrink_to_fit();
-        }
+        if (!done)
+            m_pending.assign(learned.begin(), learned.end());
+        if (m_rows.empty())
+            m_rows.swap(learned);
+        else if (!learned.empty())
+            m_rows = Merged(m_rows, learned);
         if (m_rows.size() > kMaxRows) {
             m_rows.clear(); // an index never written to is not worth the memory
             m_rows.shrink_to_fit();
@@ -221,6 +235,24 @@ class ContentIndexFile final : public ContentIndex {
     }
     static bool SameFile(const Row& a, const Row& b) {
         return a.volume == b.volume && a.inode == b.inode;
+    }
+    // The same stamp and what was learned of it, held in a row that is
+    // trusted.
+    static bool SameContent(const Row& held, const Row& learned) {
+        constexpr std::uint8_t kLearned = kWholeIsFirst | kHasCrc;
+        return held.size == learned.size && held.mtimeNs == learned.mtimeNs &&
+               held.ctimeNs == learned.ctimeNs && held.firstLength == learned.firstLength &&
+               held.first == learned.first &&
+               (held.flags & kLearned) == (learned.flags & kLearned) &&
+               held.readAtNs - held.ctimeNs >= kTrustMarginNs;
+    }
+
+    // The row of the file `probe` names, as this pass looks rows up.
+    const Row* Held(const Row& probe) const {
+        const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), probe, RowOrder);
+        if (found == m_rows.end() || !SameFile(*found, probe))
+            return nullptr;
+        return &*found;
     }
 
     std::optional<std::uint16_t> KnownVolume(const IndexKey& key) {
@@ -268,6 +300,11 @@ class ContentIndexFile final : public ContentIndex {
             SetAsideAndRemake("is not an index of this program");
             return;
         }
+        // Room for them all at once: grown a row at a time, the rows would
+        // be held twice over at the moment they are moved.
+        int count = 0;
+        if (rc == SQLITE_OK && Number("SELECT count(*) FROM files", count) == SQLITE_OK)
+            m_rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             if ((rc = sqlite3_step(st.get())) != SQLITE_ROW)
                 break;
@@ -306,24 +343,113 @@ class ContentIndexFile final : public ContentIndex {
             return;
         }
         std::sort(m_rows.begin(), m_rows.end(), RowOrder);
-        m_rows = Merged(m_rows, learned);
+        if (!learned.empty())
+            m_rows = Merged(m_rows, learned);
+        m_rows.shrink_to_fit();
         m_loaded = true;
+        // The pages read on the way are held in rows now: not twice.
+        sqlite3_db_release_memory(m_db);
     }
 
-    // In file order, the last record of each file only.
-    void SortPending() {
-        std::stable_sort(m_pending.begin(), m_pending.end(), RowOrder);
-        std::vector<Row> unique;
-        for (std::size_t k = 0; k < m_pending.size(); ++k) {
-            if (k + 1 < m_pending.size() && SameFile(m_pending[k], m_pending[k + 1]))
-                continue;
-            unique.push_back(m_pending[k]);
+    // Rows learned beyond this many wait in a scratch file until the pass
+    // ends: a first pass would otherwise hold a row for every file it read
+    // beside its own peak. Read back once the pass let go of its memory.
+    static constexpr std::size_t kSpillRows = 16384;
+    static constexpr std::size_t kSpillBlock = 256; // rows a write
+
+    // The learned rows, to the end of the scratch file, made (unnamed, ours
+    // alone, beside the index) when it is first needed. Rows it does not
+    // take stay in memory. Under m_mutex.
+    void Spill() {
+        if (m_spillFailed)
+            return;
+        if (m_spill < 0) {
+            const std::size_t slash = m_path.rfind('/');
+            const std::string folder = slash == std::string::npos ? std::string(".")
+                                       : slash == 0               ? std::string("/")
+                                                                  : m_path.substr(0, slash);
+            m_spill = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+            if (m_spill < 0) {
+                m_spillFailed = true;
+                return;
+            }
         }
-        m_pending.swap(unique);
+        Row block[kSpillBlock];
+        std::size_t taken = 0;
+        while (taken < m_pending.size()) {
+            const std::size_t count = std::min(kSpillBlock, m_pending.size() - taken);
+            std::copy_n(m_pending.begin() + static_cast<std::ptrdiff_t>(taken), count, block);
+            if (!WriteAll(m_spill, block, count * sizeof(Row),
+                          static_cast<off_t>(m_spilled * sizeof(Row)))) {
+                m_spillFailed = true;
+                break;
+            }
+            m_spilled += count;
+            taken += count;
+        }
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+
+    static bool WriteAll(int fd, const void* data, std::size_t count, off_t at) {
+        const auto* bytes = static_cast<const char*>(data);
+        while (count > 0) {
+            const ssize_t done = pwrite(fd, bytes, count, at);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0)
+                return false;
+            bytes += done;
+            count -= static_cast<std::size_t>(done);
+            at += done;
+        }
+        return true;
+    }
+
+    // Every row learned, the spilled ones first, in the order they were
+    // learned, in room made for them all; none left pending. Rows that cannot
+    // be read back are not written: the next pass reads those files again.
+    std::vector<Row> TakeLearned() {
+        std::vector<Row> rows;
+        rows.reserve(m_spilled + m_pending.size());
+        if (m_spill >= 0) {
+            rows.resize(m_spilled);
+            const std::size_t bytes = m_spilled * sizeof(Row);
+            std::size_t got = 0;
+            while (got < bytes) {
+                const ssize_t done = pread(m_spill, reinterpret_cast<char*>(rows.data()) + got,
+                                           bytes - got, static_cast<off_t>(got));
+                if (done < 0 && errno == EINTR)
+                    continue;
+                if (done <= 0)
+                    break;
+                got += static_cast<std::size_t>(done);
+            }
+            rows.resize(got / sizeof(Row));
+            close(m_spill);
+            m_spill = -1;
+        }
+        m_spilled = 0;
+        m_spillFailed = false;
+        rows.insert(rows.end(), m_pending.begin(), m_pending.end());
+        std::deque<Row>().swap(m_pending);
+        return rows;
+    }
+
+    // In file order, the last record of each file only, in place.
+    static void SortLearned(std::vector<Row>& rows) {
+        std::stable_sort(rows.begin(), rows.end(), RowOrder);
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            if (k + 1 < rows.size() && SameFile(rows[k], rows[k + 1]))
+                continue;
+            rows[kept++] = rows[k];
+        }
+        rows.resize(kept);
     }
 
     // `over` replaces the rows of `rows` of the same files; both in RowOrder.
-    static std::vector<Row> Merged(const std::vector<Row>& rows, const std::vector<Row>& over) {
+    template <class Over>
+    static std::vector<Row> Merged(const std::vector<Row>& rows, const Over& over) {
         if (over.empty())
             return rows;
         std::vector<Row> merged;
@@ -496,8 +622,8 @@ class ContentIndexFile final : public ContentIndex {
     // One transaction for the whole pass: its entries, the files seen again
     // after a day, and, once a day, the entries no pass has seen for a month
     // gone.
-    bool Write(std::int64_t nowNs) {
-        if (m_pending.empty() && m_seenAgain.empty() && nowNs < m_purgedNs + kDayNs)
+    bool Write(const std::vector<Row>& learned, std::int64_t nowNs) {
+        if (learned.empty() && m_seenAgain.empty() && nowNs < m_purgedNs + kDayNs)
             return true;
         int rc = Exec("BEGIN IMMEDIATE");
         if (rc != SQLITE_OK) {
@@ -507,8 +633,8 @@ class ContentIndexFile final : public ContentIndex {
         Statement insert;
         rc = insert.Prepare(m_db, "INSERT OR REPLACE INTO files VALUES "
                                   "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-        for (std::size_t k = 0; rc == SQLITE_OK && k < m_pending.size(); ++k) {
-            const Row& row = m_pending[k];
+        for (std::size_t k = 0; rc == SQLITE_OK && k < learned.size(); ++k) {
+            const Row& row = learned[k];
             sqlite3_stmt* st = insert.get();
             unsigned char first[16];
             PutDigest(row.first, first);
@@ -558,6 +684,8 @@ class ContentIndexFile final : public ContentIndex {
         }
         if (purge)
             m_purgedNs = nowNs;
+        sqlite3_db_release_memory(m_db); // kept in rows until the next pass
+
         for (Row& row : m_rows)
             row.flags &= static_cast<std::uint8_t>(~kSeenLongAgo);
         return true;
@@ -678,8 +806,13 @@ class ContentIndexFile final : public ContentIndex {
     std::atomic<bool> m_ready{false}; // m_rows as this pass looks them up
     bool m_loaded = false;            // the file's rows are among them
     std::vector<Row> m_rows;          // the file's, in RowOrder; not changed during a pass
-    std::vector<Row> m_pending;       // learned, not yet written
-    std::vector<Row> m_seenAgain;     // seen a day after last time
+    // Learned, not yet written: in blocks, so that a pass's rows grow without
+    // a moment where they are held twice.
+    std::deque<Row> m_pending;
+    int m_spill = -1;             // the scratch file of learned rows, or none
+    std::size_t m_spilled = 0;    // rows in it
+    bool m_spillFailed = false;   // this pass keeps them in memory
+    std::vector<Row> m_seenAgain; // seen a day after last time
     std::mutex m_volumeMutex;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_volumes; // file system, device
     std::int64_t m_purgedNs = 0;
