@@ -427,9 +427,10 @@ TEST(Layout, TheWindowFitsTheAvailableAreaWithTheControlsInReach) {
             EXPECT_EQ(folders.height(), 177) << area.height();
             // Below 276 inside, the folder band and a results line do not both
             // fit: the duplicates band is then drawn over.
-            if (!searched || area.height() > 300)
+            if (!searched || area.height() > 300) {
                 EXPECT_LT(folders.bottom(), Child<QWidget>(w.form, "GBoxDubl")->geometry().top())
                     << area.height() << searched;
+            }
             for (const char* name :
                  {"EditTime", "ButtonStart", "ButtonStop", "ButtonSOne", "StatusBar"}) {
                 QWidget* widget = Child<QWidget>(w.form, name);
