@@ -5,27 +5,11 @@
 # Called by CTest with -DCLI=<path of dupsweep-cli>.
 include(${CMAKE_CURRENT_LIST_DIR}/support/Expect.cmake)
 
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(as_user "")
-if(uid STREQUAL "0")
-  find_program(RUNUSER runuser)
-  if(NOT RUNUSER)
-    message(STATUS "skipped: running as root without runuser to drop to an ordinary user")
-    return()
-  endif()
-  # nobody keeps its content index where it may write, as in its own cache.
-  set(nobody_cache "${CMAKE_CURRENT_BINARY_DIR}/cli-unreadable-cache")
-  file(REMOVE_RECURSE "${nobody_cache}")
-  file(MAKE_DIRECTORY "${nobody_cache}")
-  file(CHMOD "${nobody_cache}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-    GROUP_READ GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
-  set(as_user ${RUNUSER} -u nobody -- env XDG_CACHE_HOME=${nobody_cache})
-  # nobody must reach the program and the fixture.
-  execute_process(COMMAND ${as_user} test -x "${CLI}" RESULT_VARIABLE reachable)
-  if(NOT reachable EQUAL 0)
-    message(STATUS "skipped: nobody cannot run ${CLI}")
-    return()
-  endif()
+# nobody keeps its content index where it may write, as in its own cache.
+as_ordinary_user(as_user skip "${CMAKE_CURRENT_BINARY_DIR}/cli-unreadable-cache")
+if(skip)
+  message(STATUS "skipped: ${skip}")
+  return()
 endif()
 
 set(root "${CMAKE_CURRENT_BINARY_DIR}/cli-unreadable-fixture")

@@ -86,3 +86,36 @@ function(help_options command var)
   list(REMOVE_DUPLICATES options)
   set(${var} "${options}" PARENT_SCOPE)
 endfunction()
+
+# The words that run a program as an ordinary user, for permissions that bind
+# only one: none for an ordinary user, runuser to nobody as root, with its
+# content index kept in the folder CACHE when one is given (made writable for
+# it). SKIP_VAR gets why that cannot be done, empty when it can.
+function(as_ordinary_user prefix_var skip_var)
+  set(${prefix_var} "" PARENT_SCOPE)
+  set(${skip_var} "" PARENT_SCOPE)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT uid STREQUAL "0")
+    return()
+  endif()
+  find_program(RUNUSER runuser)
+  if(NOT RUNUSER)
+    set(${skip_var} "running as root without runuser to drop to an ordinary user" PARENT_SCOPE)
+    return()
+  endif()
+  set(prefix ${RUNUSER} -u nobody --)
+  if(ARGC GREATER 2)
+    file(REMOVE_RECURSE "${ARGV2}")
+    file(MAKE_DIRECTORY "${ARGV2}")
+    file(CHMOD "${ARGV2}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+      GROUP_READ GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+    list(APPEND prefix env XDG_CACHE_HOME=${ARGV2})
+  endif()
+  # nobody must reach the program.
+  execute_process(COMMAND ${prefix} test -x "${CLI}" RESULT_VARIABLE reachable)
+  if(NOT reachable EQUAL 0)
+    set(${skip_var} "nobody cannot run ${CLI}" PARENT_SCOPE)
+    return()
+  endif()
+  set(${prefix_var} ${prefix} PARENT_SCOPE)
+endfunction()
