@@ -377,29 +377,45 @@ bool FolderHandle::RemoveMade(const std::string& made, const FileStamp& file,
     return true;
 }
 
-// Through the open descriptor, not the target's name: whatever took that
-// name since the last compare is never what gets linked. A file whose last
-// name is gone cannot be linked again (ENOENT).
+namespace {
+
+// A new name in `folder` for the file held open as `target`, made through
+// its descriptor, not its name: whatever took that name since the last
+// compare is never what gets linked. A file whose last name is gone cannot
+// be linked again (ENOENT). On failure `error` is set and errno kept.
+bool LinkHeldFile(int folder, int target, const std::string& name, SystemError& error) {
+    const std::string source = "/proc/self/fd/" + std::to_string(target);
+    if (linkat(AT_FDCWD, source.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    const int code = errno;
+    error = SystemErrorOf(code);
+    if (code == EXDEV)
+        error.kind = SystemError::Kind::Unsupported;
+    errno = code;
+    return false;
+}
+
+// Whether the new name leads to the file linked; why not in `error`.
+bool LinkLeadsToIt(int folder, const std::string& name, const FileStamp& target,
+                   SystemError& error) {
+    if (IsHeldFile(folder, name.c_str(), target))
+        return true;
+    error = {SystemError::Kind::Replaced, "the new link " + name + " leads to another file"};
+    return false;
+}
+
+} // namespace
+
 bool FolderHandle::LinkAside(const ReadOnlyFile& target, std::string& made,
                              SystemError& error) const {
-    const std::string source = "/proc/self/fd/" + std::to_string(target.m_native->fd.Get());
     for (int tries = 0;; ++tries) {
         made = PrivateName();
-        if (linkat(AT_FDCWD, source.c_str(), m_native->fd.Get(), made.c_str(), AT_SYMLINK_FOLLOW) ==
-            0)
+        if (LinkHeldFile(m_native->fd.Get(), target.m_native->fd.Get(), made, error))
             break;
-        if (errno != EEXIST || tries == 3) {
-            const int code = errno;
-            error = SystemErrorOf(code);
-            if (code == EXDEV)
-                error.kind = SystemError::Kind::Unsupported;
+        if (errno != EEXIST || tries == 3)
             return false;
-        }
     }
-    if (IsHeldFile(m_native->fd.Get(), made.c_str(), target.Stamp()))
-        return true;
-    error = {SystemError::Kind::Replaced, "the new link " + made + " leads to another file"};
-    return false;
+    return LinkLeadsToIt(m_native->fd.Get(), made, target.Stamp(), error);
 }
 
 // A link made aside can be renamed here whoever holds its file open.
@@ -413,20 +429,9 @@ bool FolderHandle::LinkAt(const ReadOnlyFile& target, std::string_view name,
         error = RefusedName(name);
         return false;
     }
-    const std::string source = "/proc/self/fd/" + std::to_string(target.m_native->fd.Get());
     const std::string plain(name);
-    if (linkat(AT_FDCWD, source.c_str(), m_native->fd.Get(), plain.c_str(), AT_SYMLINK_FOLLOW) !=
-        0) {
-        const int code = errno;
-        error = SystemErrorOf(code);
-        if (code == EXDEV)
-            error.kind = SystemError::Kind::Unsupported;
-        return false;
-    }
-    if (IsHeldFile(m_native->fd.Get(), plain.c_str(), target.Stamp()))
-        return true;
-    error = {SystemError::Kind::Replaced, "the new link " + plain + " leads to another file"};
-    return false;
+    return LinkHeldFile(m_native->fd.Get(), target.m_native->fd.Get(), plain, error) &&
+           LinkLeadsToIt(m_native->fd.Get(), plain, target.Stamp(), error);
 }
 
 namespace {
