@@ -922,7 +922,9 @@ void TFormPD::Retranslate() {
     m_timeLeftShown->setToolTip(tr("Time the pass is likely to take yet"));
     m_progressBar->setToolTip(tr("How far the pass has come"));
     m_failuresButton->setToolTip(tr("The folders and files the last pass could not read"));
-    ShowFailureCount();
+    // A pass may be adding to the failures: its end shows their count anew.
+    if (!Working())
+        ShowFailureCount();
     RetranslateTextFileDialog(*OpenTextFileDialog);
     RetranslateTextFileDialog(*SaveTextFileDialog);
     m_duplicateList->Retranslate();
