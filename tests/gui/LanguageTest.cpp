@@ -3,6 +3,7 @@
 #include "GetNameDir.h"
 #include "GuiTestSupport.h"
 #include "Main.h"
+#include "PathText.h"
 #include "StatusPanel.h"
 #include "TempTree.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -36,6 +38,7 @@ using dupsweep::test::Child;
 using dupsweep::test::MessageBoxCatcher;
 using dupsweep::test::OptionsWithoutGeometry;
 using dupsweep::test::TempTree;
+using dupsweep::test::ToolTipAt;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -278,8 +281,12 @@ TEST(Language, EachCatalogueHoldsEveryTextOfBothWindows) {
         for (auto& [where, text] : ShownTexts(*w.chooser))
             designed["chooser " + where] = text;
     }
+    TempTree tree; // two copies of one file, for the texts of a list
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        tree.Write(name, "same");
     for (const std::string code : {"en", "ru"}) {
         Windows w("language=" + code + "\r\n");
+        AddPathItem(*Child<QListWidget>(*w.form, "ListBoxDir"), tree.Root());
         ASSERT_EQ(LanguageInUse(), code);
         MissRecorder recorder(code);
         ASSERT_TRUE(recorder.Loaded()) << code;
@@ -290,6 +297,14 @@ TEST(Language, EachCatalogueHoldsEveryTextOfBothWindows) {
             shown["chooser " + where] = text;
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         shown["About"] = boxes.Boxes()[0].text;
+        Child<QPushButton>(*w.form, "ButtonSOne")->click();
+        test::AwaitWork(*w.form);
+        auto& listed = *Child<QAbstractItemView>(*w.form, "ListBoxDubl");
+        shown["size tooltip"] = ToolTipAt(listed, 0, 1);
+        boxes.Answer({false, false});
+        Child<QPushButton>(*w.form, "ButtonDuDelAll")->click(); // answered No
+        ASSERT_EQ(boxes.Questions().size(), 1u);
+        shown["Del All question"] = boxes.Questions()[0];
 
         EXPECT_THAT(recorder.Misses(), IsEmpty()) << code;
         for (const auto& [where, text] : shown) {
@@ -308,6 +323,8 @@ TEST(Language, EachCatalogueHoldsEveryTextOfBothWindows) {
             EXPECT_EQ(w.Text("ButtonDDel"), "Remove folder");
             EXPECT_EQ(w.Text("ButtonDuDel"), "Delete file");
             EXPECT_EQ(w.form->windowTitle(), "Find and remove duplicate files");
+        } else {
+            EXPECT_EQ(shown["Del All question"], "Удалить 2 файла (8 байт) безвозвратно?");
         }
     }
 }
