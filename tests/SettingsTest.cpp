@@ -188,6 +188,11 @@ TEST(Options, ReadingRuleAndLayout) {
         {"geometry=10, 10,640,480\r\n", {}},
         {"geometry=a,10,640,480\r\n", {}},
         {"geometry=10,10,640,99999999999\r\n", {}},
+        // The window's language as written, a code it does not know too.
+        {"language=ru\r\nsubdirs=1\r\n",
+         {true, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "ru"}},
+        {"language=fr\n",
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "fr"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadOptions(c.bytes), c.options) << c.bytes;
@@ -201,6 +206,8 @@ TEST(Options, ReadingRuleAndLayout) {
     EXPECT_EQ(OptionsBytes({std::nullopt, "5", std::nullopt, std::nullopt,
                             WindowGeometry{-8, 30, 622, 540}}),
               "minutes=5\r\ngeometry=-8,30,622,540\r\n");
+    EXPECT_EQ(OptionsBytes({false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "en"}),
+              "subdirs=0\r\nlanguage=en\r\n");
 }
 
 TEST(SettingsFiles, OptionsAreKeptBesideTheOthersUnderTheSameRules) {

@@ -9,6 +9,8 @@ packages=(
   libicu-dev libcli11-dev
   libxxhash-dev libsqlite3-dev   # the content digest and the index kept between runs
   qt6-base-dev qt6-qpa-plugins
+  qt6-tools-dev qt6-l10n-tools   # the window's catalogues: lupdate, and lrelease at build time
+  qt6-translations-l10n          # Qt's own boxes and dialogs in the window's language
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
   clang libclang-rt-14-dev

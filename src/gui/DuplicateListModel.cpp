@@ -35,8 +35,10 @@ QVariant DuplicateListModel::data(const QModelIndex& index, int role) const {
             return DisplayText(list.KeptReason(at));
         case Qt::ToolTipRole: {
             const std::string& reason = list.KeptReason(at);
-            return DisplayText(reason.empty() ? list.Path(at)
-                                              : list.Path(at) + "\nkept: " + reason);
+            if (reason.empty())
+                return DisplayText(list.Path(at));
+            return DisplayText(list.Path(at)) + QLatin1Char('\n') +
+                   tr("kept: %1").arg(DisplayText(reason));
         }
         default:
             return {};
@@ -46,7 +48,7 @@ QVariant DuplicateListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return ByteCountText(list.Stamp(at).size);
         case Qt::ToolTipRole:
-            return QStringLiteral("%1 bytes at the search").arg(list.Stamp(at).size);
+            return tr("%1 bytes at the search").arg(list.Stamp(at).size);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         default:
@@ -72,14 +74,20 @@ QVariant DuplicateListModel::headerData(int section, Qt::Orientation orientation
         return {};
     switch (section) {
     case CopyColumn:
-        return QStringLiteral("Copy");
+        return tr("Copy");
     case SizeColumn:
-        return QStringLiteral("Size");
+        return tr("Size");
     case KeptColumn:
-        return QStringLiteral("Kept file (its original)");
+        return tr("Kept file (its original)");
     default:
         return {};
     }
+}
+
+void DuplicateListModel::Retranslate() {
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (m_rows > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, ColumnCount - 1), {Qt::ToolTipRole});
 }
 
 void DuplicateListModel::Refill() {

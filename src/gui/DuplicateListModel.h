@@ -38,6 +38,8 @@ class DuplicateListModel : public QAbstractTableModel {
     void RowRemoved(int row);
     // The entry at `row` changed in place (a deletion kept it).
     void RowChanged(int row);
+    // The headers and tooltips in the language now in use.
+    void Retranslate();
 
   private:
     const SearchResult& m_pass;

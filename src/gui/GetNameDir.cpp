@@ -174,6 +174,14 @@ void TFormDir::showEvent(QShowEvent* event) {
     m_ui->DirectoryListBoxMy->setFocus();
 }
 
+void TFormDir::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        m_ui->retranslateUi(this);
+        ShowChosenTip(); // a path being typed stays
+    }
+    QDialog::changeEvent(event);
+}
+
 void TFormDir::FillVolumes() {
     auto* combo = m_ui->DriveComboBoxMy;
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
@@ -232,7 +240,12 @@ void TFormDir::ShowChosen() {
     auto* edit = m_ui->EditDir;
     const QString full = DisplayText(m_openFolder);
     edit->setText(full); // the cursor at the end shows the last names
-    edit->setToolTip(full);
+    ShowChosenTip();
+}
+
+void TFormDir::ShowChosenTip() {
+    m_ui->EditDir->setToolTip(tr("The folder Accept adds: type or paste a path, Enter opens it") +
+                              QLatin1Char('\n') + DisplayText(m_openFolder));
 }
 
 void TFormDir::SelectVolumeOf(const std::string& folder) {

@@ -52,6 +52,7 @@ class TFormDir : public QDialog {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void FillVolumes();
@@ -61,6 +62,7 @@ class TFormDir : public QDialog {
     void FillFolderList();
     void FillFileList();
     void ShowChosen();
+    void ShowChosenTip();
     // Opens the typed path, a relative one from the open folder: false, said
     // in a box, when it cannot be entered.
     bool EnterTyped();

@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "FormLook.h"
 #include "GetNameDir.h"
+#include "Language.h"
 #include "MessageBox.h"
 #include "PathText.h"
 #include "PeriodicTimer.h"
@@ -20,6 +21,7 @@
 #include "ui_Main.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -29,6 +31,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
@@ -72,7 +75,8 @@ bool OpenWithAssociatedProgram(const QUrl& url) {
 // A size as a reader takes it in at a glance: "812 bytes", "3.4 MiB".
 QString SizeText(std::uint64_t bytes) {
     if (bytes < 1024)
-        return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
+        return bytes == 1 ? TFormPD::tr("1 byte")
+                          : TFormPD::tr("%n bytes", nullptr, static_cast<int>(bytes));
     const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
     double value = static_cast<double>(bytes) / 1024;
     std::size_t unit = 0;
@@ -83,7 +87,31 @@ QString SizeText(std::uint64_t bytes) {
     return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1StringView(units[unit]));
 }
 
+// A translated text with a path's bytes, as they are, in place of its %1:
+// the box shows a name that is not UTF-8 as every other text of ours does.
+std::string Filled(const QString& text, const std::string& bytes) {
+    const qsizetype at = text.indexOf(QStringLiteral("%1"));
+    if (at < 0)
+        return text.toStdString();
+    return text.left(at).toStdString() + bytes + text.mid(at + 2).toStdString();
+}
+
 } // namespace
+
+// "Not deleted: PATH", in the words of each action.
+std::string TFormPD::NotDoneText(RemovalAction action, const std::string& path) {
+    switch (action) {
+    case RemovalAction::Delete:
+        return Filled(tr("Not deleted: %1"), path);
+    case RemovalAction::Trash:
+        return Filled(tr("Not trashed: %1"), path);
+    case RemovalAction::HardLink:
+        return Filled(tr("Not linked: %1"), path);
+    case RemovalAction::Reflink:
+        return Filled(tr("Not cloned: %1"), path);
+    }
+    return path;
+}
 
 TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::TFormPD>()), m_runChooser(RunChooserModally),
@@ -125,6 +153,7 @@ TFormPD::TFormPD(std::optional<std::string> settingsFolder, QWidget* parent)
     m_progressDue->setSingleShot(true);
     connect(m_progressDue, &QTimer::timeout, this, &TFormPD::TakeProgress);
     ConnectHandlers();
+    Retranslate();
     m_ui->ButtonDAdd->setFocus();
     RunHandler([this] { FormCreate(); });
     if (QScreen* on = ScreenOf(*this))
@@ -233,7 +262,11 @@ void TFormPD::FormCreate() {
         m_keptGeometry = options->geometry;
         if (const auto& g = options->geometry)
             setGeometry(g->x, g->y, g->width, g->height);
+        m_readLanguage = options->language;
     }
+    // No key, or one we do not know: no catalogue, the designed texts.
+    UseLanguage(m_readLanguage);
+    ShowLanguageInUse();
 }
 
 void TFormPD::FormDestroy() {
@@ -241,7 +274,8 @@ void TFormPD::FormDestroy() {
         m_settings->Save(PathsOf(*m_ui->ListBoxDir), MaskText(),
                          {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave(),
                           ConfirmDeleteToSave(),
-                          WindowGeometry{geometry().x(), geometry().y(), width(), height()}});
+                          WindowGeometry{geometry().x(), geometry().y(), width(), height()},
+                          m_languageChosen ? m_chosenLanguage : m_readLanguage});
 }
 
 void TFormPD::AttachFolderChooser(TFormDir* chooser) {
@@ -265,7 +299,7 @@ void TFormPD::ButtonDAddClick() {
         return;
     }
     list->setCurrentRow(static_cast<int>(found - listed.begin()));
-    m_panel1->setText(DisplayText("already listed: " + folder));
+    m_panel1->setText(tr("already listed: %1").arg(DisplayText(folder)));
 }
 
 void TFormPD::ButtonDDelClick() {
@@ -315,18 +349,18 @@ QString TFormPD::DeleteAllQuestion(RemovalAction action) const {
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < list.size(); ++i)
         bytes += list.Stamp(i).size;
-    const QString files = (list.size() == 1 ? QStringLiteral("1 file")
-                                            : QStringLiteral("%1 files").arg(list.size())) +
+    const int count = static_cast<int>(list.size());
+    const QString files = (count == 1 ? tr("1 file") : tr("%n files", nullptr, count)) +
                           QStringLiteral(" (%1)").arg(SizeText(bytes));
     switch (action) {
     case RemovalAction::Delete:
-        return QStringLiteral("Delete %1 permanently?").arg(files);
+        return tr("Delete %1 permanently?").arg(files);
     case RemovalAction::Trash:
-        return QStringLiteral("Move %1 to the trash?").arg(files);
+        return tr("Move %1 to the trash?").arg(files);
     case RemovalAction::HardLink:
-        return QStringLiteral("Replace %1 by hard links to the files they duplicate?").arg(files);
+        return tr("Replace %1 by hard links to the files they duplicate?").arg(files);
     case RemovalAction::Reflink:
-        return QStringLiteral("Replace %1 by clones of the files they duplicate?").arg(files);
+        return tr("Replace %1 by clones of the files they duplicate?").arg(files);
     }
     return {};
 }
@@ -376,8 +410,7 @@ void TFormPD::ButtonDuDelClick() {
             m_pass.duplicates.SetKeptReason(static_cast<std::size_t>(row), outcome.reason);
             m_duplicateList->RowChanged(row); // its tooltip now gives the reason
             ShowKeptReason(row);
-            ShowMessage("Not " + std::string(ActionDone(action)) + ": " + outcome.path + "\r\n" +
-                        outcome.reason);
+            ShowMessage(NotDoneText(action, outcome.path) + "\r\n" + outcome.reason);
         });
 }
 
@@ -387,7 +420,7 @@ void TFormPD::ListBoxDublDblClick() {
         return;
     const std::string path = m_pass.duplicates.Path(static_cast<std::size_t>(row));
     if (!m_openFile(FileUrl(path)))
-        ShowMessage("Cannot open " + path + ": no program is set to open it.");
+        ShowMessage(Filled(tr("Cannot open %1: no program is set to open it."), path));
 }
 
 // The list keeps exactly the entries whose files were kept, each with its
@@ -472,36 +505,30 @@ void TFormPD::FillDuplicateList() {
 
 void TFormPD::ShowFailureCount() {
     m_failuresButton->setVisible(!m_failures.empty());
-    m_failuresButton->setText(QStringLiteral("%1 could not be read").arg(m_failures.size()));
+    m_failuresButton->setText(tr("%1 could not be read").arg(m_failures.size()));
 }
-
-// The first of them, lest the box outgrow the screen, and how many more.
-namespace {
 
 // What the status bar's context menu shows: the version the build was made
 // from and the licence.
-std::string AboutText() {
-    return "dupsweep " + std::string(kVersion) +
-           "\r\n"
-           "Finds files with identical content in folders and removes the surplus "
-           "copies.\r\n\r\n"
-           "Licence: GPL-3.0-or-later (GNU General Public License, version 3 or any "
-           "later version). There is no warranty.";
-}
-
-} // namespace
-
 void TFormPD::ShowAbout() {
-    ShowMessage(AboutText());
+    ShowMessage("dupsweep " + std::string(kVersion) + "\r\n" +
+                tr("Finds files with identical content in folders and removes the surplus "
+                   "copies.")
+                    .toStdString() +
+                "\r\n\r\n" +
+                tr("Licence: GPL-3.0-or-later (GNU General Public License, version 3 or any "
+                   "later version). There is no warranty.")
+                    .toStdString());
 }
 
+// The first of them, lest the box outgrow the screen, and how many more.
 void TFormPD::ListFailures() {
     constexpr std::size_t kShown = 40;
     std::string text;
     for (std::size_t i = 0; i < m_failures.size() && i < kShown; ++i)
         text += (i == 0 ? "" : "\r\n") + m_failures[i];
     if (m_failures.size() > kShown)
-        text += "\r\n... and " + std::to_string(m_failures.size() - kShown) + " more";
+        text += "\r\n" + tr("... and %1 more").arg(m_failures.size() - kShown).toStdString();
     if (!text.empty())
         ShowMessage(text);
 }
@@ -512,7 +539,7 @@ void TFormPD::ShowKeptReason(int row) {
         return;
     const std::string& reason = m_pass.duplicates.KeptReason(static_cast<std::size_t>(row));
     if (!reason.empty())
-        m_panel1->setText(DisplayText("kept: " + reason));
+        m_panel1->setText(tr("kept: %1").arg(DisplayText(reason)));
 }
 
 void TFormPD::ButtonStartClick() {
@@ -530,7 +557,7 @@ void TFormPD::ButtonStopClick() {
     Timer->SwitchOff();
     Countdown.Stop();
     EnableModeButtons(true);
-    m_panel0->setText({});
+    ShowCountdown({});
     m_panel1->setText({});
     if (std::exchange(m_halted, false))
         ShowResult({});
@@ -544,8 +571,17 @@ void TFormPD::TimerTimer() {
         SearchDuplicates(&m_timedPins, [this] { AfterTimedPass(); });
         return;
     }
-    m_panel0->setText(QString::number(Countdown.Value()));
+    ShowCountdown(CountdownText(Countdown.Value()));
     Timer->SwitchOn();
+}
+
+// Wider than designed only when the count needs it, as a count of millions
+// of minutes does.
+void TFormPD::ShowCountdown(const QString& text) {
+    const int needed = m_panel0->fontMetrics().horizontalAdvance(text) +
+                       2 * m_panel0->frameWidth() + 2 * StatusPanel::TextMargin + 2;
+    m_panel0->setFixedWidth(std::max(70, needed));
+    m_panel0->setText(text);
 }
 
 // Stop pressed during the pass: whoever pressed it must not see files
@@ -564,13 +600,13 @@ void TFormPD::AfterTimedDeletion() {
         Countdown.Restart(MinutesText());
     } catch (const std::exception& e) {
         // Halted: the timer stays off until Stop; the window says so.
-        m_panel0->setText(QStringLiteral("halted"));
+        ShowCountdown(QStringLiteral("halted"));
         m_halted = true;
         ShowResult(
             DisplayText(std::string("halted: ") + e.what() + ". Press Stop to return to idle."));
         throw;
     }
-    m_panel0->setText(QString::number(Countdown.Value()));
+    ShowCountdown(CountdownText(Countdown.Value()));
     if (!m_closing)
         Timer->SwitchOn();
 }
@@ -791,7 +827,7 @@ void TFormPD::DropProgress() {
 // the pace is steady.
 void TFormPD::ShowAmount(const PassAmount& amount) {
     if (amount.phase == PassAmount::Phase::Listing) {
-        m_foldersListed->setText(QStringLiteral("%1 folders").arg(amount.foldersListed));
+        m_foldersListed->setText(tr("%1 folders").arg(amount.foldersListed));
         m_foldersListed->show();
         return;
     }
@@ -822,17 +858,76 @@ bool TFormPD::StopWanted() const {
 // Options.txt.
 void TFormPD::SetUpActionChoice() {
     auto* box = m_ui->ComboAction;
-    const std::pair<const char*, RemovalAction> choices[] = {
-        {"Delete", RemovalAction::Delete},
-        {"To the trash", RemovalAction::Trash},
-        {"Hard link", RemovalAction::HardLink},
-        {"Reflink", RemovalAction::Reflink},
-    };
-    for (const auto& [shown, action] : choices)
-        box->addItem(QString::fromUtf8(shown), QString::fromUtf8(ActionName(action)));
-    box->setToolTip(QStringLiteral(
-        "What Del, Del All and the timed mode do with a copy: delete it for good, move it to "
-        "the trash, or replace it by a hard link to, or a clone of, the file it duplicates"));
+    for (const RemovalAction action : {RemovalAction::Delete, RemovalAction::Trash,
+                                       RemovalAction::HardLink, RemovalAction::Reflink})
+        box->addItem(ActionChoiceText(action), QString::fromUtf8(ActionName(action)));
+}
+
+QString TFormPD::ActionChoiceText(RemovalAction action) {
+    switch (action) {
+    case RemovalAction::Delete:
+        return tr("Delete");
+    case RemovalAction::Trash:
+        return tr("To the trash");
+    case RemovalAction::HardLink:
+        return tr("Hard link");
+    case RemovalAction::Reflink:
+        return tr("Reflink");
+    }
+    return {};
+}
+
+void TFormPD::ChooseLanguage(const std::optional<std::string>& code) {
+    m_languageChosen = true;
+    m_chosenLanguage = code;
+    UseLanguage(code);
+    ShowLanguageInUse();
+}
+
+void TFormPD::ShowLanguageInUse() {
+    const QString inUse = QString::fromStdString(LanguageInUse().value_or(std::string()));
+    for (QAction* choice : m_languageMenu->actions())
+        choice->setChecked(choice->data().toString() == inUse);
+}
+
+void TFormPD::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        m_ui->retranslateUi(this);
+        Retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+// Every text the form does not hold; the form's own come from retranslateUi.
+void TFormPD::Retranslate() {
+    auto* box = m_ui->ComboAction;
+    for (int i = 0; i < box->count(); ++i) {
+        if (const auto action = ActionNamed(box->itemData(i).toString().toStdString()))
+            box->setItemText(i, ActionChoiceText(*action));
+        else
+            box->setItemText(
+                i, tr("Unknown: %1").arg(DisplayText(box->itemData(i).toString().toStdString())));
+    }
+    box->setToolTip(
+        tr("What Del, Del All and the timed mode do with a copy: delete it for good, move it to "
+           "the trash, or replace it by a hard link to, or a clone of, the file it duplicates"));
+    m_askBeforeDeleteAll->setText(tr("Ask before Del All"));
+    m_about->setText(tr("About dupsweep"));
+    m_languageChoice->setText(tr("Language"));
+    m_designedTexts->setText(tr("As designed (English and Russian)"));
+    m_panel0->SetHint(tr("Time to the next timed pass, in minutes and seconds"));
+    m_panel1->SetHint(tr("What the window is doing, and the outcome of the last pass"));
+    m_resultsLine->setToolTip(tr("The outcome of the last pass or removal, whole"));
+    m_foldersListed->setToolTip(tr("Folders listed so far"));
+    m_timeLeftShown->setToolTip(tr("Time the pass is likely to take yet"));
+    m_progressBar->setToolTip(tr("How far the pass has come"));
+    m_failuresButton->setToolTip(tr("The folders and files the last pass could not read"));
+    // A pass may be adding to the failures: its end shows their count anew.
+    if (!Working())
+        ShowFailureCount();
+    RetranslateTextFileDialog(*OpenTextFileDialog);
+    RetranslateTextFileDialog(*SaveTextFileDialog);
+    m_duplicateList->Retranslate();
 }
 
 // A name the program does not know stays chosen, shown as unknown, and is
@@ -842,7 +937,7 @@ void TFormPD::ChooseSavedAction(const std::string& name) {
     const QString saved = QString::fromStdString(name);
     int at = box->findData(saved);
     if (at < 0) {
-        box->addItem(QStringLiteral("Unknown: %1").arg(DisplayText(name)), saved);
+        box->addItem(tr("Unknown: %1").arg(DisplayText(name)), saved);
         at = box->count() - 1;
     }
     box->setCurrentIndex(at);
@@ -879,7 +974,9 @@ std::optional<RemovalAction> TFormPD::ChosenAction() {
     m_deletedText = DisplayText(why);
     // The timed mode opens no box by itself: its status bar says it.
     if (!Countdown.Running())
-        ShowMessage(why + " Choose what to do with the copies.");
+        ShowMessage(Filled(tr("Nothing removed: the action \"%1\" of Options.txt is unknown. "
+                              "Choose what to do with the copies."),
+                           name));
     return std::nullopt;
 }
 
@@ -895,7 +992,7 @@ void TFormPD::ConnectHandlers() {
     ConnectHandler(m_ui->ButtonDuDel, &QPushButton::clicked, this, &TFormPD::ButtonDuDelClick);
     // Whoever once chose not to be asked can choose to be asked again, by a
     // right-click on Del All, without editing Options.txt.
-    m_askBeforeDeleteAll = new QAction(QStringLiteral("Ask before Del All"), m_ui->ButtonDuDelAll);
+    m_askBeforeDeleteAll = new QAction(m_ui->ButtonDuDelAll);
     m_askBeforeDeleteAll->setObjectName(QStringLiteral("ActionAskBeforeDelAll"));
     m_askBeforeDeleteAll->setCheckable(true);
     m_askBeforeDeleteAll->setChecked(m_confirmDelete);
@@ -981,11 +1078,35 @@ void TFormPD::SetUpStatusBar() {
     bar->addPermanentWidget(m_failuresButton);
     ConnectHandler(m_failuresButton, &QToolButton::clicked, this, &TFormPD::ListFailures);
     // The version and the licence: right-click the status bar.
-    auto* about = new QAction(QStringLiteral("About dupsweep"), bar);
-    about->setObjectName(QStringLiteral("ActionAbout"));
-    bar->addAction(about);
+    m_about = new QAction(bar);
+    m_about->setObjectName(QStringLiteral("ActionAbout"));
+    bar->addAction(m_about);
+    ConnectHandler(m_about, &QAction::triggered, this, &TFormPD::ShowAbout);
+    // Beside it, the language of the window's texts: applied at once, and
+    // kept in Options.txt.
+    m_languageMenu = new QMenu(this);
+    m_languageMenu->setObjectName(QStringLiteral("LanguageMenu"));
+    auto* languages = new QActionGroup(m_languageMenu);
+    m_designedTexts = new QAction(languages);
+    m_designedTexts->setObjectName(QStringLiteral("ActionDesignedTexts"));
+    for (const Language& language : Languages()) {
+        auto* choice = new QAction(language.name, languages);
+        choice->setObjectName(QStringLiteral("ActionLanguage_") +
+                              QString::fromStdString(language.code));
+        choice->setData(QString::fromStdString(language.code));
+    }
+    for (QAction* choice : languages->actions())
+        choice->setCheckable(true);
+    m_languageMenu->addActions(languages->actions());
+    connect(languages, &QActionGroup::triggered, this, [this](QAction* choice) {
+        const QString code = choice->data().toString();
+        ChooseLanguage(code.isEmpty() ? std::nullopt : std::optional(code.toStdString()));
+    });
+    m_languageChoice = m_languageMenu->menuAction();
+    m_languageChoice->setObjectName(QStringLiteral("ActionLanguage"));
+    bar->addAction(m_languageChoice);
     bar->setContextMenuPolicy(Qt::ActionsContextMenu);
-    ConnectHandler(about, &QAction::triggered, this, &TFormPD::ShowAbout);
+    ShowLanguageInUse();
 }
 
 // Narrower than designed (a screen too small for it), Exit goes past the

@@ -26,6 +26,7 @@ class QCloseEvent;
 class QEvent;
 class QFileDialog;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -179,6 +180,14 @@ class TFormPD : public QWidget {
     void ShowFailureCount();
     void ListFailures();
     void ShowAbout();
+    // The language chosen in the status bar's menu, applied at once and kept.
+    void ChooseLanguage(const std::optional<std::string>& code);
+    void ShowLanguageInUse();
+    void Retranslate();
+    static QString ActionChoiceText(RemovalAction action);
+    static std::string NotDoneText(RemovalAction action, const std::string& path);
+    // In panel 0, which is as wide as designed unless the text needs more.
+    void ShowCountdown(const QString& text);
     void EnableModeButtons(bool enabled);
     std::string MinutesText() const;
     std::string MaskText() const;
@@ -198,6 +207,7 @@ class TFormPD : public QWidget {
     void GiveWayTo(const QSize& size);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     std::unique_ptr<Ui::TFormPD> m_ui;
     StatusPanel* m_panel0 = nullptr;
@@ -224,6 +234,15 @@ class TFormPD : public QWidget {
     bool m_confirmDelete = true;
     std::optional<bool> m_readConfirmDelete;
     QAction* m_askBeforeDeleteAll = nullptr; // Del All's context menu shows and sets it
+    QAction* m_about = nullptr;
+    QMenu* m_languageMenu = nullptr; // the status bar's, beside About
+    QAction* m_languageChoice = nullptr;
+    QAction* m_designedTexts = nullptr; // no language: the texts as designed
+    // The language line of Options.txt as read, written back as it was unless
+    // another was chosen.
+    std::optional<std::string> m_readLanguage;
+    std::optional<std::string> m_chosenLanguage;
+    bool m_languageChosen = false;
     QString m_readMaskShown;
     SearchResult m_pass; // one record for each entry of the duplicate list
     DuplicateListModel* m_duplicateList = nullptr; // ListBoxDubl's rows, read from m_pass

@@ -19,7 +19,8 @@ BoxAnswer ShowModalBox(BoxKind kind, const QString& caption, const QString& text
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
                         QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::No);
-        auto* dontAsk = new QCheckBox(QStringLiteral("Do not ask again"), &box);
+        auto* dontAsk =
+            new QCheckBox(QCoreApplication::translate("MessageBox", "Do not ask again"), &box);
         box.setCheckBox(dontAsk);
         const bool yes = box.exec() == QMessageBox::Yes;
         return {yes, dontAsk->isChecked()};

@@ -13,8 +13,17 @@ StatusPanel::StatusPanel(QWidget* parent) : QFrame(parent) {
 // A text too long for the panel is cut short on screen; the tooltip holds it whole.
 void StatusPanel::setText(const QString& text) {
     m_text = text;
-    setToolTip(text);
+    ShowTip();
     update();
+}
+
+void StatusPanel::SetHint(const QString& hint) {
+    m_hint = hint;
+    ShowTip();
+}
+
+void StatusPanel::ShowTip() {
+    setToolTip(m_text.isEmpty() ? m_hint : m_text);
 }
 
 QSize StatusPanel::sizeHint() const {
@@ -24,7 +33,7 @@ QSize StatusPanel::sizeHint() const {
 void StatusPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    const QRect area = contentsRect().adjusted(3, 0, -3, 0);
+    const QRect area = contentsRect().adjusted(TextMargin, 0, -TextMargin, 0);
     painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      fontMetrics().elidedText(m_text, Qt::ElideRight, area.width()));
 }

@@ -13,6 +13,8 @@ class StatusPanel : public QFrame {
     explicit StatusPanel(QWidget* parent = nullptr);
 
     void setText(const QString& text);
+    // What the panel is for: its tooltip while it shows no text.
+    void SetHint(const QString& hint);
     const QString& text() const { return m_text; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, 0}; }
@@ -20,8 +22,14 @@ class StatusPanel : public QFrame {
   protected:
     void paintEvent(QPaintEvent* event) override;
 
+  public:
+    static constexpr int TextMargin = 3; // either side of the text
+
   private:
+    void ShowTip();
+
     QString m_text;
+    QString m_hint;
 };
 
 } // namespace dupsweep::gui

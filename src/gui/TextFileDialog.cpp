@@ -2,6 +2,7 @@
 #include "TextFileDialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 
@@ -10,6 +11,7 @@ namespace dupsweep::gui {
 namespace {
 
 const char* const EncodingSelectorName = "EncodingSelector";
+const char* const EncodingLabelName = "EncodingLabel";
 
 // Qt's own dialog lays itself out on a grid; the selector goes below the
 // file type row, as the common dialogs place theirs.
@@ -19,7 +21,8 @@ void AddEncodingSelector(QFileDialog& dialog) {
     selector->addItems({QStringLiteral("ANSI"), QStringLiteral("ASCII"), QStringLiteral("Unicode"),
                         QStringLiteral("Big Endian Unicode"), QStringLiteral("UTF-8"),
                         QStringLiteral("UTF-7")});
-    auto* label = new QLabel(QStringLiteral("Encoding:"), &dialog);
+    auto* label = new QLabel(&dialog);
+    label->setObjectName(QLatin1String(EncodingLabelName));
     label->setBuddy(selector);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         const int row = grid->rowCount();
@@ -47,7 +50,17 @@ QFileDialog* MakeTextFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
     dialog->setNameFilters({QStringLiteral("*.mask (*.mask)"), QStringLiteral("*.* (*)")});
     dialog->setDefaultSuffix(QStringLiteral("mask"));
     AddEncodingSelector(*dialog);
+    RetranslateTextFileDialog(*dialog);
     return dialog;
+}
+
+void RetranslateTextFileDialog(QFileDialog& dialog) {
+    if (auto* label = dialog.findChild<QLabel*>(QLatin1String(EncodingLabelName)))
+        label->setText(QCoreApplication::translate("TextFileDialog", "Encoding:"));
+    if (auto* selector = EncodingSelector(dialog))
+        selector->setToolTip(QCoreApplication::translate(
+            "TextFileDialog", "Offered as other programs offer it: masks are read and written "
+                              "as the bytes they are"));
 }
 
 QComboBox* EncodingSelector(QFileDialog& dialog) {

@@ -17,4 +17,8 @@ QFileDialog* MakeTextFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
 // The encoding selector of such a dialog.
 QComboBox* EncodingSelector(QFileDialog& dialog);
 
+// Our texts of such a dialog in the language now in use; Qt's own retranslate
+// themselves.
+void RetranslateTextFileDialog(QFileDialog& dialog);
+
 } // namespace dupsweep::gui

@@ -277,7 +277,8 @@ TEST(Layout, WideningAndHeighteningGrowOnlyTheListsAndTheDuplicatesBand) {
         EXPECT_EQ(Child<QWidget>(w.form, "Panel1")->width(), 297);
         EXPECT_EQ(Child<QWidget>(w.form, "Panel2")->width(), 148);
         EXPECT_EQ(kontrol->width() - exit->geometry().right() - 1, 12);
-        EXPECT_EQ(Child<QPushButton>(w.form, "ButtonSOne")->geometry(), QRect(232, 16, 97, 25));
+        // Right of its designed place by the minutes box's label.
+        EXPECT_EQ(Child<QPushButton>(w.form, "ButtonSOne")->geometry(), QRect(260, 16, 97, 25));
         EXPECT_EQ(Child<QWidget>(w.form, "StatusPanel0")->width(), 70);
         EXPECT_EQ(w.folders.width(), size.width() - 297 - 4); // the rest, inside the frame
     }
@@ -458,7 +459,7 @@ TEST(About, TheStatusBarMenuShowsTheVersionAndTheLicence) {
     Window w;
     auto& bar = *Child<QStatusBar>(w.form, "StatusBar");
     ASSERT_EQ(bar.contextMenuPolicy(), Qt::ActionsContextMenu);
-    ASSERT_EQ(bar.actions().size(), 1);
+    ASSERT_EQ(bar.actions().size(), 2); // About, then the language
     QAction& about = *bar.actions().front();
     EXPECT_EQ(about.text(), "About dupsweep");
     test::MessageBoxCatcher boxes;

@@ -93,11 +93,13 @@ struct Window {
     }
 };
 
-std::vector<std::string> Numbers(int from, int to) {
-    std::vector<std::string> numbers;
-    for (int n = from; from <= to ? n <= to : n >= to; n += from <= to ? 1 : -1)
-        numbers.push_back(std::to_string(n));
-    return numbers;
+// Panel 0 from `from` seconds down to `to`, as minutes and seconds.
+std::vector<std::string> Countdowns(int from, int to) {
+    std::vector<std::string> shown;
+    for (int n = from; n >= to; --n)
+        shown.push_back(std::to_string(n / 60) + (n % 60 < 10 ? ":0" : ":") +
+                        std::to_string(n % 60));
+    return shown;
 }
 
 const std::vector<bool> AllEnabled(8, true);
@@ -133,9 +135,9 @@ TEST(PeriodicMode, OneMinuteRunsThePassAndItsDeletionOnTheSixtiethTick) {
     w.Start("1");
     EXPECT_EQ(w.panel0.text(), ""); // the first value comes with the first tick
 
-    EXPECT_EQ(w.Ticks(59), Numbers(59, 1));
+    EXPECT_EQ(w.Ticks(59), Countdowns(59, 1));
     EXPECT_TRUE(std::filesystem::exists(f.copy));
-    EXPECT_THAT(w.Ticks(1), ElementsAre("60"));
+    EXPECT_THAT(w.Ticks(1), ElementsAre("1:00"));
     EXPECT_FALSE(std::filesystem::exists(f.copy));
     EXPECT_TRUE(std::filesystem::exists(f.original));
     EXPECT_THAT(Paths(*Child<QAbstractItemView>(w.form, "ListBoxDubl")), IsEmpty());
@@ -152,9 +154,9 @@ TEST(PeriodicMode, MinutesAreReadAsWholeNumbers) {
         const char* minutes;
         std::vector<std::string> firstTicks;
     } cases[] = {
-        {"1", {"59", "58", "57"}},
-        {" 5", {"299", "298", "297"}},
-        {"$A", {"599", "598", "597"}},
+        {"1", {"0:59", "0:58", "0:57"}},
+        {" 5", {"4:59", "4:58", "4:57"}},
+        {"$A", {"9:59", "9:58", "9:57"}},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -220,8 +222,8 @@ TEST(PeriodicMode, ChangedMinutesApplyFromTheNextCycleAndStopThenStartBeginsAfre
     w.Start("1");
     w.Ticks(10);
     w.minutes.setText("2");
-    EXPECT_EQ(w.Ticks(49), Numbers(49, 1));
-    EXPECT_THAT(w.Ticks(1), ElementsAre("120"));
+    EXPECT_EQ(w.Ticks(49), Countdowns(49, 1));
+    EXPECT_THAT(w.Ticks(1), ElementsAre("2:00"));
     EXPECT_FALSE(std::filesystem::exists(f.copy));
 
     w.Ticks(20);
@@ -231,7 +233,7 @@ TEST(PeriodicMode, ChangedMinutesApplyFromTheNextCycleAndStopThenStartBeginsAfre
     EXPECT_EQ(w.panel1.text(), "");
     w.Start("1");
     EXPECT_EQ(w.panel0.text(), "");
-    EXPECT_THAT(w.Ticks(1), ElementsAre("59"));
+    EXPECT_THAT(w.Ticks(1), ElementsAre("0:59"));
 }
 
 TEST(PeriodicMode, StopDuringATimedPassDeletesNothingAndLeavesTheTimerOff) {
@@ -288,7 +290,7 @@ TEST(PeriodicMode, ABoxLeftOpenHoldsNeitherTheTimedPassNorItsDeletion) {
     Child<QStatusBar>(w.form, "StatusBar")->actions().front()->trigger();
 
     EXPECT_TRUE(doneWhileOpen);
-    EXPECT_EQ(w.panel0.text(), "60");
+    EXPECT_EQ(w.panel0.text(), "1:00");
     EXPECT_THAT(w.panel1.text().toStdString(), HasSubstr("deleted 1, kept 0"));
 }
 
@@ -354,7 +356,7 @@ TEST(PeriodicMode, InvalidMinutesAfterATimedPassHaltTheModeUntilStop) {
     EXPECT_EQ(w.panel1.text(), "");
     EXPECT_TRUE(Child<QLabel>(w.form, "ResultsLine")->text().isEmpty()); // the halt is over
     w.Start("1");
-    EXPECT_THAT(w.Ticks(1), ElementsAre("59"));
+    EXPECT_THAT(w.Ticks(1), ElementsAre("0:59"));
 }
 
 TEST(PeriodicMode, NoTimerToBeHadIsReportedAndTheButtonsStayEnabled) {

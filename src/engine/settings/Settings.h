@@ -43,7 +43,8 @@ struct WindowGeometry {
 
 // The window's switches kept in "Options.txt": +SubDir, the minutes box's
 // text, the removal action's name as written, whether Del All asks first (whoever acts on it
-// refuses a name it does not know) and the window's place and size. A key that is missing (or
+// refuses a name it does not know), the window's place and size and the language of its texts,
+// as written (the window takes a code it does not know for none). A key that is missing (or
 // unreadable) means the window's default.
 struct WindowOptions {
     std::optional<bool> subdirs;
@@ -52,14 +53,16 @@ struct WindowOptions {
     // Whether Del All asks before it removes the listed copies.
     std::optional<bool> confirmDelete = std::nullopt;
     std::optional<WindowGeometry> geometry = std::nullopt;
+    std::optional<std::string> language = std::nullopt;
 
     bool operator==(const WindowOptions&) const = default;
 };
 
 // "Options.txt" is read like "dir.txt": one "key=value" per line;
 // "subdirs=0" or "subdirs=1", "minutes=TEXT", "action=NAME",
-// "confirm-delete=0" or "confirm-delete=1" and "geometry=X,Y,WIDTH,HEIGHT"
-// (whole numbers, the size above 0). Other lines are passed over.
+// "confirm-delete=0" or "confirm-delete=1", "geometry=X,Y,WIDTH,HEIGHT"
+// (whole numbers, the size above 0) and "language=CODE". Other lines are
+// passed over.
 WindowOptions ReadOptions(std::string_view bytes);
 // The given options, one line each, ended by CR LF.
 std::string OptionsBytes(const WindowOptions& options);
