@@ -816,8 +816,9 @@ TEST(SearchPass, WhereEachFileIsOpenedOnceNoFileIsOpenedTwice) {
         EXPECT_THAT(once.failures, IsEmpty()) << c.order;
         EXPECT_EQ(opens.size(), c.files) << c.order;
         for (const auto& [name, count] : opens) {
-            if (!c.readAhead || name != openedLast)
+            if (!c.readAhead || name != openedLast) {
                 EXPECT_EQ(count, 1) << c.order << ": " << name;
+            }
         }
     }
 }
