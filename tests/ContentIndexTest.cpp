@@ -249,4 +249,20 @@ TEST(KnownContent, AnEntryIsForItsFileSystemOnly) {
     EXPECT_FALSE(known.Recall(1, otherDevice, 4));
 }
 
+// What a pass learns into an index in memory counts from the next pass on,
+// as from a file: the pass that learns it looks at no file again for it.
+TEST(MemoryContentIndex, WhatAPassRecordsMayBeKnownFromTheNextPassOn) {
+    MemoryContentIndex index;
+    EXPECT_FALSE(index.MayKnow(1, 7));
+    index.EndPass(0);
+    EXPECT_FALSE(index.MayKnow(1, 7)) << "nothing recorded";
+    index.BeginPass();
+    index.Record({1, 7, 42}, IndexEntry{});
+    EXPECT_FALSE(index.MayKnow(1, 7)) << "recorded by this pass";
+    EXPECT_TRUE(index.Find({1, 7, 42}));
+    index.EndPass(0);
+    index.BeginPass();
+    EXPECT_TRUE(index.MayKnow(1, 7));
+}
+
 } // namespace

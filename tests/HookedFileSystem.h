@@ -45,6 +45,10 @@ class HookedFileSystem final : public FileSystem {
         return m_fault ? m_fault(told, name) : std::nullopt;
     }
     std::chrono::milliseconds LockPatience() override { return m_patience; }
+    // Whether a pass opens each file once for its look and its read, as on
+    // Windows; not by default, as the system's own here.
+    void SetOpensOnce(bool once) { m_opensOnce = once; }
+    bool OpensOnceToLookAndRead() override { return m_opensOnce; }
 
     bool OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file) override {
         if (!FileSystem::OpenFile(folder, name, file))
@@ -101,6 +105,7 @@ class HookedFileSystem final : public FileSystem {
     OpenHook m_openHook;
     RemovalFault m_fault;
     std::chrono::milliseconds m_patience{0};
+    bool m_opensOnce = false;
 };
 
 } // namespace dupsweep::test

@@ -753,3 +753,127 @@ TEST(SearchPass, TheBytesReadOfOneLargeFileReachTheHostWhileItIsRead) {
         EXPECT_LE(a.bytesRead, 2 * kSize); // the comparison reads nothing twice over
     EXPECT_EQ(amounts.back().BytesReached(), 2 * kSize);
 }
+
+// Where a pass opens each file once, for its look at its turn and its read
+// (as on Windows), it lists what it lists otherwise, and opens no file
+// twice: one read ahead of its turn is looked at through the file the read
+// held, one read after its look through the file the look held. The pass
+// thread's first look waits for the helpers to have opened every candidate,
+// so that each file is read before its turn (but the last one opened, whose
+// read may still be under way); a group too large to be judged whole is read
+// on the pass thread just after each look.
+TEST(SearchPass, WhereEachFileIsOpenedOnceNoFileIsOpenedTwice) {
+    struct Case {
+        const char* order;
+        std::size_t files;
+        std::size_t size;
+        bool readAhead;
+    };
+    for (const Case& c : {Case{"read ahead of its turn", 12, 100, true},
+                          Case{"read after its look", 130, 70 << 10, false}}) {
+        TempTree tree;
+        for (std::size_t i = 0; i < c.files; ++i) {
+            // Every second file a copy of the one before; alone, all differ.
+            const std::size_t content = c.readAhead ? i / 2 : i;
+            std::string bytes(c.size, 'a');
+            std::snprintf(bytes.data(), bytes.size(), "%zu", content);
+            bytes[c.size - 1] = static_cast<char>('a' + content % 26);
+            tree.Write("d" + std::to_string(i % 3) + "/f" + std::to_string(100 + i), bytes);
+        }
+        const std::thread::id passThread = std::this_thread::get_id();
+        std::mutex mutex;
+        std::condition_variable opened;
+        std::unordered_map<std::string, int> opens;
+        std::size_t openCount = 0;
+        std::string openedLast;
+        bool looking = false;
+        test::HookedFileSystem fs(
+            [&](test::HookedFileSystem::Step step, std::string_view, std::string_view) {
+                if (!c.readAhead || step != test::HookedFileSystem::Step::Reach ||
+                    std::this_thread::get_id() != passThread)
+                    return;
+                std::unique_lock lock(mutex);
+                opened.wait_for(lock, std::chrono::seconds(30),
+                                [&] { return looking || openCount == c.files; });
+                looking = true;
+            },
+            [&](std::string_view name, ReadOnlyFile&) {
+                const std::lock_guard lock(mutex);
+                ++opens[std::string(name)];
+                ++openCount;
+                if (!looking)
+                    openedLast = name;
+                opened.notify_all();
+            });
+        const SearchInputs inputs{{tree.Root()}, {"*.*"}, true};
+        HostedPass twice;
+        const SearchResult expected = twice.Run(inputs, PosixFileSystem::Instance());
+        fs.SetOpensOnce(true);
+        HostedPass once;
+        const SearchResult result = once.Run(inputs, fs);
+        EXPECT_EQ(result.Paths(), expected.Paths()) << c.order;
+        EXPECT_EQ(result.totals.duplicateCount, c.readAhead ? c.files / 2 : 0) << c.order;
+        EXPECT_THAT(once.failures, IsEmpty()) << c.order;
+        EXPECT_EQ(opens.size(), c.files) << c.order;
+        for (const auto& [name, count] : opens) {
+            if (!c.readAhead || name != openedLast) {
+                EXPECT_EQ(count, 1) << c.order << ": " << name;
+            }
+        }
+    }
+}
+
+// A file held open from its read to its turn, or from its look to its read,
+// is looked at as it is then: one rewritten meanwhile is passed over, as a
+// second open would find it changed. b, read ahead as a copy of a, is
+// rewritten before its turn; or b, looked at as unlike a, is rewritten at
+// its look to begin as a copy of a, before the helper reads it: the helper
+// waits for every look, as it first reads z, looked at last. A byte longer,
+// as a rewrite within the clock's granularity may keep the file's times.
+TEST(SearchPass, WhereEachFileIsOpenedOnceAFileChangedInBetweenIsPassedOver) {
+    for (const bool readFirst : {true, false}) {
+        TempTree tree;
+        // Read in the order made, as the system numbers them.
+        if (!readFirst)
+            tree.Write("z", "same bytes");
+        tree.Write("a", "same bytes");
+        tree.Write("b", readFirst ? "same bytes" : "diff bytes");
+        if (readFirst)
+            tree.Write("c", "same bytes");
+        const std::thread::id passThread = std::this_thread::get_id();
+        std::mutex mutex;
+        std::condition_variable told;
+        bool rewritten = false;
+        int reached = 0;
+        int looked = 0;
+        test::HookedFileSystem fs(
+            [&](test::HookedFileSystem::Step step, std::string_view, std::string_view) {
+                if (step != test::HookedFileSystem::Step::Reach)
+                    return;
+                std::unique_lock lock(mutex);
+                if (std::this_thread::get_id() != passThread) {
+                    if (!readFirst)
+                        told.wait_for(lock, std::chrono::seconds(30), [&] { return looked == 3; });
+                } else if (readFirst && ++reached == 2) { // b's turn waits for its read
+                    told.wait_for(lock, std::chrono::seconds(30), [&] { return rewritten; });
+                }
+            },
+            [&](std::string_view name, ReadOnlyFile&) {
+                const std::lock_guard lock(mutex);
+                if (std::this_thread::get_id() == passThread) {
+                    ++looked;
+                    if (!readFirst && name == "b")
+                        tree.Write("b", "same bytes!");
+                } else if (readFirst && name == "c") { // b was read before c was opened
+                    tree.Write("b", "diff bytes!");
+                    rewritten = true;
+                }
+                told.notify_all();
+            });
+        fs.SetOpensOnce(true);
+        HostedPass pass;
+        const SearchResult result = pass.Run({{tree.Root()}, {"*.*"}, false}, fs);
+        EXPECT_THAT(result.Paths(), ElementsAre(tree.Path(readFirst ? "c" : "z"))) << readFirst;
+        EXPECT_THAT(pass.failures, IsEmpty()) << readFirst;
+    }
+}

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderHandle.h"
 #include "platform/ReadOnlyFile.h"
+#include "platform/win32/FileSystem.h"
 #include "platform/win32/OwnedHandle.h"
 #include "platform/win32/WideText.h"
 
@@ -263,6 +264,39 @@ TEST(Win32Folder, EveryWayToAFileGivesTheSameStamp) {
         ASSERT_TRUE(stamp) << way.way;
         EXPECT_EQ(*stamp, expected) << way.way;
     }
+}
+
+// A pass holds a file open from its read to its look at its turn, or from
+// its look to its read, and takes it as it is then: what it stands on is
+// that nobody can write, rename, remove or replace the file while it is
+// held, and that its stamp then is the one a new look by name would give.
+TEST(Win32Folder, AFileHeldBetweenItsLookAndItsReadStaysWhereAndWhatItWas) {
+    WinTree tree;
+    const std::string path = tree.Write("file.txt", "12345");
+    const std::string other = tree.Write("other.txt", "67890");
+    SystemError error;
+    const FolderHandle folder = FolderHandle::OpenGiven(tree.Root(), error);
+    ASSERT_TRUE(folder.IsOpen()) << error.text;
+    ASSERT_TRUE(Win32FileSystem::Instance().OpensOnceToLookAndRead());
+    ReadOnlyFile held;
+    ASSERT_TRUE(held.Open(folder, "file.txt")) << held.Error().text;
+    const std::wstring name = SystemPath(path);
+    const std::wstring moved = SystemPath(tree.Path("moved.txt"));
+    EXPECT_FALSE(MoveFileExW(name.c_str(), moved.c_str(), 0)) << "renamed";
+    EXPECT_FALSE(MoveFileExW(SystemPath(other).c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING))
+        << "replaced";
+    EXPECT_FALSE(DeleteFileW(name.c_str())) << "removed";
+    const OwnedHandle writer(CreateFileW(name.c_str(), GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_FALSE(writer.IsOpen()) << "opened to write";
+
+    const std::optional<FileStamp> looked = folder.LookupFile("file.txt", &error);
+    ASSERT_TRUE(looked) << error.text;
+    ASSERT_TRUE(held.Refresh(error)) << error.text;
+    EXPECT_EQ(held.Stamp(), *looked);
+    char bytes[8];
+    EXPECT_EQ(held.Read(bytes, sizeof bytes), 5);
 }
 
 TEST(Win32Folder, NamesConvertBothWaysWithoutLoss) {

@@ -4,6 +4,7 @@
 #include "pass/CRC32.h"
 #include "pass/ContentVerdicts.h"
 #include "pass/FolderHandles.h"
+#include "pass/HeldFiles.h"
 #include "pass/InOrderJobs.h"
 #include "pass/PassTexts.h"
 #include "platform/OpenFileLimit.h"
@@ -69,7 +70,8 @@ class ContentPhase {
               },
               result),
           m_aheadJob(m_verdicts.GroupCount(), kNotAhead), m_openAhead(OpenAhead(GroupOpenFiles())),
-          m_readCounted(candidates.Count()) {}
+          m_readCounted(candidates.Count()), m_opensOnce(fs.OpensOnceToLookAndRead()),
+          m_held(m_opensOnce ? kMostHeld : 0) {}
 
     ~ContentPhase() {
         m_readAheadOwner.reset(); // its workers write to the members below
@@ -84,6 +86,7 @@ class ContentPhase {
             ThrowIfStopped(m_host);
             const auto at = static_cast<std::uint32_t>(i);
             const std::optional<FileStamp> found = LookupAtTurn(at);
+            m_turnsLooked.store(at + 1, std::memory_order_relaxed);
             m_turns.Push(found);
             m_failures.Deliver();
             if (found) {
@@ -121,6 +124,11 @@ class ContentPhase {
     static constexpr std::size_t kMaxOpenAhead = 32;
     // How often the host hears from a pass that waits for the workers.
     static constexpr std::chrono::milliseconds kWaitingInterval{20};
+    // Files held open between their look and their read, where each is
+    // opened once: well below the descriptors a Wine server is commonly
+    // given, and a few megabytes. A tree with more waiting opens the rest
+    // twice, as before.
+    static constexpr std::size_t kMostHeld = 1 << 14;
 
     // Whether deciding the turn would wait for the workers.
     bool VerdictsIn(std::uint32_t at) const {
@@ -137,6 +145,7 @@ class ContentPhase {
         TakeReadAhead(turn.at);
         AddDecidedBytes(m_candidates.SizeAt(turn.at));
         if (!turn.found) {
+            DropHeld(turn.at);
             m_verdicts.PassOver(turn.at);
             return;
         }
@@ -149,6 +158,7 @@ class ContentPhase {
             // A candidate that cannot be opened was reported where it
             // failed; it is passed over.
         }
+        DropHeld(turn.at);
         m_failures.Deliver();
     }
 
@@ -241,7 +251,8 @@ class ContentPhase {
         std::optional<FileStamp> found;
         WithDescriptorsFreedOnShortage([&] {
             SystemError error;
-            found = m_walker->LookupFile(folder, m_candidates.NameAt(at), &error);
+            found = m_opensOnce ? LookOpening(static_cast<std::uint32_t>(at), folder, error)
+                                : m_walker->LookupFile(folder, m_candidates.NameAt(at), &error);
             if (!found)
                 NoteFailure(at, error);
             ThrowOnShortage();
@@ -249,14 +260,70 @@ class ContentPhase {
         return found;
     }
 
+    // The look at a candidate's turn where each file is opened once: through
+    // the file its read held open, which nobody could write, rename or remove
+    // meanwhile, as it is now; else opened as its read opens it, and held for
+    // that read when one is still to come. Its folder is reached as any look
+    // reaches it. One that cannot be opened so is looked at by its name,
+    // which says why or finds it (its read then fails as it would have).
+    std::optional<FileStamp> LookOpening(std::uint32_t at, const FolderPlace& place,
+                                         SystemError& error) {
+        const FolderHandle* folder = m_walker->Reach(place, error);
+        if (!folder)
+            return std::nullopt;
+        std::unique_ptr<ReadOnlyFile> file = m_held.Take(at, HeldFiles::Use::Turn);
+        if (file)
+            return file->Refresh(error) ? std::optional<FileStamp>(file->Stamp()) : std::nullopt;
+        file = std::make_unique<ReadOnlyFile>();
+        const std::string_view name = m_candidates.NameAt(at);
+        if (!m_fs.OpenFile(*folder, name, *file)) {
+            if (file->Error().kind == SystemError::Kind::TooManyOpen) {
+                error = file->Error();
+                return std::nullopt;
+            }
+            return folder->LookupFile(name, &error);
+        }
+        const FileStamp found = file->Stamp();
+        if (ReadFollows(at))
+            m_held.Keep(at, HeldFiles::Use::Read, std::move(file));
+        return found;
+    }
+
+    // A decided candidate is read no more.
+    void DropHeld(std::uint32_t at) {
+        if (m_opensOnce)
+            m_held.Drop(at);
+    }
+
+    // Whether a candidate looked at now is still to be read: it has others
+    // of its size, and their group is not read already.
+    bool ReadFollows(std::uint32_t at) const {
+        const std::uint32_t group = m_verdicts.GroupOf(at);
+        if (m_verdicts.MemberCount(group) < 2)
+            return false;
+        const std::uint32_t job = m_aheadJob[group];
+        return job == kNotAhead || !m_readAhead || !m_readAhead->IsDone(job);
+    }
+
     // The candidate opened by its name in its folder, as the search reached
     // it; a read that fails later is reported too. Called from the workers too.
     bool OpenCandidate(std::size_t at, ReadOnlyFile& file) {
         SystemError error;
-        const auto folder = m_folderHandles.Get(m_candidates.FolderAt(at), error);
-        if (!folder || !m_fs.OpenFile(*folder, m_candidates.NameAt(at), file)) {
-            NoteFailure(at, folder ? file.Error() : error);
-            return false;
+        if (std::unique_ptr<ReadOnlyFile> looked =
+                m_opensOnce ? m_held.Take(static_cast<std::uint32_t>(at), HeldFiles::Use::Read)
+                            : nullptr) {
+            // Held since its look: as it is now, as a new open would find it.
+            file = std::move(*looked);
+            if (!file.Refresh(error)) {
+                NoteFailure(at, error);
+                return false;
+            }
+        } else {
+            const auto folder = m_folderHandles.Get(m_candidates.FolderAt(at), error);
+            if (!folder || !m_fs.OpenFile(*folder, m_candidates.NameAt(at), file)) {
+                NoteFailure(at, folder ? file.Error() : error);
+                return false;
+            }
         }
         file.SetStopCheck(m_host.StopRequested);
         // Counted at its first reading only: a comparison that reads it
@@ -280,6 +347,7 @@ class ContentPhase {
         case Kind::Stopped:
             return;
         case Kind::TooManyOpen:
+            m_held.Release();
             t_descriptorsRanOut = true;
             if (std::this_thread::get_id() != m_thread || !m_lastResort)
                 return; // tried again once other files are closed
@@ -294,6 +362,14 @@ class ContentPhase {
         FileLocation location{m_candidates.PathAt(at),
                               [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); },
                               m_candidates.InodeAt(at)};
+        if (m_opensOnce) {
+            // Read ahead of its turn: held for the look there.
+            location.keep = [this, at](std::unique_ptr<ReadOnlyFile> file) {
+                if (at >= m_turnsLooked.load(std::memory_order_relaxed))
+                    m_held.Keep(static_cast<std::uint32_t>(at), HeldFiles::Use::Turn,
+                                std::move(file));
+            };
+        }
         if (m_known) {
             location.recall = [this, at](std::uint32_t firstLength) {
                 return Recall(at, firstLength);
@@ -473,6 +549,9 @@ class ContentPhase {
     InOrderJobs* m_readAhead = nullptr;      // while groups are judged ahead
     PendingTurns m_turns;
     std::vector<std::atomic<bool>> m_readCounted;  // by candidate: its reads are counted
+    const bool m_opensOnce;                        // a file's look and read share one open
+    HeldFiles m_held;                              // files between their look and their read
+    std::atomic<std::uint32_t> m_turnsLooked{0};   // candidates before it were looked at
     std::unique_ptr<InOrderJobs> m_readAheadOwner; // last: its workers stop before the rest goes
 };
 

@@ -49,6 +49,7 @@ class ContentVerdicts {
         return m_members[m_groups[group].first];
     }
     std::uint64_t GroupSize(std::uint32_t group) const;
+    std::uint32_t MemberCount(std::uint32_t group) const { return m_groups[group].count; }
     // Whether the group is judged as a whole, and so may be judged ahead.
     bool JudgedWhole(std::uint32_t group) const;
     // Every member of the group, in list order.

@@ -40,16 +40,18 @@ struct Member {
 };
 
 // A member whose first block was read: retained until told otherwise; a file
-// that the probe read whole is closed.
-void RecordProbe(std::size_t m, std::unique_ptr<ReadOnlyFile> file, const unsigned char* probe,
-                 std::uint64_t size, std::size_t probeLength, std::vector<Member>& members,
-                 std::vector<GroupVerdict>& verdicts) {
+// that the probe read whole is done with.
+void RecordProbe(const FileLocation& location, std::size_t m, std::unique_ptr<ReadOnlyFile> file,
+                 const unsigned char* probe, std::uint64_t size, std::size_t probeLength,
+                 std::vector<Member>& members, std::vector<GroupVerdict>& verdicts) {
     verdicts[m].opened = file->Stamp();
     verdicts[m].kind = Kind::Retained;
     members[m].probe = probe;
     members[m].read = true;
     if (size > probeLength)
         members[m].file = std::move(file);
+    else if (location.keep)
+        location.keep(std::move(file));
 }
 
 // The order the members' first blocks are read in: list order, or, where
@@ -102,7 +104,8 @@ bool ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std:
         if (!told && openAhead > 0 && probeLength > 0) {
             told = true;
             if (file->ReadIfCached(probe, probeLength) == static_cast<long long>(probeLength)) {
-                RecordProbe(m, std::move(file), probe, size, probeLength, members, verdicts);
+                RecordProbe(files[m], m, std::move(file), probe, size, probeLength, members,
+                            verdicts);
                 continue;
             }
             cold = true;
@@ -110,7 +113,7 @@ bool ReadProbes(const std::vector<FileLocation>& files, std::uint64_t size, std:
         }
         if (file->Read(probe, probeLength) != static_cast<long long>(probeLength))
             continue;
-        RecordProbe(m, std::move(file), probe, size, probeLength, members, verdicts);
+        RecordProbe(files[m], m, std::move(file), probe, size, probeLength, members, verdicts);
     }
     return cold;
 }
@@ -394,6 +397,10 @@ std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files,
         } else {
             JudgeByChecksum(cls, files, verdicts, stop);
         }
+    }
+    for (std::size_t m = 0; m < files.size(); ++m) {
+        if (members[m].file && files[m].keep)
+            files[m].keep(std::move(members[m].file));
     }
     return verdicts;
 }

@@ -22,7 +22,12 @@ std::optional<IndexEntry> MemoryContentIndex::Find(const IndexKey& key) {
 
 bool MemoryContentIndex::MayKnow(std::uint64_t, std::uint64_t) {
     std::lock_guard lock(m_mutex);
-    return !m_entries.empty();
+    return m_kept;
+}
+
+void MemoryContentIndex::EndPass(std::int64_t) {
+    std::lock_guard lock(m_mutex);
+    m_kept = !m_entries.empty();
 }
 
 void MemoryContentIndex::Record(const IndexKey& key, const IndexEntry& entry) {

@@ -93,7 +93,10 @@ struct IndexKeyHash {
     std::size_t operator()(const IndexKey& k) const noexcept;
 };
 
-// An index held in memory only, across the passes of one run.
+// An index held in memory only, across the passes of one run. What a pass
+// records counts from the next pass on, as in a file: within the pass that
+// learned them no file is looked at again for them (on Windows a look is an
+// open of the file).
 class MemoryContentIndex final : public ContentIndex {
   public:
     using Clock = std::function<std::int64_t()>;
@@ -101,7 +104,7 @@ class MemoryContentIndex final : public ContentIndex {
     std::optional<IndexEntry> Find(const IndexKey& key) override;
     bool MayKnow(std::uint64_t, std::uint64_t) override;
     void Record(const IndexKey& key, const IndexEntry& entry) override;
-    void EndPass(std::int64_t) override {}
+    void EndPass(std::int64_t) override;
     std::int64_t ClockNs() override;
     std::size_t size();
 
@@ -109,6 +112,7 @@ class MemoryContentIndex final : public ContentIndex {
     Clock m_clock;
     std::mutex m_mutex;
     std::unordered_map<IndexKey, IndexEntry, IndexKeyHash> m_entries;
+    bool m_kept = false; // entries were there when the last pass ended
 };
 
 // Told once of each trouble with an index file, in a line of its own: the

@@ -13,6 +13,10 @@ bool FileSystem::OpenFile(const FolderHandle& folder, std::string_view name, Rea
     return file.Open(folder, name);
 }
 
+bool FileSystem::OpensOnceToLookAndRead() {
+    return false;
+}
+
 bool FileSystem::ReadsInInodeOrder(const FolderId& folder) {
     return folder.Known() && DeviceIsRotational(folder.device);
 }

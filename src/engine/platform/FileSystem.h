@@ -145,6 +145,11 @@ class FileSystem {
     // Opens the file of this name in the folder (no link followed); false
     // with the reason in `file.Error()`.
     virtual bool OpenFile(const FolderHandle& folder, std::string_view name, ReadOnlyFile& file);
+    // Whether a pass opens each file it reads once, for its look at its turn
+    // and its read alike, holding it open in between: where a look costs as
+    // much as an open and the held file can be neither written, renamed nor
+    // removed (Windows). Elsewhere a look by name costs less than an open.
+    virtual bool OpensOnceToLookAndRead();
     // Whether the files of this folder are best read in the order of their
     // inode numbers: where the system says the folder lies on a rotating
     // disk. Unknown folders are not.

@@ -24,6 +24,9 @@ class ReadOnlyFile {
     ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    // An open file handed on from one step of a pass to the next.
+    ReadOnlyFile(ReadOnlyFile&&) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&&) noexcept;
     ~ReadOnlyFile();
 
     // A file at a path given as it stands (links in the folders before its
@@ -136,11 +139,15 @@ struct FileLocation {
     using Learn = std::function<void(const FileStamp& opened, std::uint32_t firstLength,
                                      const ContentDigest& first, const ContentDigest* whole,
                                      const std::uint32_t* crc)>;
+    // Takes the file a group's read opened once the read is done with it,
+    // where the look at the file's turn can use it rather than open it again.
+    using Keep = std::function<void(std::unique_ptr<ReadOnlyFile> file)>;
     std::string path;
     FileOpener open;
     std::uint64_t readOrder = 0;
     Recall recall = {};
     Learn learn = {};
+    Keep keep = {};
 };
 
 // A file at a path given as it stands (a user's own argument, a test's file).

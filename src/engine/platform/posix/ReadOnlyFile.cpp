@@ -14,6 +14,8 @@
 namespace dupsweep {
 
 ReadOnlyFile::ReadOnlyFile() : m_native(std::make_unique<Native>()) {}
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile::~ReadOnlyFile() = default;
 
 namespace {

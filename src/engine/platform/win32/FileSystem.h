@@ -17,6 +17,9 @@ class Win32FileSystem final : public FileSystem {
   public:
     static Win32FileSystem& Instance();
     std::unique_ptr<FolderWalker> Walker() override;
+    // Each open of a file asks the system much, more so under Wine, and a
+    // file opened to be read shares only reading.
+    bool OpensOnceToLookAndRead() override { return true; }
 };
 
 } // namespace dupsweep

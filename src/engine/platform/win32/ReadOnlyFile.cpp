@@ -27,6 +27,8 @@ OwnedHandle OpenForReading(const std::wstring& path) {
 } // namespace
 
 ReadOnlyFile::ReadOnlyFile() : m_native(std::make_unique<Native>()) {}
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&&) noexcept = default;
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&&) noexcept = default;
 ReadOnlyFile::~ReadOnlyFile() = default;
 
 // Its volume is not known: 0 has Adopt ask for it.
