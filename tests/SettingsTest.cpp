@@ -188,6 +188,12 @@ TEST(Options, ReadingRuleAndLayout) {
         {"geometry=10, 10,640,480\r\n", {}},
         {"geometry=a,10,640,480\r\n", {}},
         {"geometry=10,10,640,99999999999\r\n", {}},
+        // Instant removal for the command line's watch: off or on, nothing else.
+        {"instant=1\r\nsubdirs=1\r\n",
+         {true, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true}},
+        {"instant=0\r\n",
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false}},
+        {"instant=yes\r\ninstant=\r\n", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadOptions(c.bytes), c.options) << c.bytes;

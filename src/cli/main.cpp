@@ -132,6 +132,10 @@ int Run(CliOptions& o) {
     const std::unique_ptr<ContentIndex> index = IndexFrom(o);
     if (o.command == "watch") {
         const auto interval = WatchInterval(o, saved);
+        if (!o.instantGiven)
+            o.instant = saved.instant.value_or(false);
+        if (o.settleGiven && !o.instant)
+            throw UsageError("--settle is for watch --instant: without it nothing waits to settle");
         SearchInputs inputs = InputsFrom(o, saved);
         inputs.index = index.get();
         return RunWatchCommand(o, inputs, interval);

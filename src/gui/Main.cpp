@@ -231,6 +231,7 @@ void TFormPD::FormCreate() {
         if (options->confirmDelete)
             SetConfirmDelete(*options->confirmDelete);
         m_keptGeometry = options->geometry;
+        m_readInstant = options->instant;
         if (const auto& g = options->geometry)
             setGeometry(g->x, g->y, g->width, g->height);
     }
@@ -238,10 +239,10 @@ void TFormPD::FormCreate() {
 
 void TFormPD::FormDestroy() {
     if (m_settings)
-        m_settings->Save(PathsOf(*m_ui->ListBoxDir), MaskText(),
-                         {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave(),
-                          ConfirmDeleteToSave(),
-                          WindowGeometry{geometry().x(), geometry().y(), width(), height()}});
+        m_settings->Save(
+            PathsOf(*m_ui->ListBoxDir), MaskText(),
+            {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave(), ConfirmDeleteToSave(),
+             WindowGeometry{geometry().x(), geometry().y(), width(), height()}, m_readInstant});
 }
 
 void TFormPD::AttachFolderChooser(TFormDir* chooser) {

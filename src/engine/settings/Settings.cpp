@@ -165,6 +165,8 @@ WindowOptions ReadOptions(std::string_view bytes) {
             options.confirmDelete = line.back() == '1';
         else if (line.starts_with("geometry="))
             options.geometry = ReadGeometry(std::string_view(line).substr(9));
+        else if (line == "instant=0" || line == "instant=1")
+            options.instant = line.back() == '1';
     }
     return options;
 }
@@ -182,6 +184,8 @@ std::string OptionsBytes(const WindowOptions& options) {
     if (const auto& g = options.geometry)
         lines.push_back("geometry=" + std::to_string(g->x) + ',' + std::to_string(g->y) + ',' +
                         std::to_string(g->width) + ',' + std::to_string(g->height));
+    if (options.instant)
+        lines.push_back(*options.instant ? "instant=1" : "instant=0");
     return LineListBytes(lines);
 }
 

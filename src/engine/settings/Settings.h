@@ -52,14 +52,18 @@ struct WindowOptions {
     // Whether Del All asks before it removes the listed copies.
     std::optional<bool> confirmDelete = std::nullopt;
     std::optional<WindowGeometry> geometry = std::nullopt;
+    // Whether the command line's watch removes arrivals at once; the window
+    // keeps it as it was read.
+    std::optional<bool> instant = std::nullopt;
 
     bool operator==(const WindowOptions&) const = default;
 };
 
 // "Options.txt" is read like "dir.txt": one "key=value" per line;
 // "subdirs=0" or "subdirs=1", "minutes=TEXT", "action=NAME",
-// "confirm-delete=0" or "confirm-delete=1" and "geometry=X,Y,WIDTH,HEIGHT"
-// (whole numbers, the size above 0). Other lines are passed over.
+// "confirm-delete=0" or "confirm-delete=1", "geometry=X,Y,WIDTH,HEIGHT"
+// (whole numbers, the size above 0) and "instant=0" or "instant=1". Other
+// lines are passed over.
 WindowOptions ReadOptions(std::string_view bytes);
 // The given options, one line each, ended by CR LF.
 std::string OptionsBytes(const WindowOptions& options);

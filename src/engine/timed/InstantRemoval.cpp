@@ -89,6 +89,8 @@ void InstantRemoval::Survey(const SearchInputs& inputs, const StopCheck& stop) {
     for (const auto& [watch, folder] : followedBefore)
         if (!m_folderOfWatch.contains(watch))
             m_changes.Unfollow(watch);
+    if (m_host.Following)
+        m_host.Following(m_folderOfWatch.size());
     // The first is named as it comes; the full passes still search them all.
     if (m_unfollowed > 1 && m_host.Tell)
         m_host.Tell(std::to_string(m_unfollowed) +

@@ -33,6 +33,8 @@ struct InstantHost {
     DeletionReport Deleted = {};
     std::function<void(const DeletionOutcome&, std::chrono::milliseconds sinceLastChange)> Removed =
         {};
+    // After each survey: how many folders are followed from now on.
+    std::function<void(std::size_t folders)> Following = {};
 };
 
 // Between the full passes of a watch: files that arrive in the given folders
