@@ -124,11 +124,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
                     "also remove each copy as it arrives, once it is quiet (Linux); the passes "
                     "go on every N minutes");
     watch
-        ->add_option("--settle", o.settleSeconds,
+        ->add_option("--settle", o.settle,
                      "with --instant: how long an arriving file must go unchanged, and unopened "
                      "for writing where a lease can tell, before it is judged (default 2)")
-        ->type_name("SECONDS")
-        ->check(CLI::Range(0.0, 3600.0));
+        ->type_name("SECONDS");
     // Not shown in the help: lets the tests run whole cycles without waiting minutes.
     watch->add_option("--minute-ms", o.minuteMs)->check(CLI::Range(1LL, 60'000LL))->group("");
 
