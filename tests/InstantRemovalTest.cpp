@@ -144,6 +144,39 @@ TEST(InstantRemoval, AFolderMadeAfterTheStartIsFollowedAndWhatItHeldJudged) {
     EXPECT_TRUE(Exists(a.tree.Path("a-original")));
 }
 
+TEST(InstantRemoval, ACopyRenamedAgainBeforeItSettledIsJudgedUnderItsLastName) {
+    Arrivals a;
+    a.tree.Write("a-original", "content");
+    a.Start();
+    a.MoveIn("b-copy", "content");
+    a.Notice();
+    a.now += 1s;
+    std::filesystem::rename(a.tree.Path("b-copy"), a.tree.Path("c-copy"));
+    a.Notice();
+    a.After(1s);
+    EXPECT_THAT(a.removed, IsEmpty());
+    a.After(1s);
+    EXPECT_THAT(a.removed, ElementsAre(a.tree.Path("c-copy")));
+    EXPECT_EQ(a.instant.Waiting(), 0u);
+}
+
+TEST(InstantRemoval, AFolderRemovedAndMadeAgainIsFollowedAgain) {
+    Arrivals a;
+    a.tree.Write("a-original", "content");
+    a.tree.Write("sub/old", "old");
+    a.Start(true);
+    EXPECT_EQ(a.instant.FollowedFolders(), 2u);
+    std::filesystem::remove_all(a.tree.Path("sub"));
+    a.Notice();
+    EXPECT_EQ(a.instant.FollowedFolders(), 1u);
+    const std::string copy = a.tree.Write("sub/b-copy", "content");
+    a.Notice();
+    a.After(2s);
+    EXPECT_THAT(a.removed, ElementsAre(copy));
+    EXPECT_EQ(a.instant.FollowedFolders(), 2u);
+    EXPECT_FALSE(a.instant.FullPassDue());
+}
+
 TEST(InstantRemoval, AnArrivalBeforeItsTwinInOrderStaysAndSoDoesTheTwin) {
     Arrivals a;
     const std::string older = a.tree.Write("b-older", "content");

@@ -1,17 +1,19 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # watch --instant removes copies as they arrive on a real tree and ends
-# cleanly on SIGTERM; --settle without it (also where an options file turns
-# it off), and a bad settle time, are bad usage.
+# cleanly on SIGTERM, SIGHUP and SIGINT; --settle without it (also where an
+# options file turns it off), and a bad settle time, are bad usage.
 # Called by CTest with -DCLI=<path of dupsweep-cli>.
 include(${CMAKE_CURRENT_LIST_DIR}/support/Expect.cmake)
 
-execute_process(
-  COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/support/WatchInstant.sh" "${CLI}"
-          "${CMAKE_CURRENT_BINARY_DIR}/cli-instant-fixture"
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "watch --instant failed (${status}):\n${out}${err}")
-endif()
+foreach(signal TERM HUP INT)
+  execute_process(
+    COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/support/WatchInstant.sh" "${CLI}"
+            "${CMAKE_CURRENT_BINARY_DIR}/cli-instant-fixture" ${signal}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "watch --instant [${signal}] failed (${status}):\n${out}${err}")
+  endif()
+endforeach()
 
 set(folder "${CMAKE_CURRENT_BINARY_DIR}/cli-instant-usage")
 file(MAKE_DIRECTORY "${folder}")

@@ -3,11 +3,13 @@
 # Runs watch --instant with an hour between passes on a real tree: the first
 # pass comes at once, then a copy moved in, one written in a folder made
 # after the start, and one that comes before its twin in order arrive. The
-# first two must go on arrival, the third stay, the original always. Waits
-# on the lines watch prints, never on the clock.
+# first two must go on arrival, the third stay, the original always, and
+# the stop signal (TERM, HUP or INT) must end it cleanly. Waits on the lines
+# watch prints, never on the clock.
 set -euo pipefail
 cli=$1
 root=$2
+signal=$3
 
 rm -rf "$root"
 mkdir -p "$root/watched"
@@ -63,9 +65,9 @@ arrive e-later
 removed e-later
 [ -e "$root/watched/0-first" ] || fail "an arrival that comes first was removed"
 
-kill -TERM "$pid"
+kill -"$signal" "$pid"
 status=0
 wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+[ "$status" -eq 0 ] || fail "exit status $status after SIG$signal"
 [ -e "$root/watched/a-original" ] || fail "the original was removed"
 rm -rf "$root"
