@@ -193,6 +193,12 @@ TEST(Options, ReadingRuleAndLayout) {
          {true, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "ru"}},
         {"language=fr\n",
          {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "fr"}},
+        // Instant removal for the command line's watch: off or on, nothing else.
+        {"instant=1\r\nsubdirs=1\r\n",
+         {true, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true}},
+        {"instant=0\r\n",
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false}},
+        {"instant=yes\r\ninstant=\r\n", {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadOptions(c.bytes), c.options) << c.bytes;

@@ -23,7 +23,7 @@ _dupsweep_cli() {
             _filedir
             return
             ;;
-        -m | --mask | --minutes)
+        -m | --mask | --minutes | --settle)
             # A mask or a number: nothing to offer.
             return
             ;;
@@ -51,7 +51,7 @@ _dupsweep_cli() {
         case $command in
             find) options+=' --json' ;;
             delete) options+=' --action' ;;
-            watch) options+=' --minutes --action' ;;
+            watch) options+=' --minutes --action --instant --no-instant --settle' ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return

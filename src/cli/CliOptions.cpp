@@ -120,6 +120,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     }
     // Required unless an options file holds the minutes: checked after parsing.
     watch->add_option("--minutes", o.minutes, "minutes between passes")->type_name("N");
+    watch->add_flag("--instant,!--no-instant", o.instant,
+                    "also remove each copy as it arrives, once it is quiet (Linux); the passes "
+                    "go on every N minutes");
+    watch
+        ->add_option("--settle", o.settle,
+                     "with --instant: how long an arriving file must go unchanged, and unopened "
+                     "for writing where a lease can tell, before it is judged (default 2)")
+        ->type_name("SECONDS");
     // Not shown in the help: lets the tests run whole cycles without waiting minutes.
     watch->add_option("--minute-ms", o.minuteMs)->check(CLI::Range(1LL, 60'000LL))->group("");
 
@@ -146,8 +154,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
             continue;
         o.command = sub->get_name();
         o.subdirsGiven = sub->get_option("--subdirs")->count() > 0;
-        if (sub == watch)
+        if (sub == watch) {
             o.minutesGiven = sub->get_option("--minutes")->count() > 0;
+            o.instantGiven = sub->get_option("--instant")->count() > 0;
+            o.settleGiven = sub->get_option("--settle")->count() > 0;
+        }
         if (sub != find)
             o.actionGiven = sub->get_option("--action")->count() > 0;
     }

@@ -23,6 +23,13 @@ struct CliOptions {
     RemovalAction removal = RemovalAction::Delete;
     std::string minutes;
     bool minutesGiven = false;
+    // watch: arrivals removed as they settle, between the passes; --instant
+    // or --no-instant win over an options file's instant=.
+    bool instant = false;
+    bool instantGiven = false;
+    std::string settle; // --settle as given: seconds, checked once the command is known
+    bool settleGiven = false;
+    double settleSeconds = 2.0;
     // The length of a minute in milliseconds; shorter only in tests of watch.
     long long minuteMs = 60'000;
     bool subdirs = false;

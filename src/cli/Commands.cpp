@@ -7,11 +7,16 @@
 #include "actions/ListActions.h"
 #include "pass/PassTexts.h"
 #include "platform/Console.h"
+#include "platform/FolderChanges.h"
 #include "platform/TerminationSignals.h"
 #include "timed/Watch.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,6 +127,16 @@ void PrepareDeletionOutput() {
     FailWritesToClosedPipes();
 }
 
+// Tenths of a second are what a person reads.
+std::string SecondsText(std::chrono::milliseconds time) {
+    const long long tenths = (time.count() + 50) / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::chrono::milliseconds SettleTime(double seconds) {
+    return std::chrono::milliseconds(std::llround(seconds * 1000.0));
+}
+
 std::string ListedFiles(std::size_t count) {
     return std::to_string(count) + (count == 1 ? " listed file" : " listed files");
 }
@@ -214,6 +229,31 @@ int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
     host.Deleted = deletions.Report();
     host.Action = o.removal;
     host.DeletionDone = [&](const DeletionCounts& counts) { PrintActionCounts(o.removal, counts); };
+    std::unique_ptr<FolderChanges> changes;
+    std::optional<InstantWatch> instant;
+    if (o.instant) {
+        std::string whyNot;
+        changes = OpenFolderChanges(whyNot);
+        if (!changes)
+            throw std::runtime_error(whyNot);
+        instant.emplace(InstantWatch{*changes, SettleTime(o.settleSeconds)});
+        instant->wake = TerminationSignalPipe();
+        instant->host.Tell = [&](const std::string& line) {
+            printer.Finish();
+            Print(stderr, "dupsweep-cli: " + ShownOn(stderr, line) + "\n");
+        };
+        instant->host.Following = [&](std::size_t folders) {
+            Print(stderr, "dupsweep-cli: following " + std::to_string(folders) +
+                              (folders == 1 ? " folder" : " folders") + " for arrivals\n");
+        };
+        instant->host.Removed = [&](const DeletionOutcome& outcome,
+                                    std::chrono::milliseconds quiet) {
+            TryPrint(stderr, "dupsweep-cli: removed on arrival, " + SecondsText(quiet) +
+                                 " s after its last change: " + ShownOn(stderr, outcome.path) +
+                                 "\n");
+        };
+        host.instant = &*instant;
+    }
     RunWatch(inputs, interval, host);
     printer.Finish();
     if (deletions.Failed()) {

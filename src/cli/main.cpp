@@ -11,6 +11,7 @@
 #include "text/IntText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -97,6 +98,16 @@ std::chrono::milliseconds WatchInterval(const CliOptions& o, const WindowOptions
     return std::chrono::milliseconds(ticks / 60 * o.minuteMs);
 }
 
+// --settle: seconds, fractions allowed, up to an hour.
+double SettleSeconds(const std::string& text) {
+    double seconds = -1;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, seconds);
+    if (text.empty() || error != std::errc() || at != end || !(seconds >= 0 && seconds <= 3600))
+        throw UsageError("--settle: '" + text + "' is no number of seconds from 0 to 3600");
+    return seconds;
+}
+
 // --action, else the options file's action, else deletion. A name nobody
 // knows is bad usage: a typing error must never end in a deletion.
 RemovalAction ActionFrom(const CliOptions& o, const WindowOptions& saved) {
@@ -132,6 +143,12 @@ int Run(CliOptions& o) {
     const std::unique_ptr<ContentIndex> index = IndexFrom(o);
     if (o.command == "watch") {
         const auto interval = WatchInterval(o, saved);
+        if (!o.instantGiven)
+            o.instant = saved.instant.value_or(false);
+        if (o.settleGiven && !o.instant)
+            throw UsageError("--settle is for watch --instant: without it nothing waits to settle");
+        if (o.settleGiven)
+            o.settleSeconds = SettleSeconds(o.settle);
         SearchInputs inputs = InputsFrom(o, saved);
         inputs.index = index.get();
         return RunWatchCommand(o, inputs, interval);

@@ -260,6 +260,7 @@ void TFormPD::FormCreate() {
         if (options->confirmDelete)
             SetConfirmDelete(*options->confirmDelete);
         m_keptGeometry = options->geometry;
+        m_readInstant = options->instant;
         if (const auto& g = options->geometry)
             setGeometry(g->x, g->y, g->width, g->height);
         m_readLanguage = options->language;
@@ -275,7 +276,7 @@ void TFormPD::FormDestroy() {
                          {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave(),
                           ConfirmDeleteToSave(),
                           WindowGeometry{geometry().x(), geometry().y(), width(), height()},
-                          m_languageChosen ? m_chosenLanguage : m_readLanguage});
+                          m_languageChosen ? m_chosenLanguage : m_readLanguage, m_readInstant});
 }
 
 void TFormPD::AttachFolderChooser(TFormDir* chooser) {

@@ -233,6 +233,7 @@ class TFormPD : public QWidget {
     // Whether Del All asks first, and the line of Options.txt that said so.
     bool m_confirmDelete = true;
     std::optional<bool> m_readConfirmDelete;
+    std::optional<bool> m_readInstant;       // the command line's; kept as read
     QAction* m_askBeforeDeleteAll = nullptr; // Del All's context menu shows and sets it
     QAction* m_about = nullptr;
     QMenu* m_languageMenu = nullptr; // the status bar's, beside About

@@ -406,3 +406,16 @@ TEST(SettingsFiles, TheActionBoxFollowsOptionsTxtAndAnUnknownActionRemovesNothin
     EXPECT_THAT(boxes.Boxes()[0].text.toStdString(), ::testing::HasSubstr("\"shred\""));
     EXPECT_THAT(ReadAll(s.path + "Options.txt"), ::testing::HasSubstr("action=shred\r\n"));
 }
+
+// The command line's instant= is not the window's: it is written back as it was read.
+TEST(SettingsFiles, TheCommandLinesInstantKeyIsKeptAsRead) {
+    for (const char* line : {"instant=1\r\n", "instant=0\r\n"}) {
+        TempSettings s;
+        s.tree.Write("Options.txt", std::string("minutes=7\r\n") + line);
+        RunApplication(s.path, [&](TFormPD& form, TFormDir&) {
+            QTimer::singleShot(0, &form, [&form] { form.close(); });
+        });
+        EXPECT_EQ(OptionsWithoutGeometry(s.path + "Options.txt"),
+                  std::string("subdirs=0\r\nminutes=7\r\n") + line);
+    }
+}

@@ -143,6 +143,7 @@ class FolderHandle {
   private:
     friend class ReadOnlyFile;
     friend class Trash;
+    friend class SystemFolderChanges;
     // What the system holds of the folder, defined by each system's side
     // of the layer (platform/*/Native.h).
     struct Native;

@@ -167,6 +167,8 @@ WindowOptions ReadOptions(std::string_view bytes) {
             options.geometry = ReadGeometry(std::string_view(line).substr(9));
         else if (line.starts_with("language="))
             options.language = line.substr(9);
+        else if (line == "instant=0" || line == "instant=1")
+            options.instant = line.back() == '1';
     }
     return options;
 }
@@ -186,6 +188,8 @@ std::string OptionsBytes(const WindowOptions& options) {
                         std::to_string(g->width) + ',' + std::to_string(g->height));
     if (options.language)
         lines.push_back("language=" + *options.language);
+    if (options.instant)
+        lines.push_back(*options.instant ? "instant=1" : "instant=0");
     return LineListBytes(lines);
 }
 

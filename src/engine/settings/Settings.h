@@ -54,6 +54,9 @@ struct WindowOptions {
     std::optional<bool> confirmDelete = std::nullopt;
     std::optional<WindowGeometry> geometry = std::nullopt;
     std::optional<std::string> language = std::nullopt;
+    // Whether the command line's watch removes arrivals at once; the window
+    // keeps it as it was read.
+    std::optional<bool> instant = std::nullopt;
 
     bool operator==(const WindowOptions&) const = default;
 };
@@ -61,8 +64,8 @@ struct WindowOptions {
 // "Options.txt" is read like "dir.txt": one "key=value" per line;
 // "subdirs=0" or "subdirs=1", "minutes=TEXT", "action=NAME",
 // "confirm-delete=0" or "confirm-delete=1", "geometry=X,Y,WIDTH,HEIGHT"
-// (whole numbers, the size above 0) and "language=CODE". Other lines are
-// passed over.
+// (whole numbers, the size above 0), "language=CODE" and "instant=0" or
+// "instant=1". Other lines are passed over.
 WindowOptions ReadOptions(std::string_view bytes);
 // The given options, one line each, ended by CR LF.
 std::string OptionsBytes(const WindowOptions& options);
