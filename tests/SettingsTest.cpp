@@ -197,7 +197,8 @@ TEST(Options, ReadingRuleAndLayout) {
         {"instant=1\r\nsubdirs=1\r\n",
          {true, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true}},
         {"instant=0\r\n",
-         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false}},
+         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+          false}},
         {"instant=yes\r\ninstant=\r\n", {}},
     };
     for (const auto& c : cases) {
