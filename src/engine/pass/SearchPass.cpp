@@ -125,6 +125,10 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
         candidates = SizePhase(lists, result.totals, host);
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
+    if (!inputs.readContents) {
+        result.summary = SummaryText(result.totals);
+        return result;
+    }
     std::optional<KnownContent> known;
     if (inputs.index) {
         inputs.index->BeginPass();
