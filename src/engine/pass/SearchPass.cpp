@@ -119,6 +119,8 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     SearchResult result;
     FailureLog failures(host.ReportFailure);
     Candidates candidates;
+    if (inputs.index && inputs.readContents)
+        inputs.index->Preload(); // read while the tree is scanned
     {
         ScanLists lists;
         ScanWithReadAhead(inputs, lists, host, failures, fs);

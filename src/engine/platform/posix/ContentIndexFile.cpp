@@ -107,6 +107,7 @@ class ContentIndexFile final : public ContentIndex {
     ContentIndexFile(std::string path, IndexReport report, std::chrono::milliseconds patience)
         : m_path(std::move(path)), m_report(std::move(report)), m_patience(patience) {}
     ~ContentIndexFile() override {
+        WaitForPreload();
         // A pass that never ended: what was written ahead of it is not kept.
         StopWritingAhead();
         Close();
@@ -186,13 +187,29 @@ class ContentIndexFile final : public ContentIndex {
         }
     }
 
+    void Preload() override {
+        WaitForPreload();
+        if (m_ready.load(std::memory_order_acquire))
+            return;
+        try {
+            m_loader = std::thread([this] {
+                std::lock_guard lock(m_mutex);
+                Prepare();
+            });
+        } catch (const std::system_error&) {
+            // made ready when first needed
+        }
+    }
+
     void BeginPass() override {
+        WaitForPreload();
         std::lock_guard lock(m_mutex);
         Prepare();
         Deliver();
     }
 
     void EndPass(std::int64_t nowNs) override {
+        WaitForPreload();
         std::lock_guard lock(m_mutex);
         // The rows written ahead are the first m_handed learned, in the
         // transaction the writer left open, unless it failed.
@@ -465,6 +482,11 @@ class ContentIndexFile final : public ContentIndex {
         m_aheadWake.notify_one();
         m_writer.join();
         return m_aheadRc;
+    }
+
+    void WaitForPreload() {
+        if (m_loader.joinable())
+            m_loader.join();
     }
 
     // Rows learned beyond this many wait in a scratch file until the pass
@@ -954,6 +976,7 @@ class ContentIndexFile final : public ContentIndex {
     // m_db from its start until StopWritingAhead.
     static constexpr std::size_t kAheadBlocks = 8;
     std::thread m_writer;
+    std::thread m_loader; // Preload's
     std::mutex m_aheadMutex;
     std::condition_variable m_aheadWake;
     std::deque<std::vector<Row>> m_aheadBlocks;
