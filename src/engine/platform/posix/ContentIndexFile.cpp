@@ -441,7 +441,7 @@ class ContentIndexFile final : public ContentIndex {
     }
 
     void WriteAheadLoop() {
-        Exec("PRAGMA cache_size=-4096");
+        Exec("PRAGMA cache_size=-1024");
         int rc = Exec("BEGIN IMMEDIATE");
         const bool begun = rc == SQLITE_OK;
         for (;;) {
@@ -974,7 +974,7 @@ class ContentIndexFile final : public ContentIndex {
     std::vector<Row> m_seenAgain; // seen a day after last time
     // Writing ahead: blocks of learned rows handed to m_writer, which owns
     // m_db from its start until StopWritingAhead.
-    static constexpr std::size_t kAheadBlocks = 8;
+    static constexpr std::size_t kAheadBlocks = 2;
     std::thread m_writer;
     std::thread m_loader; // Preload's
     std::mutex m_aheadMutex;
