@@ -69,23 +69,30 @@ TEST(ContentIndexFile, KeepsWhatAPassLearnedPrivateToItsUser) {
     EXPECT_THAT(again.told, IsEmpty());
 }
 
+// Whether or not the pass read the file's rows before it ended (which tells
+// it how old the oldest is).
 TEST(ContentIndexFile, EntriesNoPassSawForAMonthAreDropped) {
-    TempTree tree;
-    const std::string path = tree.Path("index.sqlite");
-    {
+    for (const bool readFirst : {false, true}) {
+        SCOPED_TRACE(readFirst ? "rows read first" : "rows not read");
+        TempTree tree;
+        const std::string path = tree.Path("index.sqlite");
+        {
+            Opened o = Open(path);
+            o.index->Record(kKey, kEntry);
+            o.index->Record({1, 2, 4}, kEntry);
+            o.index->EndPass(SystemClockNs() - 40LL * 24 * 3600 * 1'000'000'000);
+        }
+        {
+            Opened o = Open(path);
+            if (readFirst)
+                o.index->BeginPass();
+            o.index->Record({1, 2, 4}, kEntry); // learned again
+            o.index->EndPass(SystemClockNs());
+        }
         Opened o = Open(path);
-        o.index->Record(kKey, kEntry);
-        o.index->Record({1, 2, 4}, kEntry);
-        o.index->EndPass(SystemClockNs() - 40LL * 24 * 3600 * 1'000'000'000);
+        EXPECT_FALSE(o.index->Find(kKey));
+        EXPECT_TRUE(o.index->Find({1, 2, 4}));
     }
-    {
-        Opened o = Open(path);
-        o.index->Record({1, 2, 4}, kEntry); // learned again
-        o.index->EndPass(SystemClockNs());
-    }
-    Opened o = Open(path);
-    EXPECT_FALSE(o.index->Find(kKey));
-    EXPECT_TRUE(o.index->Find({1, 2, 4}));
 }
 
 // Each bad file is told of once, set aside, and a new index works in its place.

@@ -441,6 +441,7 @@ class ContentIndexFile final : public ContentIndex {
     }
 
     void WriteAheadLoop() {
+        // Pages it is done with go to the log, not to memory the pass needs.
         Exec("PRAGMA cache_size=-1024");
         int rc = Exec("BEGIN IMMEDIATE");
         const bool begun = rc == SQLITE_OK;
