@@ -2,14 +2,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What the content index saves on a tree already cleaned of its copies.
 #
-#   bench/index-cost.sh [--build DIR] [--runs N] [--cold] [--copies N] [--no-strace] TREE
+#   bench/index-cost.sh [--build DIR] [--base DIR] [--runs N] [--cold] [--copies N] [--no-strace] TREE
 #
 # TREE should hold no copies (dupsweep-maketree --copies 0). In each of
 # --runs N rounds (default 5), one after the other:
 #   no-index  dupsweep-cli find -r --no-index TREE
 #   first     the same with a new, empty index (a first pass that fills it)
 #   repeat    the same with an index a pass over TREE filled before the rounds
+#   noread    dupsweep-bench-noread TREE: the same build's pass with content
+#             reads switched off (scan, sizes, order; no content phase)
 #   find      find TREE -type f -printf '%s %i %T@ %C@\n'
+# With --base DIR (a build of another commit, with the benchmarks) its
+# no-index, first and repeat runs (on an index of its own) join each round.
 # With --cold the page cache is dropped (root) before every run. Prints the
 # median seconds, CPU seconds (user and system) and peak resident memory of
 # each, the ratios, and what `watch` with 5-minute passes would spend in CPU
@@ -21,6 +25,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build="$here/../build-perf"
+base=
 runs=5
 cold=0
 copies=100
@@ -28,11 +33,12 @@ count_opens=1
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2; shift 2 ;;
+    --base) base=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --cold) cold=1; shift ;;
     --copies) copies=$2; shift 2 ;;
     --no-strace) count_opens=0; shift ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
     -*) echo "index-cost.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -40,6 +46,7 @@ done
 [ $# -eq 1 ] || { echo "index-cost.sh: name one TREE" >&2; exit 2; }
 tree=$(cd "$1" && pwd)
 cli="$build/src/cli/dupsweep-cli"
+noread="$build/bench/dupsweep-bench-noread"
 if [ "$cold" = 1 ] && [ ! -w /proc/sys/vm/drop_caches ]; then
   echo "index-cost.sh: cold runs need root" >&2
   exit 1
@@ -48,6 +55,8 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/dupsweep-index-cost.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 filled="$work/filled.sqlite"
+kinds="no-index first repeat noread find"
+[ -n "$base" ] && kinds="$kinds base-no-index base-first base-repeat"
 
 drop() { [ "$cold" = 1 ] && { sync; echo 3 > /proc/sys/vm/drop_caches; } || true; }
 
@@ -75,23 +84,37 @@ opened_files() { # INDEX
 # Files changed less than 2 s before they are read are not trusted.
 sleep 3
 "$cli" find -r --index "$filled" "$tree" > /dev/null 2>&1
+[ -n "$base" ] && "$base/src/cli/dupsweep-cli" find -r --index "$work/base.sqlite" "$tree" > /dev/null 2>&1
 for ((round = 1; round <= runs; round++)); do
   measure no-index "$cli" find -r --no-index "$tree"
   rm -f "$work/fresh.sqlite"*
   measure first "$cli" find -r --index "$work/fresh.sqlite" "$tree"
   measure repeat "$cli" find -r --index "$filled" "$tree"
+  measure noread "$noread" "$tree"
   measure find find "$tree" -type f -printf '%s %i %T@ %C@\n'
+  if [ -n "$base" ]; then
+    measure base-no-index "$base/src/cli/dupsweep-cli" find -r --no-index "$tree"
+    rm -f "$work/fresh.sqlite"*
+    measure base-first "$base/src/cli/dupsweep-cli" find -r --index "$work/fresh.sqlite" "$tree"
+    measure base-repeat "$base/src/cli/dupsweep-cli" find -r --index "$work/base.sqlite" "$tree"
+  fi
 done
 
-printf '%-10s %10s %12s %12s\n' run seconds 'CPU seconds' 'peak KiB'
-for kind in no-index first repeat find; do
-  printf '%-10s %10s %12s %12s\n' "$kind" "$(median "$work/$kind" 1)" "$(median "$work/$kind" 3)" \
+printf '%-14s %10s %12s %12s\n' run seconds 'CPU seconds' 'peak KiB'
+for kind in $kinds; do
+  printf '%-14s %10s %12s %12s\n' "$kind" "$(median "$work/$kind" 1)" "$(median "$work/$kind" 3)" \
     "$(median "$work/$kind" 2)"
 done
 ratio() { echo "scale=3; $(median "$work/$1" "$3") / $(median "$work/$2" "$3")" | bc; }
 echo "repeat / find:          $(ratio repeat find 1)"
+echo "repeat / noread:        $(ratio repeat noread 1)"
 echo "first / no-index:       $(ratio first no-index 1) (memory $(ratio first no-index 2))"
-echo "repeat / no-index:      $(ratio repeat no-index 1)"
+echo "repeat / no-index:      $(ratio repeat no-index 1) (memory $(ratio repeat no-index 2))"
+if [ -n "$base" ]; then
+  echo "base first / no-index:  $(ratio base-first base-no-index 1) (memory $(ratio base-first base-no-index 2))"
+  echo "base repeat / find:     $(ratio base-repeat find 1), / no-index $(ratio base-repeat base-no-index 1) (memory $(ratio base-repeat base-no-index 2))"
+  echo "repeat / base repeat:   $(ratio repeat base-repeat 1)"
+fi
 echo "watch, CPU seconds an hour (12 passes): without the index $(echo "12 * $(median "$work/no-index" 3)" | bc), with it $(echo "12 * $(median "$work/repeat" 3)" | bc)"
 
 if [ "$count_opens" = 1 ] && command -v strace > /dev/null; then

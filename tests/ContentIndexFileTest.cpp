@@ -69,23 +69,30 @@ TEST(ContentIndexFile, KeepsWhatAPassLearnedPrivateToItsUser) {
     EXPECT_THAT(again.told, IsEmpty());
 }
 
+// Whether or not the pass read the file's rows before it ended (which tells
+// it how old the oldest is).
 TEST(ContentIndexFile, EntriesNoPassSawForAMonthAreDropped) {
-    TempTree tree;
-    const std::string path = tree.Path("index.sqlite");
-    {
+    for (const bool readFirst : {false, true}) {
+        SCOPED_TRACE(readFirst ? "rows read first" : "rows not read");
+        TempTree tree;
+        const std::string path = tree.Path("index.sqlite");
+        {
+            Opened o = Open(path);
+            o.index->Record(kKey, kEntry);
+            o.index->Record({1, 2, 4}, kEntry);
+            o.index->EndPass(SystemClockNs() - 40LL * 24 * 3600 * 1'000'000'000);
+        }
+        {
+            Opened o = Open(path);
+            if (readFirst)
+                o.index->BeginPass();
+            o.index->Record({1, 2, 4}, kEntry); // learned again
+            o.index->EndPass(SystemClockNs());
+        }
         Opened o = Open(path);
-        o.index->Record(kKey, kEntry);
-        o.index->Record({1, 2, 4}, kEntry);
-        o.index->EndPass(SystemClockNs() - 40LL * 24 * 3600 * 1'000'000'000);
+        EXPECT_FALSE(o.index->Find(kKey));
+        EXPECT_TRUE(o.index->Find({1, 2, 4}));
     }
-    {
-        Opened o = Open(path);
-        o.index->Record({1, 2, 4}, kEntry); // learned again
-        o.index->EndPass(SystemClockNs());
-    }
-    Opened o = Open(path);
-    EXPECT_FALSE(o.index->Find(kKey));
-    EXPECT_TRUE(o.index->Find({1, 2, 4}));
 }
 
 // Each bad file is told of once, set aside, and a new index works in its place.
@@ -227,6 +234,64 @@ TEST(ContentIndexFile, ABusyIndexIsNotWaitedForPastItsPatience) {
     EXPECT_EQ(o.index->Find(kKey), kEntry);
     o.index->EndPass(SystemClockNs());
     EXPECT_EQ(Open(path).index->Find({1, 2, 9}), kEntry);
+}
+
+// A pass that learns of many files writes them while it runs, in the one
+// transaction its end commits. A writer that cannot begin, or another run
+// writing ahead at that moment, costs this pass its write, never its rows:
+// they are written after the next pass, and not before.
+TEST(ContentIndexFile, RowsWrittenAheadAreKeptOnlyOnceTheirPassIsCommitted) {
+    constexpr std::uint64_t kFiles = 40000; // more than a block a pass writes ahead
+    const struct {
+        const char* what;
+        bool othersRunAhead; // else another program holds the file
+    } cases[] = {{"another program writes", false}, {"another run writes ahead", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        const std::string path = tree.Path("index.sqlite");
+        WriteEntries(path, 0);
+        Opened other = Open(path);
+        sqlite3* holder = nullptr;
+        if (c.othersRunAhead) {
+            other.index->BeginPass();
+            for (std::uint64_t k = 0; k < kFiles; ++k)
+                other.index->Record({1, 4, k}, kEntry);
+        } else {
+            ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        Opened o;
+        o.index = OpenContentIndex(
+            path, [&](const std::string& line) { o.told.push_back(line); },
+            std::chrono::milliseconds(0));
+        o.index->BeginPass();
+        EXPECT_EQ(o.index->Find(kKey), kEntry);
+        for (std::uint64_t k = 0; k < kFiles; ++k)
+            o.index->Record({1, 3, k}, kEntry);
+        o.index->EndPass(SystemClockNs());
+        EXPECT_THAT(o.told, ElementsAre(HasSubstr("busy: this pass goes without it")));
+        EXPECT_FALSE(Open(path).index->Find({1, 3, 0}));
+
+        if (c.othersRunAhead) {
+            EXPECT_FALSE(Open(path).index->Find({1, 4, 0})); // not before its pass ends
+            other.index->EndPass(SystemClockNs());
+            EXPECT_THAT(other.told, IsEmpty());
+        } else {
+            sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+        }
+        o.index->BeginPass();
+        o.index->EndPass(SystemClockNs());
+        Opened again = Open(path);
+        std::uint64_t found = 0;
+        for (std::uint64_t k = 0; k < kFiles; ++k)
+            found += (again.index->Find({1, 3, k}) == kEntry) +
+                     (!c.othersRunAhead || again.index->Find({1, 4, k}) == kEntry);
+        EXPECT_EQ(found, 2 * kFiles);
+        EXPECT_THAT(o.told, SizeIs(1));
+    }
 }
 
 // Two runs on one index at once, each with its own passes: both are kept.

@@ -30,6 +30,10 @@ struct SearchInputs {
     // apart without reading them, and told what this pass reads; none
     // where null.
     ContentIndex* index = nullptr;
+    // Off only in the benchmark's peer of a pass that reads nothing: the
+    // scan, the sizes and the order of the candidates, then no content
+    // phase, so nothing is listed. No command sets it.
+    bool readContents = true;
 };
 
 // What a walk tells the one who follows it. Nothing a follower does changes

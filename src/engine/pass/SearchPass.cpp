@@ -119,12 +119,18 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     SearchResult result;
     FailureLog failures(host.ReportFailure);
     Candidates candidates;
+    if (inputs.index && inputs.readContents)
+        inputs.index->Preload(); // read while the tree is scanned
     {
         ScanLists lists;
         ScanWithReadAhead(inputs, lists, host, failures, fs);
         candidates = SizePhase(lists, result.totals, host);
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
+    if (!inputs.readContents) {
+        result.summary = SummaryText(result.totals);
+        return result;
+    }
     std::optional<KnownContent> known;
     if (inputs.index) {
         inputs.index->BeginPass();

@@ -69,14 +69,17 @@ struct KnownFile {
 // files different and check every entry against the file's stamp now.
 //
 // Threads: Find and Record may be called from several threads at once;
-// BeginPass and EndPass on the thread that runs the pass, before its helpers
-// start and after they stopped.
+// Preload, BeginPass and EndPass on the thread that runs the pass, before its
+// helpers start and after they stopped.
 class ContentIndex {
   public:
     virtual ~ContentIndex() = default;
     // A pass begins: the index is made ready, and what went wrong with it
     // since the last pass is told.
     virtual void BeginPass() {}
+    // A pass begins its scan: what BeginPass needs may be made ready
+    // meanwhile, on a thread of the index's own.
+    virtual void Preload() {}
     virtual std::optional<IndexEntry> Find(const IndexKey& key) = 0;
     // Whether it may hold entries of files of that file system and device:
     // a pass need not look at files it cannot know.

@@ -9,11 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <limits>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -103,6 +107,9 @@ class ContentIndexFile final : public ContentIndex {
     ContentIndexFile(std::string path, IndexReport report, std::chrono::milliseconds patience)
         : m_path(std::move(path)), m_report(std::move(report)), m_patience(patience) {}
     ~ContentIndexFile() override {
+        WaitForPreload();
+        // A pass that never ended: what was written ahead of it is not kept.
+        StopWritingAhead();
         Close();
         if (m_spill >= 0)
             close(m_spill);
@@ -174,23 +181,70 @@ class ContentIndexFile final : public ContentIndex {
             }
         }
         m_pending.push_back(row);
-        if (m_pending.size() >= kSpillRows)
+        if (m_pending.size() >= kSpillRows) {
+            WriteAhead();
             Spill();
+        }
+    }
+
+    void Preload() override {
+        WaitForPreload();
+        if (m_ready.load(std::memory_order_acquire))
+            return;
+        try {
+            m_loader = std::thread([this] {
+                std::lock_guard lock(m_mutex);
+                Prepare();
+            });
+        } catch (const std::system_error&) {
+            // made ready when first needed
+        }
     }
 
     void BeginPass() override {
+        WaitForPreload();
         std::lock_guard lock(m_mutex);
         Prepare();
         Deliver();
     }
 
     void EndPass(std::int64_t nowNs) override {
+        WaitForPreload();
         std::lock_guard lock(m_mutex);
+        // The rows written ahead are the first m_handed learned, in the
+        // transaction the writer left open, unless it failed.
+        const bool ahead = m_writer.joinable();
+        const int aheadRc = StopWritingAhead();
+        const std::size_t handed = m_handed;
+        m_handed = 0;
+        if (aheadRc != SQLITE_OK)
+            Failed(aheadRc);
         if (m_damageSeen)
             ConfirmDamage();
         std::vector<Row> learned = TakeLearned();
-        SortLearned(learned);
-        const bool written = Usable() && !m_readOnly && Write(learned, nowNs);
+        const bool begun = ahead && aheadRc == SQLITE_OK && m_db;
+        std::vector<Row> rest;
+        if (begun)
+            rest.assign(learned.begin() +
+                            static_cast<std::ptrdiff_t>(std::min(handed, learned.size())),
+                        learned.end());
+        bool written = false;
+        if (begun) {
+            // What is held for later passes is sorted while the rest is written.
+            SortLearned(rest);
+            std::thread sort;
+            try {
+                sort = std::thread([&learned] { SortLearned(learned); });
+            } catch (const std::system_error&) {
+                SortLearned(learned);
+            }
+            written = Write(rest, nowNs, true);
+            if (sort.joinable())
+                sort.join();
+        } else {
+            SortLearned(learned);
+            written = Usable() && !m_readOnly && Write(learned, nowNs, false);
+        }
         // Kept in memory for the passes to come, written or not; what a busy
         // file did not take is offered again after the next pass.
         const bool done = written || m_readOnly || m_refused;
@@ -313,6 +367,8 @@ class ContentIndexFile final : public ContentIndex {
                                Unsigned(sqlite3_column_int64(st.get(), 1)),
                                Unsigned(sqlite3_column_int64(st.get(), 2))};
             const std::optional<std::uint16_t> volume = VolumeFor(key);
+            const std::int64_t seen = sqlite3_column_int64(st.get(), 10);
+            m_oldestSeenNs = std::min(m_oldestSeenNs, seen);
             if (!first || !volume)
                 continue;
             Row row{key.inode,
@@ -327,7 +383,7 @@ class ContentIndexFile final : public ContentIndex {
             if (sqlite3_column_type(st.get(), 9) == SQLITE_BLOB &&
                 sqlite3_column_bytes(st.get(), 9) == 0)
                 row.flags |= kWholeIsFirst;
-            if (sqlite3_column_int64(st.get(), 10) < m_nowNs - kDayNs)
+            if (seen < m_nowNs - kDayNs)
                 row.flags |= kSeenLongAgo;
             if (sqlite3_column_type(st.get(), 11) == SQLITE_INTEGER && row.firstLength == 0) {
                 row.first = {static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 11)), 0};
@@ -349,6 +405,89 @@ class ContentIndexFile final : public ContentIndex {
         m_loaded = true;
         // The pages read on the way are held in rows now: not twice.
         sqlite3_db_release_memory(m_db);
+    }
+
+    // A first pass learns a row for each file it read, and SQLite's work on
+    // each (some 1.5 us) would follow the pass. Blocks of rows are written
+    // ahead instead, on a thread of their own while the pass reads on, in
+    // the one transaction EndPass commits: begun at the first block, so
+    // only a pass that learns much holds the file's write lock while it runs.
+    // Under m_mutex, with m_pending full.
+    void WriteAhead() {
+        if (m_handed != m_spilled || m_spillFailed || m_aheadStopped)
+            return; // every block so far, in order, or none after
+        if (!m_writer.joinable()) {
+            if (!m_ready.load(std::memory_order_relaxed) || !m_db || m_busy || m_refused ||
+                m_readOnly)
+                return;
+            m_aheadDone = false;
+            m_aheadRc = SQLITE_OK;
+            m_aheadSeenNs = SystemClockNs();
+            try {
+                m_writer = std::thread([this] { WriteAheadLoop(); });
+            } catch (const std::system_error&) {
+                m_aheadStopped = true; // all of it at the end, as before
+                return;
+            }
+        }
+        std::lock_guard lock(m_aheadMutex);
+        if (m_aheadBlocks.size() >= kAheadBlocks || m_aheadRc != SQLITE_OK) {
+            m_aheadStopped = true; // the writer fell behind: the rest at the end
+            return;
+        }
+        m_aheadBlocks.emplace_back(m_pending.begin(), m_pending.end());
+        m_handed += m_pending.size();
+        m_aheadWake.notify_one();
+    }
+
+    void WriteAheadLoop() {
+        // Pages it is done with go to the log, not to memory the pass needs.
+        Exec("PRAGMA cache_size=-1024");
+        int rc = Exec("BEGIN IMMEDIATE");
+        const bool begun = rc == SQLITE_OK;
+        for (;;) {
+            std::vector<Row> block;
+            {
+                std::unique_lock lock(m_aheadMutex);
+                m_aheadWake.wait(lock, [this] { return !m_aheadBlocks.empty() || m_aheadDone; });
+                if (m_aheadBlocks.empty())
+                    break;
+                block = std::move(m_aheadBlocks.front());
+                m_aheadBlocks.pop_front();
+            }
+            if (rc != SQLITE_OK)
+                continue;
+            SortLearned(block);
+            rc = Insert(block, m_aheadSeenNs);
+            if (rc != SQLITE_OK) {
+                std::lock_guard lock(m_aheadMutex);
+                m_aheadRc = rc;
+            }
+        }
+        if (rc != SQLITE_OK && begun)
+            Exec("ROLLBACK");
+        std::lock_guard lock(m_aheadMutex);
+        m_aheadRc = rc;
+    }
+
+    // Waits for the writer: SQLITE_OK when none ran or its rows are in the
+    // open transaction, else why not (rolled back). Under m_mutex.
+    int StopWritingAhead() {
+        m_aheadStopped = false;
+        if (!m_writer.joinable())
+            return SQLITE_OK;
+        {
+            std::lock_guard lock(m_aheadMutex);
+            m_aheadDone = true;
+        }
+        m_aheadWake.notify_one();
+        m_writer.join();
+        return m_aheadRc;
+    }
+
+    void WaitForPreload() {
+        if (m_loader.joinable())
+            m_loader.join();
     }
 
     // Rows learned beyond this many wait in a scratch file until the pass
@@ -621,41 +760,17 @@ class ContentIndexFile final : public ContentIndex {
 
     // One transaction for the whole pass: its entries, the files seen again
     // after a day, and, once a day, the entries no pass has seen for a month
-    // gone.
-    bool Write(const std::vector<Row>& learned, std::int64_t nowNs) {
-        if (learned.empty() && m_seenAgain.empty() && nowNs < m_purgedNs + kDayNs)
+    // gone. `begun`: the transaction is open, rows written ahead in it.
+    bool Write(const std::vector<Row>& learned, std::int64_t nowNs, bool begun) {
+        const bool purge = PurgeDue(nowNs);
+        if (!begun && learned.empty() && m_seenAgain.empty() && !purge)
             return true;
-        int rc = Exec("BEGIN IMMEDIATE");
+        int rc = begun ? SQLITE_OK : Exec("BEGIN IMMEDIATE");
         if (rc != SQLITE_OK) {
             Failed(rc);
             return false;
         }
-        Statement insert;
-        rc = insert.Prepare(m_db, "INSERT OR REPLACE INTO files VALUES "
-                                  "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-        for (std::size_t k = 0; rc == SQLITE_OK && k < learned.size(); ++k) {
-            const Row& row = learned[k];
-            sqlite3_stmt* st = insert.get();
-            unsigned char first[16];
-            PutDigest(row.first, first);
-            sqlite3_bind_int64(st, 1, Signed(m_volumes[row.volume].first));
-            sqlite3_bind_int64(st, 2, Signed(m_volumes[row.volume].second));
-            sqlite3_bind_int64(st, 3, Signed(row.inode));
-            sqlite3_bind_int64(st, 4, Signed(row.size));
-            sqlite3_bind_int64(st, 5, row.mtimeNs);
-            sqlite3_bind_int64(st, 6, row.ctimeNs);
-            sqlite3_bind_int64(st, 7, row.readAtNs);
-            sqlite3_bind_int64(st, 8, row.firstLength);
-            sqlite3_bind_blob(st, 9, first, 16, SQLITE_STATIC);
-            if (row.flags & kWholeIsFirst)
-                sqlite3_bind_zeroblob(st, 10, 0); // the first block was all of it
-            sqlite3_bind_int64(st, 11, nowNs);
-            if (row.flags & kHasCrc)
-                sqlite3_bind_int64(st, 12, static_cast<std::int64_t>(row.first.low));
-            rc = sqlite3_step(st);
-            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-            insert.Reset();
-        }
+        rc = Insert(learned, nowNs);
         Statement touch;
         if (rc == SQLITE_OK)
             rc = touch.Prepare(m_db, "UPDATE files SET seen=?4 WHERE fs=?1 AND dev=?2 AND ino=?3");
@@ -670,7 +785,6 @@ class ContentIndexFile final : public ContentIndex {
             rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
             touch.Reset();
         }
-        const bool purge = nowNs >= m_purgedNs + kDayNs;
         if (rc == SQLITE_OK && purge)
             rc =
                 Exec(("DELETE FROM files WHERE seen < " + std::to_string(nowNs - kForgottenAfterNs))
@@ -682,13 +796,59 @@ class ContentIndexFile final : public ContentIndex {
             Failed(rc);
             return false;
         }
-        if (purge)
+        if (nowNs >= m_purgedNs + kDayNs)
             m_purgedNs = nowNs;
         sqlite3_db_release_memory(m_db); // kept in rows until the next pass
 
         for (Row& row : m_rows)
             row.flags &= static_cast<std::uint8_t>(~kSeenLongAgo);
         return true;
+    }
+
+    // The rows, in place of any of the same files, seen at `seenNs`. From the
+    // writer's thread too: the volumes are copied once, as others may grow them.
+    int Insert(const std::vector<Row>& rows, std::int64_t seenNs) {
+        if (rows.empty())
+            return SQLITE_OK;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> volumes;
+        {
+            std::lock_guard lock(m_volumeMutex);
+            volumes = m_volumes;
+        }
+        Statement insert;
+        int rc = insert.Prepare(m_db, "INSERT OR REPLACE INTO files VALUES "
+                                      "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        for (std::size_t k = 0; rc == SQLITE_OK && k < rows.size(); ++k) {
+            const Row& row = rows[k];
+            sqlite3_stmt* st = insert.get();
+            unsigned char first[16];
+            PutDigest(row.first, first);
+            sqlite3_bind_int64(st, 1, Signed(volumes[row.volume].first));
+            sqlite3_bind_int64(st, 2, Signed(volumes[row.volume].second));
+            sqlite3_bind_int64(st, 3, Signed(row.inode));
+            sqlite3_bind_int64(st, 4, Signed(row.size));
+            sqlite3_bind_int64(st, 5, row.mtimeNs);
+            sqlite3_bind_int64(st, 6, row.ctimeNs);
+            sqlite3_bind_int64(st, 7, row.readAtNs);
+            sqlite3_bind_int64(st, 8, row.firstLength);
+            sqlite3_bind_blob(st, 9, first, 16, SQLITE_STATIC);
+            if (row.flags & kWholeIsFirst)
+                sqlite3_bind_zeroblob(st, 10, 0); // the first block was all of it
+            sqlite3_bind_int64(st, 11, seenNs);
+            if (row.flags & kHasCrc)
+                sqlite3_bind_int64(st, 12, static_cast<std::int64_t>(row.first.low));
+            rc = sqlite3_step(st);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            insert.Reset();
+        }
+        return rc;
+    }
+
+    // Once a day, unless no row read from the file is a month old: rows
+    // written since it was read were seen since.
+    bool PurgeDue(std::int64_t nowNs) const {
+        return nowNs >= m_purgedNs + kDayNs &&
+               !(m_loaded && m_oldestSeenNs >= nowNs - kForgottenAfterNs);
     }
 
     // A step that failed: busy ends the index's use for this pass; a sign of
@@ -813,10 +973,25 @@ class ContentIndexFile final : public ContentIndex {
     std::size_t m_spilled = 0;    // rows in it
     bool m_spillFailed = false;   // this pass keeps them in memory
     std::vector<Row> m_seenAgain; // seen a day after last time
+    // Writing ahead: blocks of learned rows handed to m_writer, which owns
+    // m_db from its start until StopWritingAhead.
+    static constexpr std::size_t kAheadBlocks = 2;
+    std::thread m_writer;
+    std::thread m_loader; // Preload's
+    std::mutex m_aheadMutex;
+    std::condition_variable m_aheadWake;
+    std::deque<std::vector<Row>> m_aheadBlocks;
+    bool m_aheadDone = false;
+    int m_aheadRc = SQLITE_OK;
+    std::int64_t m_aheadSeenNs = 0;
+    std::size_t m_handed = 0;    // learned rows handed to it this pass, the first ones
+    bool m_aheadStopped = false; // this pass hands it no more
     std::mutex m_volumeMutex;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_volumes; // file system, device
     std::int64_t m_purgedNs = 0;
-    std::vector<bool> m_volumeHasRows; // by volume, as this pass looks them up
+    std::int64_t m_oldestSeenNs =
+        std::numeric_limits<std::int64_t>::max(); // of the rows read from the file
+    std::vector<bool> m_volumeHasRows;            // by volume, as this pass looks them up
     std::int64_t m_nowNs = SystemClockNs();
     bool m_busy = false;
     bool m_refused = false;
