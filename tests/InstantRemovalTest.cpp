@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "timed/InstantRemoval.h"
+#include "HookedFileSystem.h"
 #include "TempTree.h"
 #include "timed/Watch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 using namespace dupsweep;
@@ -29,7 +32,10 @@ struct Arrivals {
     std::vector<std::string> removed;
     std::vector<std::chrono::milliseconds> quietFor;
     std::vector<std::string> told;
-    InstantRemoval instant{*changes, SystemFileSystem(), Host(), 2s};
+    InstantRemoval instant;
+
+    explicit Arrivals(FileSystem& system = SystemFileSystem())
+        : instant(*changes, system, Host(), 2s) {}
 
     InstantHost Host() {
         InstantHost host;
@@ -191,6 +197,50 @@ TEST(InstantRemoval, AnArrivalBeforeItsTwinInOrderStaysAndSoDoesTheTwin) {
     a.Notice();
     a.After(2s);
     EXPECT_THAT(a.removed, ElementsAre(later));
+}
+
+TEST(InstantRemoval, ManyArrivalsOfOneSizeReadEachTwinsFirstBytesOnce) {
+    std::map<std::string, int, std::less<>> opened;
+    test::HookedFileSystem fs(
+        [](auto...) {}, [&](std::string_view name, ReadOnlyFile&) { ++opened[std::string(name)]; });
+    Arrivals a(fs);
+    for (int i = 0; i < 20; ++i)
+        a.tree.Write("a-" + std::to_string(10 + i), "twin " + std::to_string(10 + i));
+    a.Start();
+    std::vector<std::string> arrived;
+    for (int i = 0; i < 10; ++i)
+        arrived.push_back(
+            a.MoveIn("z-" + std::to_string(10 + i), "came " + std::to_string(10 + i)));
+    const std::string copy = a.MoveIn("z-copy", "twin 15");
+    a.Notice();
+    a.After(2s);
+    EXPECT_THAT(a.removed, ElementsAre(copy));
+    for (int i = 0; i < 20; ++i) {
+        const std::string twin = "a-" + std::to_string(10 + i);
+        // Once for its first bytes; the one equal to the copy again for the
+        // compare and the removal's checks.
+        if (twin != "a-15") {
+            EXPECT_EQ(opened[twin], 1) << twin;
+        }
+    }
+    EXPECT_TRUE(std::all_of(arrived.begin(), arrived.end(), Exists));
+}
+
+TEST(InstantRemoval, WhatWaitedSinceBeforeAFullPassWaitsNoMore) {
+    Arrivals a;
+    a.tree.Write("a-original", "content");
+    a.Start();
+    const std::string copy = a.MoveIn("b-copy", "content");
+    a.Notice();
+    a.After(1s);
+    a.instant.PassedOver(a.now);
+    EXPECT_EQ(a.instant.Waiting(), 0u);
+    // What changes after the pass began is told again and judged.
+    const std::string later = a.MoveIn("c-later", "content");
+    a.Notice();
+    a.After(2s);
+    EXPECT_THAT(a.removed, ElementsAre(later));
+    EXPECT_TRUE(Exists(copy));
 }
 
 TEST(InstantRemoval, MasksAndSubfoldersAreThoseOfAFullPass) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "timed/InstantRemoval.h"
 
+#include "pass/ContentDigest.h"
 #include "pass/FileCompare.h"
 #include "platform/Owners.h"
 #include "platform/ReadOnlyFile.h"
@@ -9,10 +10,29 @@
 #include "text/CaseBlindOrder.h"
 
 #include <algorithm>
+#include <array>
 
 namespace dupsweep {
 
 namespace {
+
+// How much of a file is read to tell it apart from its twins cheaply.
+constexpr std::size_t kHeadSize = 4096;
+
+// The digest of the file's first bytes; none when it cannot be read.
+std::optional<ContentDigest> HeadDigest(ReadOnlyFile& file) {
+    std::array<unsigned char, kHeadSize> head{};
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const long long read = file.Read(head.data() + got, head.size() - got);
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    return DigestOf(head.data(), got);
+}
 
 std::string WithoutSeparator(std::string text) {
     if (!text.empty() && text.back() == kSeparator)
@@ -41,6 +61,15 @@ void InstantRemoval::Forget() {
     m_known = {};
     m_added = {};
     m_names = {};
+    m_headOf = {};
+}
+
+void InstantRemoval::PassedOver(InstantClock::time_point passBegan) {
+    // A full pass judged every file it found, quiet or not: what last
+    // changed before it began needs no second look. What changes later is
+    // told again.
+    std::erase_if(m_waiting,
+                  [&](const auto& waiting) { return waiting.second.lastChange < passBegan; });
 }
 
 void InstantRemoval::Survey(const SearchInputs& inputs, const StopCheck& stop) {
@@ -265,10 +294,27 @@ void InstantRemoval::Judge(const WaitingKey& key, const Arrival& waiting, Folder
     const std::string order = OrderPath(folder, name);
     const CaseBlindOrder& orderOf = CaseBlindOrder::Instance();
 
+    // Its first bytes, to pass over the twins that begin otherwise without
+    // opening each again for every arrival of their size.
+    std::optional<ContentDigest> head;
+    {
+        ReadOnlyFile arriving;
+        if (!m_fs.OpenFile(*here, name, arriving) || arriving.Stamp() != *stamp)
+            return;
+        head = HeadDigest(arriving);
+        if (!head)
+            return;
+    }
+
     // The first twin before it in the pass's order with the same bytes.
     const auto equalBefore = [&](const Known& twin) -> std::optional<FileStamp> {
         const std::string_view twinName = NameOf(twin);
         if (twin.folder == folder && twinName == name)
+            return std::nullopt;
+        // A twin's first bytes as read before only ever pass it over: if it
+        // changed since, the next full pass judges it.
+        const auto known = m_headOf.find(&twin);
+        if (known != m_headOf.end() && known->second != *head)
             return std::nullopt;
         // One that comes after it would be the copy in a pass, not this one.
         if (orderOf.Compare(OrderPath(twin.folder, twinName), order) >= 0)
@@ -281,10 +327,21 @@ void InstantRemoval::Judge(const WaitingKey& key, const Arrival& waiting, Folder
             return std::nullopt;
         if (!m_inputs.acrossOwners && (ownerUnknown || twinStamp->owner != stamp->owner))
             return std::nullopt;
+        if (known == m_headOf.end()) {
+            ReadOnlyFile twinFile;
+            if (!m_fs.OpenFile(*there, twinName, twinFile) || twinFile.Stamp() != *twinStamp)
+                return std::nullopt;
+            const std::optional<ContentDigest> twinHead = HeadDigest(twinFile);
+            if (!twinHead)
+                return std::nullopt;
+            m_headOf.emplace(&twin, *twinHead);
+            if (*twinHead != *head)
+                return std::nullopt;
+        }
         ReadOnlyFile arriving;
         ReadOnlyFile kept;
-        if (!arriving.Open(*here, name) || arriving.Stamp() != *stamp ||
-            !kept.Open(*there, twinName) || kept.Stamp() != *twinStamp)
+        if (!m_fs.OpenFile(*here, name, arriving) || arriving.Stamp() != *stamp ||
+            !m_fs.OpenFile(*there, twinName, kept) || kept.Stamp() != *twinStamp)
             return std::nullopt;
         if (CompareOpenFiles(arriving, kept) != Comparison::Same)
             return std::nullopt;

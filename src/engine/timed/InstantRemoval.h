@@ -4,6 +4,7 @@
 #include "actions/ListActions.h"
 #include "actions/RemovalAction.h"
 #include "pass/Scan.h"
+#include "platform/ContentIndex.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderChanges.h"
 #include "platform/StopCheck.h"
@@ -60,6 +61,9 @@ class InstantRemoval {
     void Survey(const SearchInputs& inputs, const StopCheck& stop = {});
     // Lets go of what Survey learned, so that a full pass has the memory.
     void Forget();
+    // A full pass that began at `passBegan` has judged every file then
+    // there: the files waiting since before it wait no more.
+    void PassedOver(InstantClock::time_point passBegan);
 
     // What the system told; files that arrived wait until they are quiet.
     void Take(const std::vector<FolderChange>& changes);
@@ -117,6 +121,8 @@ class InstantRemoval {
     std::multimap<std::uint64_t, Known> m_added;
     std::string m_names;
     std::map<WaitingKey, Arrival> m_waiting;
+    // The first bytes' digest of the twins read so far, until Forget.
+    std::unordered_map<const Known*, ContentDigest> m_headOf;
     bool m_fullPassDue = false;
     bool m_surveying = false;     // what is listed goes to m_known, to be sorted once
     std::size_t m_unfollowed = 0; // folders of the last survey that could not be followed

@@ -44,9 +44,11 @@ void RunInstantWatch(const SearchInputs& inputs, std::chrono::milliseconds inter
     // take their memory at once.
     const auto passThenSurvey = [&] {
         instant.Forget();
+        const auto began = now();
         const SearchInputs pinned = pins.Pin(inputs, fs);
         if (!FullPass(pinned, pass, host, fs))
             return false;
+        instant.PassedOver(began);
         instant.Survey(pinned, stop);
         nextPass = now() + interval;
         return !StopAsked(stop);
