@@ -32,6 +32,7 @@ struct Arrivals {
     std::vector<std::string> removed;
     std::vector<std::chrono::milliseconds> quietFor;
     std::vector<std::string> told;
+    std::size_t tries = 0; // removals told, done or not
     InstantRemoval instant;
 
     explicit Arrivals(FileSystem& system = SystemFileSystem())
@@ -41,6 +42,10 @@ struct Arrivals {
         InstantHost host;
         host.Now = [this] { return now; };
         host.Tell = [this](const std::string& line) { told.push_back(line); };
+        host.Deleted = [this](const DeletionOutcome&) {
+            ++tries;
+            return true;
+        };
         host.Removed = [this](const DeletionOutcome& outcome, std::chrono::milliseconds quiet) {
             removed.push_back(outcome.path);
             quietFor.push_back(quiet);
@@ -240,6 +245,32 @@ TEST(InstantRemoval, WhatWaitedSinceBeforeAFullPassWaitsNoMore) {
     a.Notice();
     a.After(2s);
     EXPECT_THAT(a.removed, ElementsAre(later));
+    EXPECT_TRUE(Exists(copy));
+}
+
+TEST(InstantRemoval, ACopyKeptWhenItsRemovalFailedIsNotTriedAgainUntilItChanges) {
+    test::HookedFileSystem fs([](auto...) {});
+    fs.SetRemovalFault([](auto step, std::string_view) -> std::optional<SystemError> {
+        if (step != test::HookedFileSystem::Step::RemoveFile)
+            return std::nullopt;
+        return SystemError{SystemError::Kind::Other, "Input/output error"};
+    });
+    Arrivals a(fs);
+    a.tree.Write("a-original", "content");
+    a.Start();
+    const std::string copy = a.MoveIn("b-copy", "content");
+    a.Notice();
+    a.After(2s);
+    // Set aside, then back under its name when the removal failed.
+    EXPECT_THAT(a.removed, IsEmpty());
+    EXPECT_TRUE(Exists(copy));
+    const std::size_t triesBefore = a.tries;
+    EXPECT_GT(triesBefore, 0u);
+    a.Notice();
+    a.After(2s);
+    a.Notice();
+    a.After(2s);
+    EXPECT_EQ(a.tries, triesBefore) << "the same copy was tried again";
     EXPECT_TRUE(Exists(copy));
 }
 

@@ -34,6 +34,12 @@ std::optional<ContentDigest> HeadDigest(ReadOnlyFile& file) {
     return DigestOf(head.data(), got);
 }
 
+// The same file with the same bytes as far as its stamp tells: a rename
+// moves only its change time.
+bool SameContentStamp(const FileStamp& a, const FileStamp& b) {
+    return a.SameFile(b) && a.size == b.size && a.mtimeNs == b.mtimeNs;
+}
+
 std::string WithoutSeparator(std::string text) {
     if (!text.empty() && text.back() == kSeparator)
         text.pop_back();
@@ -62,6 +68,7 @@ void InstantRemoval::Forget() {
     m_added = {};
     m_names = {};
     m_headOf = {};
+    m_keptAsIs = {};
 }
 
 void InstantRemoval::PassedOver(InstantClock::time_point passBegan) {
@@ -284,6 +291,12 @@ void InstantRemoval::Judge(const WaitingKey& key, const Arrival& waiting, Folder
     const std::optional<FileStamp> stamp = here->LookupFile(name, &error);
     if (!stamp)
         return; // moved on or removed: where it went, it is told again
+    // A copy kept when its removal failed may come back under its name,
+    // which is told as an arrival: unchanged, it was judged already, and the
+    // next full pass tries again.
+    if (const auto kept = m_keptAsIs.find(key);
+        kept != m_keptAsIs.end() && SameContentStamp(kept->second, *stamp))
+        return;
     // Quiet is not enough while someone still has it open for writing.
     if (m_changes.WritersOf(*here, name) == Writers::Some) {
         requeue = true;
@@ -385,6 +398,7 @@ void InstantRemoval::Judge(const WaitingKey& key, const Arrival& waiting, Folder
         if (m_host.Deleted)
             m_host.Deleted(outcome);
         Remember(stamp->size, folder, name);
+        m_keptAsIs.insert_or_assign(key, *stamp);
         return;
     }
     if (m_host.Removed)

@@ -123,6 +123,8 @@ class InstantRemoval {
     std::map<WaitingKey, Arrival> m_waiting;
     // The first bytes' digest of the twins read so far, until Forget.
     std::unordered_map<const Known*, ContentDigest> m_headOf;
+    // Arrivals kept when their removal failed, as they were then, until Forget.
+    std::map<WaitingKey, FileStamp> m_keptAsIs;
     bool m_fullPassDue = false;
     bool m_surveying = false;     // what is listed goes to m_known, to be sorted once
     std::size_t m_unfollowed = 0; // folders of the last survey that could not be followed
