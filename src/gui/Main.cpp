@@ -756,6 +756,11 @@ InstantHost TFormPD::MakeInstantHost() {
     host.Now = [this] { return m_instantNow(); };
     host.Tell = [this](const std::string& line) { PostResult(DisplayText(line)); };
     host.Deleted = [this](const DeletionOutcome& outcome) {
+        if (!outcome.deleted) {
+            PostResult(tr("Kept on arrival: %1: %2")
+                           .arg(DisplayText(outcome.path), DisplayText(outcome.reason)));
+            return true;
+        }
         std::string logFailure;
         RecordDeletion(outcome, logFailure);
         if (!logFailure.empty())

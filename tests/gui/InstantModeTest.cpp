@@ -183,6 +183,26 @@ TEST(InstantMode, StopDuringARemovalLeavesNothingHalfDone) {
     }
 }
 
+// A copy whose removal fails stays, whole, and the status bar says why.
+TEST(InstantMode, ACopyThatCannotBeRemovedIsKeptAndSaidWhy) {
+    Fixture f;
+    HookedFileSystem hooked([](HookedFileSystem::Step, std::string_view, std::string_view) {});
+    hooked.SetRemovalFault([](HookedFileSystem::Step step, std::string_view) {
+        return step == HookedFileSystem::Step::SetAside
+                   ? std::optional<SystemError>(SystemError{SystemError::Kind::Other, "refused"})
+                   : std::nullopt;
+    });
+    Window w(f, &hooked);
+    w.StartFollowing();
+    const std::string copy = f.Arrive("b.txt");
+    ASSERT_TRUE(Eventually([&] { return w.panel1.text().startsWith("Kept on arrival: "); }));
+    EXPECT_THAT(w.panel1.text().toStdString(), HasSubstr(copy + ": "));
+    EXPECT_THAT(w.panel1.text().toStdString(), HasSubstr("refused"));
+    EXPECT_EQ(ReadAll(copy), "same");
+    EXPECT_THAT(Names(f.watched), ElementsAre("a.txt", "b.txt"));
+    EXPECT_THAT(ReadAll(f.logPath), Not(HasSubstr(copy)));
+}
+
 // Nothing arriving, the worker waits for changes: Stop ends the wait, not its
 // timeout.
 TEST(InstantMode, StopWhileFollowingFreesTheWorkerAtOnce) {

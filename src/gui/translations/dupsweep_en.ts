@@ -411,5 +411,9 @@
         <source>Folders followed for arrivals: %1</source>
         <translation>Folders followed for arrivals: %1</translation>
     </message>
+    <message>
+        <source>Kept on arrival: %1: %2</source>
+        <translation>Kept on arrival: %1: %2</translation>
+    </message>
 </context>
 </TS>

@@ -413,5 +413,9 @@
         <source>Folders followed for arrivals: %1</source>
         <translation>Папок под наблюдением: %1</translation>
     </message>
+    <message>
+        <source>Kept on arrival: %1: %2</source>
+        <translation>Оставлено по прибытии: %1: %2</translation>
+    </message>
 </context>
 </TS>
