@@ -550,6 +550,7 @@ void TFormPD::ShowKeptReason(int row) {
 void TFormPD::ButtonStartClick() {
     Countdown.Start(MinutesText());
     m_timedPins = {};
+    m_instantRefusalShown = false;
     Timer->SwitchOn();
     EnableModeButtons(false);
     StartInstant();
@@ -646,7 +647,9 @@ void TFormPD::StartInstant() {
         std::string whyNot;
         m_changes = OpenFolderChanges(whyNot);
         if (!m_changes) {
-            ShowResult(DisplayText(whyNot));
+            // Once, not over each pass's outcome: the passes go on regardless.
+            if (!std::exchange(m_instantRefusalShown, true))
+                ShowResult(DisplayText(whyNot));
             return;
         }
     }

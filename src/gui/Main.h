@@ -289,6 +289,7 @@ class TFormPD : public QWidget {
     std::atomic<bool> m_instantEnd{false}; // the pass is due, or the box went off
     bool m_following = false;              // the instant work is the job under way
     bool m_passWaiting = false;            // the countdown ended while it was
+    bool m_instantRefusalShown = false;    // no following to be had, said since Start
     // The latest progress of the job under way, left by the worker.
     struct Progress {
         std::mutex mutex;
