@@ -214,3 +214,21 @@ TEST(InstantMode, StopWhileFollowingFreesTheWorkerAtOnce) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.Working(); }, 10'000));
     EXPECT_TRUE(Child<QPushButton>(w.form, "ButtonStart")->isEnabled());
 }
+
+// Off during the countdown, the folders are let go at once and the countdown
+// goes on; on again, they are followed again.
+TEST(InstantMode, TheBoxTurnsTheFollowingOffAndOnWhileTheCountdownRuns) {
+    Fixture f;
+    Window w(f);
+    w.StartFollowing();
+    auto& box = *Child<QCheckBox>(w.form, "CBoxInstant");
+    box.setChecked(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.form.Working(); }, 10'000));
+    ASSERT_TRUE(w.timer.Fire());
+    EXPECT_EQ(w.panel0.text(), "0:59");
+    w.panel1.setText({});
+    box.setChecked(true);
+    w.AwaitFollowing();
+    const std::string copy = f.Arrive("b.txt");
+    EXPECT_TRUE(Eventually([&] { return !fs::exists(copy); }));
+}
