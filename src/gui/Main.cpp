@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QEvent>
@@ -39,6 +40,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace dupsweep::gui {
@@ -198,7 +200,7 @@ void TFormPD::GiveWayTo(const QSize& size) {
 // The list's model reads m_pass, which goes before the child widgets do: the
 // model goes first, and the list is left with none.
 TFormPD::~TFormPD() {
-    m_stopAsked = true;
+    AskStop();
     m_worker.reset();
     delete m_duplicateList;
 }
@@ -223,7 +225,7 @@ void TFormPD::Shutdown(EndedBy endedBy) {
     // file under way: the settings are written once it has.
     m_closing = true;
     if (Working()) {
-        m_stopAsked = true;
+        AskStop();
         m_worker->Finish();
     }
     if (endedBy == EndedBy::User) {
@@ -260,7 +262,9 @@ void TFormPD::FormCreate() {
         if (options->confirmDelete)
             SetConfirmDelete(*options->confirmDelete);
         m_keptGeometry = options->geometry;
-        m_readInstant = options->instant;
+        m_instantToSave = options->instant;
+        if (options->instant)
+            m_ui->CBoxInstant->setChecked(*options->instant);
         if (const auto& g = options->geometry)
             setGeometry(g->x, g->y, g->width, g->height);
         m_readLanguage = options->language;
@@ -276,7 +280,7 @@ void TFormPD::FormDestroy() {
                          {m_ui->CBoxSubDir->isChecked(), MinutesText(), ActionToSave(),
                           ConfirmDeleteToSave(),
                           WindowGeometry{geometry().x(), geometry().y(), width(), height()},
-                          m_languageChosen ? m_chosenLanguage : m_readLanguage, m_readInstant});
+                          m_languageChosen ? m_chosenLanguage : m_readLanguage, m_instantToSave});
 }
 
 void TFormPD::AttachFolderChooser(TFormDir* chooser) {
@@ -546,17 +550,20 @@ void TFormPD::ShowKeptReason(int row) {
 void TFormPD::ButtonStartClick() {
     Countdown.Start(MinutesText());
     m_timedPins = {};
+    m_instantRefusalShown = false;
     Timer->SwitchOn();
     EnableModeButtons(false);
+    StartInstant();
 }
 
 // The count and "halted" are over once stopped, so the panels are cleared;
 // the results line keeps the last outcome, not the halt.
 void TFormPD::ButtonStopClick() {
     if (Working())
-        m_stopAsked = true;
+        AskStop();
     Timer->SwitchOff();
     Countdown.Stop();
+    DropInstant();
     EnableModeButtons(true);
     ShowCountdown({});
     m_panel1->setText({});
@@ -569,6 +576,12 @@ void TFormPD::ButtonStopClick() {
 void TFormPD::TimerTimer() {
     Timer->SwitchOff();
     if (Countdown.Tick()) {
+        if (m_following) {
+            // The instant work lets go of the folders first; the pass follows.
+            m_passWaiting = true;
+            EndInstant();
+            return;
+        }
         SearchDuplicates(&m_timedPins, [this] { AfterTimedPass(); });
         return;
     }
@@ -588,15 +601,19 @@ void TFormPD::ShowCountdown(const QString& text) {
 // Stop pressed during the pass: whoever pressed it must not see files
 // deleted after, nor the mode going on.
 void TFormPD::AfterTimedPass() {
-    if (!Countdown.Running() || m_closing)
+    if (!Countdown.Running() || m_closing) {
+        DropInstant();
         return;
+    }
     DeleteAllDuplicates([this] { AfterTimedDeletion(); });
 }
 
 void TFormPD::AfterTimedDeletion() {
     ShowResult(DisplayText(m_pass.summary) + QStringLiteral("  ") + m_deletedText);
-    if (!Countdown.Running())
+    if (!Countdown.Running()) {
+        DropInstant();
         return;
+    }
     try {
         Countdown.Restart(MinutesText());
     } catch (const std::exception& e) {
@@ -608,8 +625,167 @@ void TFormPD::AfterTimedDeletion() {
         throw;
     }
     ShowCountdown(CountdownText(Countdown.Value()));
-    if (!m_closing)
+    if (!m_closing) {
         Timer->SwitchOn();
+        StartInstant();
+    }
+}
+
+// How long an arriving file must go unchanged before it is judged, as
+// watch --instant waits by default.
+constexpr std::chrono::milliseconds kInstantSettle{2000};
+
+// From Start and after each timed pass: the countdown goes on, on this
+// thread, while the worker follows the folders.
+void TFormPD::StartInstant() {
+    if (!m_ui->CBoxInstant->isChecked() || !Countdown.Running() || m_closing || Working())
+        return;
+    const std::optional<RemovalAction> action = ChosenAction();
+    if (!action)
+        return; // each timed pass says so
+    if (!m_changes) {
+        std::string whyNot;
+        m_changes = OpenFolderChanges(whyNot);
+        if (!m_changes) {
+            // Once, not over each pass's outcome: the passes go on regardless.
+            if (!std::exchange(m_instantRefusalShown, true))
+                ShowResult(DisplayText(whyNot));
+            return;
+        }
+    }
+    if (!m_instant || m_instantAction != action) {
+        m_instant = std::make_unique<InstantRemoval>(*m_changes, *m_fs, MakeInstantHost(),
+                                                     kInstantSettle, *action);
+        m_instantAction = action;
+    }
+    m_stopAsked = false;
+    m_instantEnd = false;
+    m_passWaiting = false;
+    m_following = true;
+    struct Job {
+        SearchInputs inputs;
+        bool fullPassDue = false;
+        std::string failure;
+    };
+    auto job = std::make_shared<Job>();
+    job->inputs = TakeInputs();
+    RunOnWorker(
+        [this, job] {
+            // A raise left from before is not this job's stop: the flags say so.
+            m_wake.Clear();
+            const StopCheck stop = [this] { return StopWanted() || m_instantEnd.load(); };
+            InstantRemoval& instant = *m_instant;
+            try {
+                instant.Survey(m_timedPins.Pin(job->inputs, *m_fs), stop);
+                while (!StopAsked(stop) && !instant.FullPassDue()) {
+                    std::optional<InstantClock::duration> timeout;
+                    if (const auto due = instant.NextDue())
+                        timeout = std::max(*due - m_instantNow(), InstantClock::duration::zero());
+                    const std::vector<FolderChange> changes = AwaitChanges(timeout);
+                    if (StopAsked(stop))
+                        break;
+                    instant.Take(changes);
+                    instant.JudgeQuiet(stop);
+                }
+                job->fullPassDue = instant.FullPassDue();
+            } catch (const std::exception& e) {
+                // Not followed is not lost: the full pass looks at everything.
+                job->failure = e.what();
+                job->fullPassDue = true;
+            }
+            instant.Forget(); // the pass has the memory
+        },
+        [this, job] { AfterInstant(job->fullPassDue, job->failure); });
+}
+
+std::vector<FolderChange> TFormPD::AwaitChanges(std::optional<InstantClock::duration> timeout) {
+    // Without a wake descriptor Stop is seen at the next look, a moment away.
+    const int wake = m_wake.Descriptor();
+    auto longest = std::chrono::milliseconds(wake >= 0 ? 60'000 : 200);
+    if (timeout)
+        longest = std::min(longest, std::chrono::ceil<std::chrono::milliseconds>(*timeout));
+    return m_changes->Wait(longest, wake);
+}
+
+void TFormPD::EndInstant() {
+    m_instantEnd = true;
+    m_wake.Raise();
+}
+
+void TFormPD::AskStop() {
+    m_stopAsked = true;
+    m_wake.Raise();
+}
+
+void TFormPD::AfterInstant(bool fullPassDue, const std::string& failure) {
+    m_following = false;
+    if (!failure.empty())
+        ShowResult(DisplayText("instant removal ended: " + failure));
+    if (!Countdown.Running() || m_closing) {
+        m_passWaiting = false;
+        DropInstant();
+        return;
+    }
+    // A change missed, or the countdown at its end: the full pass now. The
+    // box gone off: the countdown just goes on, unless it is on again.
+    if (std::exchange(m_passWaiting, false) || fullPassDue) {
+        Timer->SwitchOff();
+        SearchDuplicates(&m_timedPins, [this] { AfterTimedPass(); });
+    } else if (!m_ui->CBoxInstant->isChecked()) {
+        DropInstant();
+    } else if (m_instantEnd) {
+        StartInstant(); // off and on again while it ended
+    }
+}
+
+// Nothing is followed while the mode is stopped: the system would queue
+// changes for nobody.
+void TFormPD::DropInstant() {
+    if (Working())
+        return; // the job drops it as it ends
+    m_instant.reset();
+    m_changes.reset();
+}
+
+void TFormPD::PostResult(QString show) {
+    QMetaObject::invokeMethod(
+        this, [this, show = std::move(show)] { ShowResult(show); }, Qt::QueuedConnection);
+}
+
+// Each removal is in deleted.log, as those of the timed passes are, and in
+// the status bar with the time since the file last changed.
+InstantHost TFormPD::MakeInstantHost() {
+    InstantHost host;
+    host.Now = [this] { return m_instantNow(); };
+    host.Tell = [this](const std::string& line) { PostResult(DisplayText(line)); };
+    host.Deleted = [this](const DeletionOutcome& outcome) {
+        if (!outcome.deleted) {
+            PostResult(tr("Kept on arrival: %1: %2")
+                           .arg(DisplayText(outcome.path), DisplayText(outcome.reason)));
+            return true;
+        }
+        std::string logFailure;
+        RecordDeletion(outcome, logFailure);
+        if (!logFailure.empty())
+            PostResult(LogFailureText(logFailure).mid(2));
+        return true;
+    };
+    host.Removed = [this](const DeletionOutcome& outcome, std::chrono::milliseconds quiet) {
+        PostResult(tr("Removed on arrival, %1 s after its last change: %2")
+                       .arg(static_cast<double>(quiet.count()) / 1000.0, 0, 'f', 1)
+                       .arg(DisplayText(outcome.path)));
+    };
+    // What the window is doing: the last pass's outcome stays in the results line.
+    host.Following = [this](std::size_t folders) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, folders] {
+                if (Countdown.Running())
+                    m_panel1->setText(tr("Folders followed for arrivals: %1").arg(folders));
+            },
+            Qt::QueuedConnection);
+    };
+    return host;
 }
 
 void TFormPD::ButtonMLoadClick() {
@@ -983,6 +1159,15 @@ std::optional<RemovalAction> TFormPD::ChosenAction() {
 
 void TFormPD::ConnectHandlers() {
     ConnectHandler(m_ui->ButtonDAdd, &QPushButton::clicked, this, &TFormPD::ButtonDAddClick);
+    // Off, the instant work ends at once; on, it begins at once while the
+    // countdown runs.
+    connect(m_ui->CBoxInstant, &QCheckBox::toggled, this, [this](bool on) {
+        m_instantToSave = on;
+        if (!on && m_following)
+            EndInstant();
+        else if (on)
+            RunHandler([this] { StartInstant(); });
+    });
     ConnectHandler(m_ui->ButtonDDel, &QPushButton::clicked, this, &TFormPD::ButtonDDelClick);
     ConnectHandler(m_ui->ButtonDDelAll, &QPushButton::clicked, this, &TFormPD::ButtonDDelAllClick);
     ConnectHandler(m_ui->Button1, &QPushButton::clicked, this, &TFormPD::Button1Click);
@@ -1139,7 +1324,7 @@ void TFormPD::ShowResult(const QString& text) {
 void TFormPD::closeEvent(QCloseEvent* event) {
     m_closing = true;
     if (Working())
-        m_stopAsked = true;
+        AskStop();
     QWidget::closeEvent(event);
 }
 

@@ -4,9 +4,11 @@
 #include "actions/ListActions.h"
 #include "pass/SearchPass.h"
 #include "pass/TimeLeft.h"
+#include "platform/WakeSignal.h"
 #include "settings/Settings.h"
 #include "timed/Countdown.h"
 #include "timed/FolderPins.h"
+#include "timed/InstantRemoval.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -47,18 +49,21 @@ class WorkerThread;
 // The program's one working window: the folder list, the masks, the list of
 // duplicates and the controls that act on them.
 //
-// Threads: a pass, Del All, Del and the timed mode's pass and deletion run
-// on m_worker, a thread the window owns, one job at a time; everything else,
-// every box, dialog and menu among it, runs on the window's thread, whose
-// events go on meanwhile, so none of them holds a job. A job works on what
-// it was handed when it started (the inputs, its own copy of the list) and
-// touches nothing of the window's but m_progress, where it leaves its latest
-// progress, and m_stopAsked, which Stop, a close and a termination signal
-// set to end it. Its progress reaches the window as a queued call, taken up
-// at most every 30 ms; its outcome as another, queued behind, which lists it
-// and restores the controls. While a job runs, Start One, Start, Statistika,
-// Del and Del All are off; what is asked of them meanwhile (the timed mode's
-// Start and Stop) is kept in m_held and takes effect when it ends.
+// Threads: a pass, Del All, Del, the timed mode's pass and deletion, and its
+// instant removal between them run on m_worker, a thread the window owns, one
+// job at a time; everything else, every box, dialog and menu among it, runs
+// on the window's thread, whose events go on meanwhile, so none of them holds
+// a job. A job works on what it was handed when it started (the inputs, its
+// own copy of the list) and touches nothing of the window's but m_progress,
+// where it leaves its latest progress, and m_stopAsked, which Stop, a close
+// and a termination signal set to end it (and m_wake, raised with it, which
+// ends the instant work's waits; m_changes and m_instant are that work's own,
+// made and dropped only while no job runs). Its progress reaches the window
+// as a queued call, taken up at most every 30 ms; its outcome as another,
+// queued behind, which lists it and restores the controls. While a job runs,
+// Start One, Start, Statistika, Del and Del All are off; what is asked of
+// them meanwhile (the timed mode's Start and Stop) is kept in m_held and
+// takes effect when it ends.
 class TFormPD : public QWidget {
     Q_OBJECT
 
@@ -93,6 +98,12 @@ class TFormPD : public QWidget {
 
     // What passes and deletions read and remove through; tests hook it.
     void SetFileSystem(FileSystem& fs) { m_fs = &fs; }
+
+    // The clock that decides when an arriving file has been quiet long
+    // enough; tests move it at will.
+    void SetInstantClock(std::function<InstantClock::time_point()> now) {
+        m_instantNow = std::move(now);
+    }
 
     // Whether a pass or a deletion runs on the worker; workDone says when
     // one has ended and the window shows its outcome.
@@ -150,6 +161,20 @@ class TFormPD : public QWidget {
     void DeleteAllDuplicates(std::function<void()> then);
     void AfterTimedPass();
     void AfterTimedDeletion();
+    // With "instant" on, while the countdown runs: the folders are followed
+    // on the worker and arrivals removed, until the pass is due, something
+    // was missed, the box goes off or Stop.
+    void StartInstant();
+    void EndInstant();
+    void DropInstant();
+    void AfterInstant(bool fullPassDue, const std::string& failure);
+    InstantHost MakeInstantHost();
+    // Called on the worker: the one place that waits for folder changes.
+    std::vector<FolderChange> AwaitChanges(std::optional<InstantClock::duration> timeout);
+    // Stop, a close or the end of the window: the job under way ends.
+    void AskStop();
+    // Called on the worker: `show` goes to the status bar soon.
+    void PostResult(QString show);
     // Starts `job` on the worker with the five buttons off; `then` runs on
     // this thread once they are restored, as a handler of the window.
     void RunOnWorker(std::function<void()> job, std::function<void()> then);
@@ -233,7 +258,8 @@ class TFormPD : public QWidget {
     // Whether Del All asks first, and the line of Options.txt that said so.
     bool m_confirmDelete = true;
     std::optional<bool> m_readConfirmDelete;
-    std::optional<bool> m_readInstant;       // the command line's; kept as read
+    // "instant": the line of Options.txt as read, or as the box set it since.
+    std::optional<bool> m_instantToSave;
     QAction* m_askBeforeDeleteAll = nullptr; // Del All's context menu shows and sets it
     QAction* m_about = nullptr;
     QMenu* m_languageMenu = nullptr; // the status bar's, beside About
@@ -253,6 +279,17 @@ class TFormPD : public QWidget {
     std::atomic<bool> m_stopAsked{false};
     bool m_halted = false;  // the timed mode halted by its minutes, until Stop
     bool m_closing = false; // once closed, no job begins, not even the timed mode's deletion
+    // The instant work: what follows the folders and judges what arrives, for
+    // as long as the timed mode runs with it; the action it was made for.
+    std::unique_ptr<FolderChanges> m_changes;
+    std::unique_ptr<InstantRemoval> m_instant;
+    std::optional<RemovalAction> m_instantAction;
+    std::function<InstantClock::time_point()> m_instantNow = InstantClock::now;
+    WakeSignal m_wake;
+    std::atomic<bool> m_instantEnd{false}; // the pass is due, or the box went off
+    bool m_following = false;              // the instant work is the job under way
+    bool m_passWaiting = false;            // the countdown ended while it was
+    bool m_instantRefusalShown = false;    // no following to be had, said since Start
     // The latest progress of the job under way, left by the worker.
     struct Progress {
         std::mutex mutex;

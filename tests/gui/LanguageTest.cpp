@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -325,6 +326,25 @@ TEST(Language, EachCatalogueHoldsEveryTextOfBothWindows) {
             EXPECT_EQ(w.form->windowTitle(), "Find and remove duplicate files");
         } else {
             EXPECT_EQ(shown["Del All question"], "Удалить 2 файла (8 байт) безвозвратно?");
+        }
+    }
+}
+
+// The controls beside the minutes box are read whole in every language: the
+// instant box and the buttons it moved along.
+TEST(Language, TheTimedModesControlsAreReadWholeInEachLanguage) {
+    DesignedTextsAfter after;
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "instant"}, {"language=en\r\n", "Instant"}, {"language=ru\r\n", "Сразу"}};
+    for (const auto& [options, text] : cases) {
+        Windows w(options);
+        auto& box = *Child<QCheckBox>(*w.form, "CBoxInstant");
+        EXPECT_EQ(box.text(), QString::fromUtf8(text)) << options;
+        EXPECT_LE(box.sizeHint().width(), box.width()) << options;
+        for (const char* name : {"ButtonStart", "ButtonStop", "ButtonSOne"}) {
+            auto& button = *Child<QPushButton>(*w.form, name);
+            EXPECT_LT(button.fontMetrics().horizontalAdvance(button.text()), button.width() - 6)
+                << options << name;
         }
     }
 }

@@ -251,6 +251,8 @@ TEST(Layout, AtTheSmallestSizeNoControlOverlapsAnother) {
         return QRect(widget->mapTo(&w.form, QPoint(0, 0)), widget->size());
     };
     EXPECT_FALSE(at("Button1").intersects(at("ButtonSOne")));
+    EXPECT_LT(at("LabelTime").right(), at("CBoxInstant").left());
+    EXPECT_LT(at("CBoxInstant").right(), at("ButtonStart").left());
     EXPECT_LT(at("ButtonSOne").right(), at("ComboAction").left());
     EXPECT_LT(at("ComboAction").right(), at("Button1").left());
     EXPECT_TRUE(at("GBoxKontrol").contains(at("ComboAction")));
@@ -277,8 +279,8 @@ TEST(Layout, WideningAndHeighteningGrowOnlyTheListsAndTheDuplicatesBand) {
         EXPECT_EQ(Child<QWidget>(w.form, "Panel1")->width(), 297);
         EXPECT_EQ(Child<QWidget>(w.form, "Panel2")->width(), 148);
         EXPECT_EQ(kontrol->width() - exit->geometry().right() - 1, 12);
-        // Right of its designed place by the minutes box's label.
-        EXPECT_EQ(Child<QPushButton>(w.form, "ButtonSOne")->geometry(), QRect(260, 16, 97, 25));
+        // Right of its designed place by the minutes box's label and "instant".
+        EXPECT_EQ(Child<QPushButton>(w.form, "ButtonSOne")->geometry(), QRect(291, 16, 75, 25));
         EXPECT_EQ(Child<QWidget>(w.form, "StatusPanel0")->width(), 70);
         EXPECT_EQ(w.folders.width(), size.width() - 297 - 4); // the rest, inside the frame
     }
@@ -291,7 +293,7 @@ TEST(Layout, TabOrderFollowsTheBandsAndStartsAtAdd) {
     std::vector<std::string> order;
     QWidget* widget = QApplication::focusWidget();
     ASSERT_NE(widget, nullptr);
-    for (int i = 0; i < 17; ++i, widget = widget->nextInFocusChain()) {
+    for (int i = 0; i < 18; ++i, widget = widget->nextInFocusChain()) {
         while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(&w.form))
             widget = widget->nextInFocusChain();
         order.push_back(widget->objectName().toStdString());
@@ -300,7 +302,7 @@ TEST(Layout, TabOrderFollowsTheBandsAndStartsAtAdd) {
                 ElementsAre("ButtonDAdd", "ButtonDDel", "ButtonDDelAll", "MemoMask", "ButtonMSave",
                             "ButtonMLoad", "CBoxSubDir", "ListBoxDir", "ButtonDuStat",
                             "ButtonDuDel", "ButtonDuDelAll", "ListBoxDubl", "EditTime",
-                            "ButtonStart", "ButtonStop", "ButtonSOne", "Button1"));
+                            "CBoxInstant", "ButtonStart", "ButtonStop", "ButtonSOne", "Button1"));
 }
 
 TEST(Shutdown, ATerminationSignalEndsTheProgramThroughFormDestroy) {

@@ -407,15 +407,38 @@ TEST(SettingsFiles, TheActionBoxFollowsOptionsTxtAndAnUnknownActionRemovesNothin
     EXPECT_THAT(ReadAll(s.path + "Options.txt"), ::testing::HasSubstr("action=shred\r\n"));
 }
 
-// The command line's instant= is not the window's: it is written back as it was read.
-TEST(SettingsFiles, TheCommandLinesInstantKeyIsKeptAsRead) {
-    for (const char* line : {"instant=1\r\n", "instant=0\r\n"}) {
+// The "instant" box shows instant= as read and writes it back as it stands,
+// where the command line's --options-file reads it; no line while it was
+// never read nor ticked.
+TEST(SettingsFiles, TheInstantBoxRoundTripsOptionsTxt) {
+    const struct {
+        const char* read;
+        std::optional<bool> tick;
+        bool shown;
+        const char* written;
+    } cases[] = {
+        {"", std::nullopt, false, ""},
+        {"instant=1\r\n", std::nullopt, true, "instant=1\r\n"},
+        {"instant=0\r\n", std::nullopt, false, "instant=0\r\n"},
+        {"", true, false, "instant=1\r\n"},
+        {"instant=1\r\n", false, true, "instant=0\r\n"},
+    };
+    for (const auto& c : cases) {
         TempSettings s;
-        s.tree.Write("Options.txt", std::string("minutes=7\r\n") + line);
+        s.tree.Write("Options.txt", std::string("minutes=7\r\n") + c.read);
+        bool shown = !c.shown;
         RunApplication(s.path, [&](TFormPD& form, TFormDir&) {
-            QTimer::singleShot(0, &form, [&form] { form.close(); });
+            QTimer::singleShot(0, &form, [&] {
+                auto& box = *Child<QCheckBox>(form, "CBoxInstant");
+                shown = box.isChecked();
+                if (c.tick)
+                    box.setChecked(*c.tick);
+                form.close();
+            });
         });
+        EXPECT_EQ(shown, c.shown) << c.read;
         EXPECT_EQ(OptionsWithoutGeometry(s.path + "Options.txt"),
-                  std::string("subdirs=0\r\nminutes=7\r\n") + line);
+                  std::string("subdirs=0\r\nminutes=7\r\n") + c.written)
+            << c.read;
     }
 }

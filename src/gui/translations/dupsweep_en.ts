@@ -193,6 +193,14 @@
         <source>Start One</source>
         <translation>Search once</translation>
     </message>
+    <message>
+        <source>While the timed mode runs, remove a copy as soon as it arrives and is quiet; the timed passes still run</source>
+        <translation>While the timed mode runs, remove a copy as soon as it arrives and has settled; the timed passes still run</translation>
+    </message>
+    <message>
+        <source>instant</source>
+        <translation>Instant</translation>
+    </message>
 </context>
 <context>
     <name>TextFileDialog</name>
@@ -394,6 +402,18 @@
     <message>
         <source>Licence: GPL-3.0-or-later (GNU General Public License, version 3 or any later version). There is no warranty.</source>
         <translation>Licence: GPL-3.0-or-later (GNU General Public License, version 3 or any later version). There is no warranty.</translation>
+    </message>
+    <message>
+        <source>Removed on arrival, %1 s after its last change: %2</source>
+        <translation>Removed on arrival, %1 s after its last change: %2</translation>
+    </message>
+    <message>
+        <source>Folders followed for arrivals: %1</source>
+        <translation>Folders followed for arrivals: %1</translation>
+    </message>
+    <message>
+        <source>Kept on arrival: %1: %2</source>
+        <translation>Kept on arrival: %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -193,6 +193,14 @@
         <source>Start One</source>
         <translation>Найти</translation>
     </message>
+    <message>
+        <source>While the timed mode runs, remove a copy as soon as it arrives and is quiet; the timed passes still run</source>
+        <translation>Пока работает режим по таймеру, убирать копию сразу, как только она появилась и перестала меняться; проходы по таймеру идут по-прежнему</translation>
+    </message>
+    <message>
+        <source>instant</source>
+        <translation>Сразу</translation>
+    </message>
 </context>
 <context>
     <name>TextFileDialog</name>
@@ -396,6 +404,18 @@
     <message>
         <source>Licence: GPL-3.0-or-later (GNU General Public License, version 3 or any later version). There is no warranty.</source>
         <translation>Лицензия: GPL-3.0-or-later (GNU General Public License, версия 3 или любая более поздняя). Без каких-либо гарантий.</translation>
+    </message>
+    <message>
+        <source>Removed on arrival, %1 s after its last change: %2</source>
+        <translation>Убрано по прибытии, через %1 с после последнего изменения: %2</translation>
+    </message>
+    <message>
+        <source>Folders followed for arrivals: %1</source>
+        <translation>Папок под наблюдением: %1</translation>
+    </message>
+    <message>
+        <source>Kept on arrival: %1: %2</source>
+        <translation>Оставлено по прибытии: %1: %2</translation>
     </message>
 </context>
 </TS>
