@@ -11,6 +11,7 @@
 #include <windows.h>
 
 using namespace dupsweep;
+using dupsweep::test::AddAttributes;
 using dupsweep::test::WinTree;
 using Kind = FolderChange::Kind;
 
@@ -80,11 +81,26 @@ TEST(Win32FolderChanges, WhatArrivesIsToldByKindAndFollowedFolder) {
     ASSERT_TRUE(MoveFileW(SystemPath(tree.Path("outside")).c_str(),
                           SystemPath(tree.Path("watched\\moved")).c_str()));
     EXPECT_TRUE(Told(WaitFor(*changes, Kind::File, "moved"), Kind::File, "moved", watch));
-    // Non-recursive: what lands in the folder made is not told of its parent.
+    // Non-recursive: what lands in the folder made is not told of its
+    // parent, nor (as a pass passes over them) hidden and system entries.
     tree.Write("watched\\made\\below", "content");
+    for (const char* name : {"hidden", "system"}) {
+        const OwnedHandle made(
+            CreateFileW(SystemPath(tree.Path(std::string("watched\\") + name)).c_str(),
+                        GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        name[0] == 'h' ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_SYSTEM, nullptr));
+        DWORD written = 0;
+        EXPECT_TRUE(made.IsOpen() && WriteFile(made.Get(), "content", 7, &written, nullptr));
+    }
+    ASSERT_TRUE(CreateDirectoryW(SystemPath(tree.Path("watched\\hidden-folder")).c_str(), nullptr));
+    AddAttributes(tree.Path("watched\\hidden-folder"), FILE_ATTRIBUTE_HIDDEN);
     tree.Write("watched\\marker", "content");
-    for (const FolderChange& change : WaitFor(*changes, Kind::File, "marker"))
+    for (const FolderChange& change : WaitFor(*changes, Kind::File, "marker")) {
         EXPECT_NE(change.name, "below");
+        EXPECT_EQ(change.name.find("hidden"), std::string::npos) << change.name;
+        EXPECT_NE(change.name, "system");
+        EXPECT_FALSE(change.kind == Kind::File && change.name == "made");
+    }
 
     changes->Unfollow(watch);
     tree.Write("watched\\late", "content");

@@ -49,17 +49,23 @@ OwnedHandle OpenIn(const OwnedHandle& root, std::string_view name, ACCESS_MASK a
     return status < 0 ? OwnedHandle() : OwnedHandle(handle);
 }
 
-// Windows names what arrived without saying what it is.
-bool IsRealFolderIn(const OwnedHandle& root, std::string_view name) {
+enum class Entry { File, Folder, PassedOver };
+
+// Windows names what arrived without saying what it is. What a pass's
+// listing passes over (hidden and system entries, links and junctions) is
+// passed over here too; an entry gone again is left to the judging.
+Entry EntryIn(const OwnedHandle& root, std::string_view name) {
     NTSTATUS status = 0;
     const OwnedHandle entry =
         OpenIn(root, name, FILE_READ_ATTRIBUTES,
                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, status);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!entry.IsOpen() || !GetFileInformationByHandle(entry.Get(), &info))
-        return false;
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        return Entry::File;
+    if (info.dwFileAttributes &
+        (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_REPARSE_POINT))
+        return Entry::PassedOver;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder : Entry::File;
 }
 
 } // namespace
@@ -214,6 +220,14 @@ class SystemFolderChanges final : public FolderChanges {
     static void Translate(const Followed& followed, int watch, DWORD bytes,
                           std::vector<FolderChange>& changes) {
         using Kind = FolderChange::Kind;
+        // A file written in pieces is named again and again: looked at once.
+        std::map<std::string, Entry> looked;
+        const auto entryOf = [&](const std::string& name) {
+            const auto known = looked.find(name);
+            if (known != looked.end())
+                return known->second;
+            return looked[name] = EntryIn(followed.folder, name);
+        };
         const auto* base = reinterpret_cast<const char*>(followed.buffer.data());
         for (DWORD at = 0; at + sizeof(FILE_NOTIFY_INFORMATION) <= bytes;) {
             const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(base + at);
@@ -222,14 +236,21 @@ class SystemFolderChanges final : public FolderChanges {
             switch (record->Action) {
             case FILE_ACTION_ADDED:
             case FILE_ACTION_RENAMED_NEW_NAME:
-                changes.push_back(
-                    {IsRealFolderIn(followed.folder, name) ? Kind::Folder : Kind::File, watch,
-                     std::move(name)});
-                break;
             case FILE_ACTION_MODIFIED:
                 // Written, and perhaps done: with no close to tell, the
-                // settle time and the writers decide.
-                changes.push_back({Kind::File, watch, std::move(name)});
+                // settle time and the writers decide. A folder written is
+                // one whose entries changed; its own watch tells of them.
+                switch (entryOf(name)) {
+                case Entry::File:
+                    changes.push_back({Kind::File, watch, std::move(name)});
+                    break;
+                case Entry::Folder:
+                    if (record->Action != FILE_ACTION_MODIFIED)
+                        changes.push_back({Kind::Folder, watch, std::move(name)});
+                    break;
+                case Entry::PassedOver:
+                    break;
+                }
                 break;
             default:
                 break; // moved out or removed: nothing to judge
