@@ -34,7 +34,7 @@ exec 3<"$root/out" 4<"$root/err"
 fail() {
     echo "$1"
     echo "stderr of watch so far:"
-    cat "$root/stderr"
+    cat "$root/stderr" 2>/dev/null || true # nothing said yet: still stopped below
     kill -KILL "$pid" 2>/dev/null || true
     exit 1
 }
