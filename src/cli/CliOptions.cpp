@@ -121,12 +121,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
     // Required unless an options file holds the minutes: checked after parsing.
     watch->add_option("--minutes", o.minutes, "minutes between passes")->type_name("N");
     watch->add_flag("--instant,!--no-instant", o.instant,
-                    "also remove each copy as it arrives, once it is quiet (Linux); the passes "
-                    "go on every N minutes");
+                    "also remove each copy as it arrives, once it is quiet; the passes go on "
+                    "every N minutes");
     watch
         ->add_option("--settle", o.settle,
                      "with --instant: how long an arriving file must go unchanged, and unopened "
-                     "for writing where a lease can tell, before it is judged (default 2)")
+                     "for writing where the system can tell, before it is judged (default 2)")
         ->type_name("SECONDS");
     // Not shown in the help: lets the tests run whole cycles without waiting minutes.
     watch->add_option("--minute-ms", o.minuteMs)->check(CLI::Range(1LL, 60'000LL))->group("");

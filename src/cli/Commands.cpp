@@ -121,9 +121,14 @@ class DeletionPrinter {
 // buffer by a failed write could otherwise go out later, naming a file that
 // was put back. And a reader that went away makes a write fail rather than
 // end the program between setting a file aside and putting it back.
+// Standard error is never fully buffered either, as C has it: the Windows
+// runtime buffers it when it goes to a file or a pipe, which would hold
+// back what watch says until it ends.
 void PrepareDeletionOutput() {
     std::fflush(stdout);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::fflush(stderr);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
     FailWritesToClosedPipes();
 }
 

@@ -31,7 +31,8 @@ struct FolderChange {
 
 // Whether anyone has a file open for writing.
 enum class Writers {
-    None,    // a read lease could be had: nobody writes
+    None,    // a read lease could be had, or (Windows) it opens without
+             // letting others write: nobody writes
     Some,    // someone has it open for writing
     Unknown, // no lease can be had here (not our file, or the file system has none)
 };
@@ -51,7 +52,8 @@ class FolderChanges {
     virtual void Unfollow(int watch) = 0;
     // What happened since the last call; waits up to `timeout` for
     // something, and no longer once `wake` (a descriptor, -1 for none)
-    // becomes readable.
+    // becomes readable. Windows has no such descriptor: there `wake` is -1,
+    // and a termination request (Ctrl+C, the console closed) ends the wait.
     virtual std::vector<FolderChange> Wait(std::chrono::milliseconds timeout, int wake) = 0;
     // Whether the file of this name in the folder is open for writing by
     // anyone now.
