@@ -39,6 +39,12 @@ TEST(DeletionLog, OneEscapedLinePerDeletedFile) {
     for (const auto& a : actions)
         EXPECT_EQ(DeletionLogLine(when, Deleted("/in/b", "/in/a", a.action)),
                   "2026-12-11 14:40:00\t/in/b\t/in/a\t" + std::string(a.done) + "\n");
+    // A copy removed on arrival says so in a field of its own, after the four.
+    DeletionOutcome arrived = Deleted("/in/b", "/in/a");
+    arrived.sinceLastChange = std::chrono::milliseconds(2049);
+    EXPECT_EQ(DeletionLogLine(when, arrived),
+              "2026-12-11 14:40:00\t/in/b\t/in/a\tdeleted\ton arrival, 2.0 s after its last "
+              "change\n");
 }
 
 TEST(DeletionLog, AppendsDeletedFilesOnlyAndKeepsOneOldLogPastTheLimit) {

@@ -33,6 +33,7 @@ struct Arrivals {
     std::vector<std::chrono::milliseconds> quietFor;
     std::vector<std::string> told;
     std::size_t tries = 0; // removals told, done or not
+    std::vector<std::optional<std::chrono::milliseconds>> recordedQuiet; // as each record has it
     InstantRemoval instant;
 
     explicit Arrivals(FileSystem& system = SystemFileSystem())
@@ -42,8 +43,9 @@ struct Arrivals {
         InstantHost host;
         host.Now = [this] { return now; };
         host.Tell = [this](const std::string& line) { told.push_back(line); };
-        host.Deleted = [this](const DeletionOutcome&) {
+        host.Deleted = [this](const DeletionOutcome& outcome) {
             ++tries;
+            recordedQuiet.push_back(outcome.sinceLastChange);
             return true;
         };
         host.Removed = [this](const DeletionOutcome& outcome, std::chrono::milliseconds quiet) {
@@ -91,6 +93,7 @@ TEST(InstantRemoval, ACopyMovedInGoesOnceQuietForTheSettleTime) {
     a.After(1ms);
     EXPECT_THAT(a.removed, ElementsAre(copy));
     EXPECT_THAT(a.quietFor, ElementsAre(2000ms));
+    EXPECT_THAT(a.recordedQuiet, ElementsAre(std::optional(2000ms)));
     EXPECT_FALSE(Exists(copy));
     EXPECT_TRUE(Exists(original) && Exists(other) && Exists(differs));
     EXPECT_EQ(a.instant.Waiting(), 0u);

@@ -9,6 +9,7 @@
 #include "platform/Console.h"
 #include "platform/FolderChanges.h"
 #include "platform/TerminationSignals.h"
+#include "text/SecondsText.h"
 #include "timed/Watch.h"
 
 #include <atomic>
@@ -130,12 +131,6 @@ void PrepareDeletionOutput() {
     std::fflush(stderr);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     FailWritesToClosedPipes();
-}
-
-// Tenths of a second are what a person reads.
-std::string SecondsText(std::chrono::milliseconds time) {
-    const long long tenths = (time.count() + 50) / 100;
-    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 std::chrono::milliseconds SettleTime(double seconds) {

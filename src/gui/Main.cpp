@@ -18,6 +18,7 @@
 #include "pass/PassTexts.h"
 #include "platform/ContentIndex.h"
 #include "platform/TerminationSignals.h"
+#include "text/SecondsText.h"
 #include "ui_Main.h"
 
 #include <QAction>
@@ -772,7 +773,7 @@ InstantHost TFormPD::MakeInstantHost() {
     };
     host.Removed = [this](const DeletionOutcome& outcome, std::chrono::milliseconds quiet) {
         PostResult(tr("Removed on arrival, %1 s after its last change: %2")
-                       .arg(static_cast<double>(quiet.count()) / 1000.0, 0, 'f', 1)
+                       .arg(QString::fromStdString(SecondsText(quiet)))
                        .arg(DisplayText(outcome.path)));
     };
     // What the window is doing: the last pass's outcome stays in the results line.

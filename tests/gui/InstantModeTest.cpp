@@ -119,6 +119,7 @@ TEST(InstantMode, ACopyArrivingIsRemovedBeforeTheCountdownEndsAndLogged) {
     ASSERT_TRUE(Eventually([&] { return !fs::exists(copy); }));
     EXPECT_TRUE(fs::exists(f.original));
     EXPECT_THAT(ReadAll(f.logPath), HasSubstr(copy));
+    EXPECT_THAT(ReadAll(f.logPath), HasSubstr(" s after its last change\n"));
     EXPECT_TRUE(Eventually([&] { return w.panel1.text().contains("Removed on arrival"); }));
     // The seconds since its last change are the instant clock's, past the settle time.
     const QRegularExpression said(

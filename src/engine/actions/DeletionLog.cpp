@@ -2,6 +2,7 @@
 #include "actions/DeletionLog.h"
 
 #include "platform/TextFile.h"
+#include "text/SecondsText.h"
 #include "text/TerminalText.h"
 
 namespace dupsweep {
@@ -19,9 +20,13 @@ std::string DeletionLogLine(std::time_t when, const DeletionOutcome& outcome) {
     localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(stamp) + '\t' + EscapeForTerminal(outcome.path) + '\t' +
-           EscapeForTerminal(outcome.retainedPath) + '\t' +
-           std::string(ActionDone(outcome.action)) + '\n';
+    std::string line = std::string(stamp) + '\t' + EscapeForTerminal(outcome.path) + '\t' +
+                       EscapeForTerminal(outcome.retainedPath) + '\t' +
+                       std::string(ActionDone(outcome.action));
+    if (outcome.sinceLastChange)
+        line +=
+            "\ton arrival, " + SecondsText(*outcome.sinceLastChange) + " s after its last change";
+    return line + '\n';
 }
 
 } // namespace dupsweep

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StopCheck.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +30,8 @@ struct DeletionOutcome {
     // The stamp of the copy it duplicates after a link to it replaced this
     // one (the link changed its change time), for the rest of the run.
     std::optional<FileStamp> retainedStampNow = std::nullopt;
+    // Removed on arrival: how long it had been unchanged.
+    std::optional<std::chrono::milliseconds> sinceLastChange = std::nullopt;
 };
 
 struct DeletionCounts {

@@ -391,8 +391,18 @@ void InstantRemoval::Judge(const WaitingKey& key, const Arrival& waiting, Folder
                             m_folders[kept->folder].id};
     PairWalkers walkers{walker, other};
     bool stopRun = false;
+    const auto quiet =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_host.Now() - waiting.lastChange);
+    // Its record says it went on arrival, and how long after its last change.
+    DeletionReport record;
+    if (m_host.Deleted)
+        record = [&](const DeletionOutcome& told) {
+            DeletionOutcome arrived = told;
+            arrived.sinceLastChange = quiet;
+            return m_host.Deleted(arrived);
+        };
     const DeletionOutcome outcome =
-        DeleteListedDuplicate(listed, m_fs, walkers, m_host.Deleted, stopRun, m_action);
+        DeleteListedDuplicate(listed, m_fs, walkers, record, stopRun, m_action);
     if (!outcome.deleted) {
         // A deletion was told before the file went; a kept file is told now.
         if (m_host.Deleted)
@@ -402,8 +412,7 @@ void InstantRemoval::Judge(const WaitingKey& key, const Arrival& waiting, Folder
         return;
     }
     if (m_host.Removed)
-        m_host.Removed(outcome, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    m_host.Now() - waiting.lastChange));
+        m_host.Removed(outcome, quiet);
 }
 
 std::string InstantRemoval::OrderPath(std::uint32_t folder, std::string_view name) const {
