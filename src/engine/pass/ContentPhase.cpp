@@ -90,7 +90,8 @@ class ContentPhase {
             m_turns.Push(found);
             m_failures.Deliver();
             if (found) {
-                m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
+                if (m_host.ShowProgress) // a path made for every candidate costs
+                    m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
                 ShowAmount();
                 m_lastHeard = std::chrono::steady_clock::now();
             }
