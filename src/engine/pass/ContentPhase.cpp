@@ -71,7 +71,7 @@ class ContentPhase {
               result),
           m_aheadJob(m_verdicts.GroupCount(), kNotAhead), m_openAhead(OpenAhead(GroupOpenFiles())),
           m_readCounted(candidates.Count()), m_opensOnce(fs.OpensOnceToLookAndRead()),
-          m_held(m_opensOnce ? kMostHeld : 0) {}
+          m_held(m_opensOnce ? kMostHeld : 0), m_sparesKnownLooks(known && !m_opensOnce) {}
 
     ~ContentPhase() {
         m_readAheadOwner.reset(); // its workers write to the members below
@@ -85,7 +85,7 @@ class ContentPhase {
         for (std::int32_t i = 0; i < count; ++i) {
             ThrowIfStopped(m_host);
             const auto at = static_cast<std::uint32_t>(i);
-            const std::optional<FileStamp> found = LookupAtTurn(at);
+            const std::optional<FileStamp> found = TurnStamp(at);
             m_turnsLooked.store(at + 1, std::memory_order_relaxed);
             m_turns.Push(found);
             m_failures.Deliver();
@@ -130,6 +130,20 @@ class ContentPhase {
     // given, and a few megabytes. A tree with more waiting opens the rest
     // twice, as before.
     static constexpr std::size_t kMostHeld = 1 << 14;
+
+    // The candidate at its turn. Where every turn before it is decided and
+    // its group's verdicts are in, a file they show known unread (nothing
+    // can be listed for it) is not looked at again: its look on a worker in
+    // this pass stands for it. A turn never waits for them, so its text
+    // comes as soon as before.
+    std::optional<FileStamp> TurnStamp(std::uint32_t at) {
+        if (m_sparesKnownLooks && m_turns.empty() && VerdictsIn(at)) {
+            TakeReadAhead(at); // in order: the turns before it took theirs
+            if (const std::optional<FileStamp> known = m_verdicts.KnownUnread(at))
+                return known;
+        }
+        return LookupAtTurn(at);
+    }
 
     // Whether deciding the turn would wait for the workers.
     bool VerdictsIn(std::uint32_t at) const {
@@ -496,8 +510,8 @@ class ContentPhase {
     void TakeReadAhead(std::size_t at) {
         const std::uint32_t group = m_verdicts.GroupOf(at);
         const std::uint32_t job = m_aheadJob[group];
-        if (job == kNotAhead || m_verdicts.FirstMember(group) != at)
-            return;
+        if (job == kNotAhead || m_verdicts.FirstMember(group) != at || m_verdicts.Offered(group))
+            return; // taken once, at its turn or its decision
         if (m_host.WhileWaiting || m_host.ShowAmount)
             AwaitKeepingHostResponsive(job);
         try {
@@ -552,6 +566,7 @@ class ContentPhase {
     std::vector<std::atomic<bool>> m_readCounted;  // by candidate: its reads are counted
     const bool m_opensOnce;                        // a file's look and read share one open
     HeldFiles m_held;                              // files between their look and their read
+    const bool m_sparesKnownLooks;                 // a turn known unread is not looked at
     std::atomic<std::uint32_t> m_turnsLooked{0};   // candidates before it were looked at
     std::unique_ptr<InOrderJobs> m_readAheadOwner; // last: its workers stop before the rest goes
 };
