@@ -134,14 +134,23 @@ class ContentPhase {
     // The candidate at its turn. Where every turn before it is decided and
     // its group's verdicts are in, a file they show known unread (nothing
     // can be listed for it) is not looked at again: its look on a worker in
-    // this pass stands for it. A turn never waits for them, so its text
-    // comes as soon as before.
+    // this pass stands for it. A turn whose text is shown never waits for
+    // them, so that text comes as soon as before; one whose text nobody sees
+    // waits rather than look while the turns before were spared so. Where
+    // files are read, the looks run ahead of the reads again.
     std::optional<FileStamp> TurnStamp(std::uint32_t at) {
-        if (m_sparesKnownLooks && m_turns.empty() && VerdictsIn(at)) {
+        if (m_sparesKnownLooks && m_turns.empty() &&
+            (VerdictsIn(at) || (!m_host.ShowProgress && m_lastSpared))) {
+            // Rather than wait, judge groups ahead here too.
+            while (!VerdictsIn(at) && m_readAhead->RunOneHere()) {
+            }
             TakeReadAhead(at); // in order: the turns before it took theirs
-            if (const std::optional<FileStamp> known = m_verdicts.KnownUnread(at))
+            if (const std::optional<FileStamp> known = m_verdicts.KnownUnread(at)) {
+                m_lastSpared = true;
                 return known;
+            }
         }
+        m_lastSpared = false;
         return LookupAtTurn(at);
     }
 
@@ -430,12 +439,10 @@ class ContentPhase {
         if (!folder)
             return std::nullopt;
         const std::optional<FileStamp> now = folder->LookupFile(m_candidates.NameAt(at), &error);
-        if (!now)
+        // On its folder's device, on its folder's file system.
+        if (!now || now->device != folderId.device)
             return std::nullopt;
-        const std::optional<std::uint64_t> fileSystem = FileSystemOf(at, *now);
-        if (!fileSystem)
-            return std::nullopt;
-        return m_known->Recall(*fileSystem, *now, firstLength);
+        return m_known->Recall(*folderSystem, *now, firstLength);
     }
 
     // The groups the workers judge: those judged as a whole, in the order
@@ -567,6 +574,7 @@ class ContentPhase {
     const bool m_opensOnce;                        // a file's look and read share one open
     HeldFiles m_held;                              // files between their look and their read
     const bool m_sparesKnownLooks;                 // a turn known unread is not looked at
+    bool m_lastSpared = true;                      // the last turn was not looked at
     std::atomic<std::uint32_t> m_turnsLooked{0};   // candidates before it were looked at
     std::unique_ptr<InOrderJobs> m_readAheadOwner; // last: its workers stop before the rest goes
 };
