@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     try {
         SearchInputs inputs{std::vector<std::string>(argv + 1, argv + argc), {"*.*"}, true};
         inputs.readContents = false;
-        const SearchResult pass = RunSearchPass(inputs, [](const std::string&) {});
+        const SearchResult pass = RunSearchPass(inputs, ProgressFn{}); // no texts, as on a pipe
         std::printf("scanned %d, candidates %d\n", pass.totals.scannedCount,
                     pass.totals.candidateCount);
     } catch (const std::exception& e) {

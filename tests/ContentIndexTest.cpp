@@ -8,6 +8,7 @@
 #include "pass/SearchPass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -70,6 +71,8 @@ class IndexedPasses : public ::testing::Test {
         SearchInputs inputs{{tree.Root()}, {"*.*"}, true};
         inputs.index = use;
         PassHost host{[](const std::string&) {}, {}, {}, {}, {}};
+        if (quiet)
+            host.ShowProgress = {};
         host.ShowAmount = [this](const PassAmount& amount) { lastAmount = amount; };
         return RunSearchPass(inputs, host, fs);
     }
@@ -83,10 +86,13 @@ class IndexedPasses : public ::testing::Test {
     TempTree tree;
     PassAmount lastAmount; // the progress display's last
     std::int64_t ahead = 10 * kSecondNs;
+    bool quiet = false; // no progress display
     MemoryContentIndex index{[this] { return SystemClockNs() + ahead; }};
     std::mutex mutex;
     std::multiset<std::string> opened;
-    HookedFileSystem fs{[](auto, auto, auto) {},
+    HookedFileSystem::Hook onStep = [](auto, auto, auto) {};
+    HookedFileSystem fs{[this](HookedFileSystem::Step step, std::string_view folder,
+                               std::string_view name) { onStep(step, folder, name); },
                         [this](std::string_view name, ReadOnlyFile&) {
                             std::lock_guard lock(mutex);
                             opened.insert(std::string(name));
@@ -126,6 +132,45 @@ TEST_F(IndexedPasses, ANewCopyIsComparedWithItsTwinOnly) {
                 UnorderedElementsAre(tree.Path("big3.bin"), tree.Path("sub/copy.txt")));
     EXPECT_THAT(Opened(), UnorderedElementsAre("b.txt", "copy.txt", "big2.bin", "big3.bin",
                                                "same1.bin", "same2.bin"));
+}
+
+// Where nobody sees the progress, a turn waits for its group's verdicts: a
+// file they show known unread is not looked at again at its turn.
+TEST_F(IndexedPasses, AQuietRepeatPassLooksAgainOnlyAtTheFilesItReads) {
+    quiet = true;
+    std::atomic<int> reached{0};
+    onStep = [&](HookedFileSystem::Step step, std::string_view, std::string_view) {
+        if (step == HookedFileSystem::Step::Reach)
+            ++reached;
+    };
+    const SearchResult first = Run();
+    const int firstReached = reached.exchange(0);
+    const SearchResult again = Run();
+    EXPECT_EQ(again.totals.knownCount, 5);
+    EXPECT_EQ(firstReached - reached, again.totals.knownCount);
+    EXPECT_EQ(again.summary, first.summary + " Read= 2 Known= 5");
+}
+
+// Files changed or removed after the scan, in a group the index had decided
+// and at any later step: the list is still made of this pass's bytes.
+TEST_F(IndexedPasses, AGroupTheIndexDecidedStillSeesFilesChangedSinceTheScan) {
+    Run();
+    bool changed = false;
+    onStep = [&](HookedFileSystem::Step step, std::string_view, std::string_view) {
+        if (step != HookedFileSystem::Step::List || changed)
+            return;
+        changed = true;
+        tree.Write("b.txt", "aaaa");
+        std::filesystem::remove(tree.Path("sub/c.txt"));
+    };
+    const SearchResult result = Run();
+    EXPECT_TRUE(changed);
+    EXPECT_THAT(result.Paths(), ElementsAre(tree.Path("b.txt")));
+    EXPECT_EQ(result.duplicates[0].retainedPath, tree.Path("a.txt"));
+    EXPECT_EQ(result.totals.knownCount, 2); // the two big files
+    onStep = [](auto, auto, auto) {};
+    tree.Write("b.txt", "bbbb");
+    EXPECT_THAT(Run().Paths(), IsEmpty());
 }
 
 // A rewrite that puts the modification time back still moves the change

@@ -162,3 +162,36 @@ TEST(ContentVerdicts, ACandidateOfAnotherSizeIsDecidedAloneAndOneAloneNotAtAll) 
     EXPECT_THAT(r.asked, IsEmpty());
     EXPECT_THAT(r.Listed(), IsEmpty());
 }
+
+// A stamp stands for the look at a turn only where the verdicts the turn's
+// decision uses are in and show the file known unread: offered and taken
+// from the group's first candidate, or judged already from an earlier one.
+TEST(ContentVerdicts, OnlyAKnownUnreadVerdictInUseSparesTheLook) {
+    GroupVerdict known = Verdict(Kind::Retained, 0, 1);
+    known.known = true;
+    GroupVerdict knownToo = Verdict(Kind::Retained, 1, 2);
+    knownToo.known = true;
+    const GroupVerdict read = Verdict(Kind::Retained, 2, 3);
+    {
+        Rules r({10, 10, 10});
+        r.rules.StoreJudged(0, {known, knownToo, read});
+        EXPECT_EQ(r.rules.KnownUnread(0), std::nullopt); // not offered: may be judged anew
+        r.rules.Offer(0, nullptr);
+        EXPECT_EQ(r.rules.KnownUnread(0), Stamp(1));
+        EXPECT_EQ(r.rules.KnownUnread(1), std::nullopt); // not judged from its first yet
+        r.rules.Decide(0, Stamp(1));
+        EXPECT_EQ(r.rules.KnownUnread(1), Stamp(2));
+        EXPECT_EQ(r.rules.KnownUnread(2), std::nullopt); // read: looked at its turn
+        EXPECT_EQ(r.result.totals.knownCount, 1);
+    }
+    {
+        Rules r({10, 10});
+        r.rules.StoreJudged(0, {known, knownToo});
+        r.rules.Offer(0, std::make_exception_ptr(std::runtime_error("judging failed")));
+        EXPECT_EQ(r.rules.KnownUnread(0), std::nullopt);
+    }
+    {
+        Rules r({10, 20}); // alone with its size: never judged as a group
+        EXPECT_EQ(r.rules.KnownUnread(0), std::nullopt);
+    }
+}

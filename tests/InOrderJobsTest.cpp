@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace dupsweep;
 
@@ -45,6 +46,29 @@ TEST(InOrderJobs, TakeRethrowsTheJobsFailureAndLaterJobsStillRun) {
         EXPECT_EQ(std::string(e.what()), "job 1 failed");
     }
     EXPECT_NO_THROW(ahead.Take(2));
+}
+
+// The taker runs the next jobs itself, in order and within the window, and
+// a failure of one surfaces where it is taken.
+TEST(InOrderJobs, TheTakerRunsJobsNoWorkerStartedWithinTheWindow) {
+    std::vector<std::uint32_t> ran;
+    InOrderJobs ahead(4, 2, 0, [&](std::uint32_t job, std::stop_token) {
+        ran.push_back(job);
+        if (job == 2)
+            throw std::runtime_error("job 2 failed");
+    });
+    EXPECT_TRUE(ahead.RunOneHere());
+    EXPECT_TRUE(ahead.RunOneHere());
+    EXPECT_FALSE(ahead.RunOneHere()); // two ahead of none taken
+    EXPECT_TRUE(ahead.IsDone(1));
+    ahead.Take(0);
+    EXPECT_TRUE(ahead.RunOneHere());
+    ahead.Take(1);
+    EXPECT_THROW(ahead.Take(2), std::runtime_error);
+    EXPECT_TRUE(ahead.RunOneHere());
+    EXPECT_FALSE(ahead.RunOneHere()); // none left
+    ahead.Take(3);
+    EXPECT_EQ(ran, (std::vector<std::uint32_t>{0, 1, 2, 3}));
 }
 
 // Left early, as when the progress display ends a pass: the workers stop,

@@ -877,3 +877,22 @@ TEST(SearchPass, WhereEachFileIsOpenedOnceAFileChangedInBetweenIsPassedOver) {
         EXPECT_THAT(pass.failures, IsEmpty()) << readFirst;
     }
 }
+
+// A host that shows no progress gets no texts made, and the same pass: the
+// same list and summary, a gone candidate skipped, a stop still heard.
+TEST(SearchPass, WithoutAProgressDisplayThePassIsTheSame) {
+    TempTree tree;
+    for (const char* name : {"a", "b", "c", "sub/d"})
+        tree.Write(name, "same");
+    tree.Write("e", "diff");
+    const SearchInputs inputs{{tree.Root()}, {"*.*"}, true};
+    const Pass shown = RunPass({tree.Root()}, {"*.*"}, true);
+    HostedPass quiet;
+    quiet.host.ShowProgress = {};
+    test::HookedFileSystem fs(NoHook());
+    const SearchResult result = quiet.Run(inputs, fs);
+    EXPECT_THAT(result.Paths(), ::testing::ElementsAreArray(shown.result.Paths()));
+    EXPECT_EQ(result.summary, shown.result.summary);
+    quiet.stop = true;
+    EXPECT_THROW(quiet.Run(inputs, fs), PassStopped);
+}

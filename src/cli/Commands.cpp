@@ -56,8 +56,10 @@ SearchResult RunPass(const CliOptions& o, const SearchInputs& inputs,
                      const StopCheck& stop = {}) {
     ProgressPrinter printer(ChooseProgressStyle(o.everyProgressLine, stderr), stderr);
     PassHost host;
-    host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
-    host.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
+    if (printer.ShowsAny()) {
+        host.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+        host.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
+    }
     host.ReportFailure = [&, toStderr = ReportFailures(printer)](const ReadFailure& failure) {
         toStderr(failure);
         failures.push_back(failure);
@@ -219,8 +221,10 @@ int RunWatchCommand(const CliOptions& o, const SearchInputs& inputs,
     // but as the failure it is.
     host.Pass.StopRequested = [&deletions] { return TerminationRequested() || deletions.Failed(); };
     host.Wait = WaitUnlessTerminated;
-    host.Pass.ShowProgress = [&](const std::string& text) { printer.Show(text); };
-    host.Pass.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
+    if (printer.ShowsAny()) {
+        host.Pass.ShowProgress = [&](const std::string& text) { printer.Show(text); };
+        host.Pass.ShowAmount = [&](const PassAmount& amount) { printer.SetAmount(amount); };
+    }
     host.Pass.ReportFailure = ReportFailures(printer);
     host.PassDone = [&](const SearchResult& result) {
         printer.Finish();

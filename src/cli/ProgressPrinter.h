@@ -21,6 +21,8 @@ class ProgressPrinter {
   public:
     ProgressPrinter(ProgressStyle style, std::FILE* stream);
     void Show(const std::string& text);
+    // False for a pipe: the pass need not make texts nobody sees.
+    bool ShowsAny() const { return m_style != ProgressStyle::None; }
     // How far the pass has come: the terminal line begins with the percentage
     // of the candidates' bytes reached, once there is one, and the time left
     // once the pace is steady, and what the content index spared once it

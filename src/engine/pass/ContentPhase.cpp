@@ -71,7 +71,7 @@ class ContentPhase {
               result),
           m_aheadJob(m_verdicts.GroupCount(), kNotAhead), m_openAhead(OpenAhead(GroupOpenFiles())),
           m_readCounted(candidates.Count()), m_opensOnce(fs.OpensOnceToLookAndRead()),
-          m_held(m_opensOnce ? kMostHeld : 0) {}
+          m_held(m_opensOnce ? kMostHeld : 0), m_sparesKnownLooks(known && !m_opensOnce) {}
 
     ~ContentPhase() {
         m_readAheadOwner.reset(); // its workers write to the members below
@@ -85,12 +85,13 @@ class ContentPhase {
         for (std::int32_t i = 0; i < count; ++i) {
             ThrowIfStopped(m_host);
             const auto at = static_cast<std::uint32_t>(i);
-            const std::optional<FileStamp> found = LookupAtTurn(at);
+            const std::optional<FileStamp> found = TurnStamp(at);
             m_turnsLooked.store(at + 1, std::memory_order_relaxed);
             m_turns.Push(found);
             m_failures.Deliver();
             if (found) {
-                m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
+                if (m_host.ShowProgress) // a path made for every candidate costs
+                    m_host.ShowProgress(CandidateProgressText(count, i, m_candidates.PathAt(at)));
                 ShowAmount();
                 m_lastHeard = std::chrono::steady_clock::now();
             }
@@ -129,6 +130,29 @@ class ContentPhase {
     // given, and a few megabytes. A tree with more waiting opens the rest
     // twice, as before.
     static constexpr std::size_t kMostHeld = 1 << 14;
+
+    // The candidate at its turn. Where every turn before it is decided and
+    // its group's verdicts are in, a file they show known unread (nothing
+    // can be listed for it) is not looked at again: its look on a worker in
+    // this pass stands for it. A turn whose text is shown never waits for
+    // them, so that text comes as soon as before; one whose text nobody sees
+    // waits rather than look while the turns before were spared so. Where
+    // files are read, the looks run ahead of the reads again.
+    std::optional<FileStamp> TurnStamp(std::uint32_t at) {
+        if (m_sparesKnownLooks && m_turns.empty() &&
+            (VerdictsIn(at) || (!m_host.ShowProgress && m_lastSpared))) {
+            // Rather than wait, judge groups ahead here too.
+            while (!VerdictsIn(at) && m_readAhead->RunOneHere()) {
+            }
+            TakeReadAhead(at); // in order: the turns before it took theirs
+            if (const std::optional<FileStamp> known = m_verdicts.KnownUnread(at)) {
+                m_lastSpared = true;
+                return known;
+            }
+        }
+        m_lastSpared = false;
+        return LookupAtTurn(at);
+    }
 
     // Whether deciding the turn would wait for the workers.
     bool VerdictsIn(std::uint32_t at) const {
@@ -415,12 +439,10 @@ class ContentPhase {
         if (!folder)
             return std::nullopt;
         const std::optional<FileStamp> now = folder->LookupFile(m_candidates.NameAt(at), &error);
-        if (!now)
+        // On its folder's device, on its folder's file system.
+        if (!now || now->device != folderId.device)
             return std::nullopt;
-        const std::optional<std::uint64_t> fileSystem = FileSystemOf(at, *now);
-        if (!fileSystem)
-            return std::nullopt;
-        return m_known->Recall(*fileSystem, *now, firstLength);
+        return m_known->Recall(*folderSystem, *now, firstLength);
     }
 
     // The groups the workers judge: those judged as a whole, in the order
@@ -495,8 +517,8 @@ class ContentPhase {
     void TakeReadAhead(std::size_t at) {
         const std::uint32_t group = m_verdicts.GroupOf(at);
         const std::uint32_t job = m_aheadJob[group];
-        if (job == kNotAhead || m_verdicts.FirstMember(group) != at)
-            return;
+        if (job == kNotAhead || m_verdicts.FirstMember(group) != at || m_verdicts.Offered(group))
+            return; // taken once, at its turn or its decision
         if (m_host.WhileWaiting || m_host.ShowAmount)
             AwaitKeepingHostResponsive(job);
         try {
@@ -551,6 +573,8 @@ class ContentPhase {
     std::vector<std::atomic<bool>> m_readCounted;  // by candidate: its reads are counted
     const bool m_opensOnce;                        // a file's look and read share one open
     HeldFiles m_held;                              // files between their look and their read
+    const bool m_sparesKnownLooks;                 // a turn known unread is not looked at
+    bool m_lastSpared = true;                      // the last turn was not looked at
     std::atomic<std::uint32_t> m_turnsLooked{0};   // candidates before it were looked at
     std::unique_ptr<InOrderJobs> m_readAheadOwner; // last: its workers stop before the rest goes
 };

@@ -72,6 +72,21 @@ void ContentVerdicts::Offer(std::uint32_t group, std::exception_ptr failure) {
     m_groups[group].offeredFailure = std::move(failure);
 }
 
+std::optional<FileStamp> ContentVerdicts::KnownUnread(std::size_t at) const {
+    const std::uint32_t number = m_groupOf[at];
+    const Group& group = m_groups[number];
+    if (!JudgedWhole(number))
+        return std::nullopt;
+    // Judged from an earlier member, or to be judged from this one with the
+    // verdicts offered; judged again from here, it would be read anew.
+    const bool inUse =
+        group.judged || (group.offered && !group.offeredFailure && m_members[group.first] == at);
+    const GroupVerdict& verdict = m_verdicts[at];
+    if (!inUse || !verdict.known || verdict.kind != GroupVerdict::Kind::Retained)
+        return std::nullopt;
+    return verdict.opened;
+}
+
 void ContentVerdicts::Decide(std::size_t at, const FileStamp& found) {
     Group& group = m_groups[m_groupOf[at]];
     const std::uint64_t size = m_candidates.SizeAt(at);

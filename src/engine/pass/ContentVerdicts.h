@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -61,6 +62,13 @@ class ContentVerdicts {
     // `failure`: they are used (the failure thrown) if the group comes to be
     // judged from its first member.
     void Offer(std::uint32_t group, std::exception_ptr failure);
+
+    bool Offered(std::uint32_t group) const { return m_groups[group].offered; }
+    // The candidate's stamp where the verdicts its decision will use are in
+    // and show it unread, known from the content index to begin unlike every
+    // other member of its group: nothing can be listed for it, so that stamp,
+    // looked at in this pass, may stand for its look at its turn.
+    std::optional<FileStamp> KnownUnread(std::size_t at) const;
 
     // The candidate, found at its turn as `found`, decided in list order.
     void Decide(std::size_t at, const FileStamp& found);

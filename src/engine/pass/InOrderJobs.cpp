@@ -43,6 +43,26 @@ bool InOrderJobs::IsDone(std::uint32_t job) {
     return m_done[job];
 }
 
+bool InOrderJobs::RunOneHere() {
+    std::unique_lock lock(m_mutex);
+    if (m_next >= m_jobCount || m_next >= m_taken + m_ahead)
+        return false;
+    const std::uint32_t job = m_next++;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+        m_job(job, std::stop_token{});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    lock.lock();
+    if (failure)
+        m_failures.emplace(job, failure);
+    m_done[job] = true;
+    m_changed.notify_all();
+    return true;
+}
+
 bool InOrderJobs::WaitDone(std::uint32_t job, std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return static_cast<bool>(m_done[job]); });

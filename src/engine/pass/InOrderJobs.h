@@ -21,8 +21,9 @@ namespace dupsweep {
 // advance stays bounded. Destroying it stops the workers after their current
 // job and joins them.
 //
-// Threads: `job` runs on the workers, two jobs at once on two of them; Take,
-// IsDone and WaitDone are called from the one thread that takes the jobs,
+// Threads: `job` runs on the workers, two jobs at once on two of them, and
+// on the taker through RunOneHere; Take, IsDone, WaitDone and RunOneHere are
+// called from the one thread that takes the jobs,
 // which sees everything a job wrote once it has taken it.
 class InOrderJobs {
   public:
@@ -38,6 +39,10 @@ class InOrderJobs {
     void Take(std::uint32_t job);
     // True when `job` has run, so that taking it will not wait.
     bool IsDone(std::uint32_t job);
+    // Runs the next job no worker has started on the calling thread, where
+    // the bound on jobs ahead allows it: the taker's wait put to work. True
+    // when it ran one; what it threw is kept for its Take.
+    bool RunOneHere();
     // Waits at most `timeout` for `job` to have run; true when it has.
     bool WaitDone(std::uint32_t job, std::chrono::milliseconds timeout);
 

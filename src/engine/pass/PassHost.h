@@ -62,7 +62,8 @@ struct PassAmount {
 
 using AmountFn = std::function<void(const PassAmount&)>;
 
-// What a pass talks to. Every progress text goes to ShowProgress, how far it
+// What a pass talks to. Every progress text goes to ShowProgress (none is
+// made where it is empty: nobody shows them), how far it
 // has come to ShowAmount (with each progress text, and a few times a second
 // while files are read), and every failure, once
 // per path, to ReportFailure; an exception they throw ends the pass.

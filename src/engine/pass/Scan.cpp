@@ -140,7 +140,7 @@ class ScanFollower final : public WalkFollower {
     ScanFollower(ScanLists& lists, const ScanHost& host) : m_lists(lists), m_host(host) {}
 
     void Entering(std::uint32_t, std::string_view parentText) override {
-        m_host.ShowProgress(EnteringFolderText(parentText));
+        Step([&] { return EnteringFolderText(parentText); });
     }
     void Listed(std::uint32_t folder, std::string_view folderText,
                 const std::vector<DirEntry>& entries) override {
@@ -170,7 +170,15 @@ class ScanFollower final : public WalkFollower {
     void AppendFile(std::uint32_t folder, std::string_view folderText, const DirEntry& entry) {
         const auto n = static_cast<std::int32_t>(m_lists.ScannedFiles.Add(folder, entry.name));
         m_lists.SizeKeys.push_back({entry.size, n});
-        m_host.ShowProgress(ScannedFileText(n + 1, folderText, entry.name));
+        Step([&] { return ScannedFileText(n + 1, folderText, entry.name); });
+    }
+
+    // A text is made only for a display that shows it.
+    template <class Text> void Step(const Text& text) {
+        if (m_host.ShowProgress)
+            m_host.ShowProgress(text());
+        else if (m_host.Stepped)
+            m_host.Stepped();
     }
 
     ScanLists& m_lists;

@@ -97,12 +97,15 @@ using InodeOrderFn = std::function<bool(const FolderId&)>;
 
 // What the scan talks to: the folders, through one walker, the progress
 // display, where folders that cannot be listed are reported, and which
-// folders' files are to be read in inode order (none when not given).
+// folders' files are to be read in inode order (none when not given). With
+// no progress display no text is made: Stepped, when given, is called at
+// each step in its place.
 struct ScanHost {
     FolderWalker& walker;
     const ProgressFn& ShowProgress;
     const FolderFailureFn& ReportFolder;
     InodeOrderFn ReadsInInodeOrder = {};
+    std::function<void()> Stepped = {};
 };
 
 // The scan of a pass: ScanFolder and, with subfolders, ScanSubfolders for

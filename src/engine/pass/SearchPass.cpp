@@ -23,13 +23,19 @@ namespace {
 // listings into candidates and progress on this thread.
 void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassHost& host,
                        FailureLog& failures, FileSystem& fs) {
-    const ProgressFn progress = [&](const std::string& text) {
+    const auto step = [&] {
         ThrowIfStopped(host);
         // Before the text, whose showing may repaint the window.
         if (host.ShowAmount)
             host.ShowAmount({PassAmount::Phase::Listing, lists.Folders.size(), 0, 0});
-        host.ShowProgress(text);
     };
+    ProgressFn progress;
+    if (host.ShowProgress) {
+        progress = [&](const std::string& text) {
+            step();
+            host.ShowProgress(text);
+        };
+    }
     const FolderFailureFn reportFolder = [&](const std::string& folderText,
                                              const SystemError& error) {
         failures.Add(ReadFailure::What::Folder, folderText.substr(0, folderText.size() - 1), error);
@@ -46,7 +52,7 @@ void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassH
         host.StopRequested);
     ScanAll(inputs, lists,
             ScanHost{listings, progress, reportFolder,
-                     [&fs](const FolderId& folder) { return fs.ReadsInInodeOrder(folder); }});
+                     [&fs](const FolderId& folder) { return fs.ReadsInInodeOrder(folder); }, step});
     ThrowIfStopped(host); // a listing cut short by the stop may have seemed empty
 }
 

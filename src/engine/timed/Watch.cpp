@@ -80,8 +80,6 @@ void RunInstantWatch(const SearchInputs& inputs, std::chrono::milliseconds inter
 void RunWatch(const SearchInputs& inputs, std::chrono::milliseconds interval, const WatchHost& host,
               FileSystem& fs) {
     PassHost pass = host.Pass;
-    if (!pass.ShowProgress)
-        pass.ShowProgress = [](const std::string&) {}; // a pass shows every step
     if (host.instant)
         return RunInstantWatch(inputs, interval, host, pass, fs);
     const StopCheck& stopRequested = pass.StopRequested;
