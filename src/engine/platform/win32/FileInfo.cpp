@@ -64,8 +64,8 @@ OwnedHandle OpenToLookAt(const std::wstring& path, SystemError& error) {
     return handle;
 }
 
-OwnedHandle OpenInFolder(const OwnedHandle& folder, std::string_view name, unsigned long access,
-                         unsigned long sharing, SystemError& error) {
+OwnedHandle OpenEntry(const OwnedHandle& folder, std::string_view name, unsigned long access,
+                      unsigned long sharing, unsigned long options, long& status) {
     std::wstring wide = WideFromUtf8(name);
     UNICODE_STRING objectName;
     objectName.Buffer = wide.data();
@@ -73,12 +73,18 @@ OwnedHandle OpenInFolder(const OwnedHandle& folder, std::string_view name, unsig
     objectName.MaximumLength = objectName.Length;
     OBJECT_ATTRIBUTES attributes;
     InitializeObjectAttributes(&attributes, &objectName, 0, folder.Get(), nullptr);
-    IO_STATUS_BLOCK status{};
+    IO_STATUS_BLOCK io{};
     HANDLE handle = INVALID_HANDLE_VALUE;
-    const NTSTATUS result = NtCreateFile(
-        &handle, access | SYNCHRONIZE, &attributes, &status, nullptr, 0, sharing, FILE_OPEN,
-        FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_NON_DIRECTORY_FILE, nullptr,
-        0);
+    status = NtCreateFile(
+        &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0, sharing, FILE_OPEN,
+        options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    return status < 0 ? OwnedHandle() : OwnedHandle(handle);
+}
+
+OwnedHandle OpenInFolder(const OwnedHandle& folder, std::string_view name, unsigned long access,
+                         unsigned long sharing, SystemError& error) {
+    long result = 0;
+    OwnedHandle handle = OpenEntry(folder, name, access, sharing, FILE_NON_DIRECTORY_FILE, result);
     // The system calls a folder in the way "access denied".
     constexpr NTSTATUS kFileIsADirectory = static_cast<NTSTATUS>(0xC00000BAL);
     if (result == kFileIsADirectory) {
@@ -90,7 +96,7 @@ OwnedHandle OpenInFolder(const OwnedHandle& folder, std::string_view name, unsig
         return {};
     }
     error = {};
-    return OwnedHandle(handle);
+    return handle;
 }
 
 } // namespace dupsweep

@@ -39,8 +39,13 @@ bool ReadFileInfoWithVolume(const OwnedHandle& handle, FileInfo& info, SystemErr
 OwnedHandle OpenToLookAt(const std::wstring& path, SystemError& error);
 
 // The entry `name` of the open folder `folder`, reached through that handle
-// and not through a path, with the access and sharing asked for; a reparse
-// point is opened as itself, and a folder is refused.
+// and not through a path, with the access, sharing and create options asked
+// for; a reparse point is opened as itself. `status` is the system's answer.
+OwnedHandle OpenEntry(const OwnedHandle& folder, std::string_view name, unsigned long access,
+                      unsigned long sharing, unsigned long options, long& status);
+
+// The same for an ordinary file: a folder is refused, and a failure told as
+// an error.
 OwnedHandle OpenInFolder(const OwnedHandle& folder, std::string_view name, unsigned long access,
                          unsigned long sharing, SystemError& error);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FolderChanges.h"
 
+#include "platform/win32/FileInfo.h"
 #include "platform/win32/Native.h"
 #include "platform/win32/TerminationWake.h"
 #include "platform/win32/WideText.h"
@@ -31,34 +32,16 @@ constexpr NTSTATUS kNotifyEnumDir = 0x0000010C; // more changed than the buffer 
 constexpr NTSTATUS kCancelled = static_cast<NTSTATUS>(0xC0000120L);
 constexpr NTSTATUS kSharingViolation = static_cast<NTSTATUS>(0xC0000043L);
 
-// The entry `name` of the open folder `root`, reached through that handle.
-OwnedHandle OpenIn(const OwnedHandle& root, std::string_view name, ACCESS_MASK access,
-                   ULONG sharing, ULONG options, NTSTATUS& status) {
-    std::wstring wide = WideFromUtf8(name);
-    UNICODE_STRING objectName;
-    objectName.Buffer = wide.data();
-    objectName.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
-    objectName.MaximumLength = objectName.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &objectName, 0, root.Get(), nullptr);
-    IO_STATUS_BLOCK io{};
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    status = NtCreateFile(
-        &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, 0, sharing, FILE_OPEN,
-        options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
-    return status < 0 ? OwnedHandle() : OwnedHandle(handle);
-}
-
 enum class Entry { File, Folder, PassedOver };
 
 // Windows names what arrived without saying what it is. What a pass's
 // listing passes over (hidden and system entries, links and junctions) is
 // passed over here too; an entry gone again is left to the judging.
 Entry EntryIn(const OwnedHandle& root, std::string_view name) {
-    NTSTATUS status = 0;
+    long status = 0;
     const OwnedHandle entry =
-        OpenIn(root, name, FILE_READ_ATTRIBUTES,
-               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, status);
+        OpenEntry(root, name, FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, status);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!entry.IsOpen() || !GetFileInformationByHandle(entry.Get(), &info))
         return Entry::File;
@@ -158,10 +141,10 @@ class SystemFolderChanges final : public FolderChanges {
     // write: the system refuses that while anyone holds it open for writing
     // (or, seldom, reading without sharing). Closed again at once.
     Writers WritersOf(const FolderHandle& folder, std::string_view name) override {
-        NTSTATUS status = 0;
+        long status = 0;
         const OwnedHandle file =
-            OpenIn(folder.m_native->handle, name, FILE_READ_DATA,
-                   FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_NON_DIRECTORY_FILE, status);
+            OpenEntry(folder.m_native->handle, name, FILE_READ_DATA,
+                      FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_NON_DIRECTORY_FILE, status);
         if (file.IsOpen())
             return Writers::None;
         return status == kSharingViolation ? Writers::Some : Writers::Unknown;
