@@ -1109,6 +1109,8 @@ void TFormPD::Retranslate() {
     m_resultsLine->setToolTip(tr("The outcome of the last pass or removal, whole"));
     m_foldersListed->setToolTip(tr("Folders listed so far"));
     m_timeLeftShown->setToolTip(tr("Time the pass is likely to take yet"));
+    m_indexUseShown->setToolTip(
+        tr("Candidates read so far, and those the index showed different unread"));
     m_progressBar->setToolTip(tr("How far the pass has come"));
     m_failuresButton->setToolTip(tr("The folders and files the last pass could not read"));
     // A pass may be adding to the failures: its end shows their count anew.
