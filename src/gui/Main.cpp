@@ -936,6 +936,10 @@ SearchInputs TFormPD::TakeInputs() const {
     return inputs;
 }
 
+void TFormPD::SetContentIndex(std::unique_ptr<ContentIndex> index) {
+    m_index = std::move(index);
+}
+
 // The worker leaves its latest progress and asks the window once to take
 // it up; texts that come meanwhile replace the one waiting.
 void TFormPD::PostProgress(const std::string* text, const PassAmount* amount) {
@@ -998,6 +1002,7 @@ void TFormPD::DropProgress() {
     m_progressBar->hide();
     m_foldersListed->hide();
     m_timeLeftShown->hide();
+    m_indexUseShown->hide();
 }
 
 // A busy bar while folders are listed, then the share of the candidates'
@@ -1024,6 +1029,12 @@ void TFormPD::ShowAmount(const PassAmount& amount) {
     if (left)
         m_timeLeftShown->setText(QString::fromStdString(TimeLeftText(*left)));
     m_timeLeftShown->setVisible(left.has_value());
+    // Only once the index spared a read, as the summary will say it: a pass
+    // without one shows what it always did.
+    if (amount.filesKnown > 0)
+        m_indexUseShown->setText(
+            QString::fromStdString(IndexUseText(amount.filesRead, amount.filesKnown).substr(1)));
+    m_indexUseShown->setVisible(amount.filesKnown > 0);
 }
 
 // Stop, a close, or a termination signal: the signal stops a pass or a
@@ -1098,6 +1109,8 @@ void TFormPD::Retranslate() {
     m_resultsLine->setToolTip(tr("The outcome of the last pass or removal, whole"));
     m_foldersListed->setToolTip(tr("Folders listed so far"));
     m_timeLeftShown->setToolTip(tr("Time the pass is likely to take yet"));
+    m_indexUseShown->setToolTip(
+        tr("Candidates read so far, and those the index showed different unread"));
     m_progressBar->setToolTip(tr("How far the pass has come"));
     m_failuresButton->setToolTip(tr("The folders and files the last pass could not read"));
     // A pass may be adding to the failures: its end shows their count anew.
@@ -1250,6 +1263,10 @@ void TFormPD::SetUpStatusBar() {
     m_timeLeftShown->setObjectName(QStringLiteral("TimeLeft"));
     m_timeLeftShown->hide();
     bar->addPermanentWidget(m_timeLeftShown);
+    m_indexUseShown = new QLabel(bar);
+    m_indexUseShown->setObjectName(QStringLiteral("IndexUse"));
+    m_indexUseShown->hide();
+    bar->addPermanentWidget(m_indexUseShown);
     m_progressBar = new QProgressBar(bar);
     m_progressBar->setObjectName(QStringLiteral("PassProgress"));
     m_progressBar->setMaximumWidth(120);

@@ -98,6 +98,9 @@ class TFormPD : public QWidget {
 
     // What passes and deletions read and remove through; tests hook it.
     void SetFileSystem(FileSystem& fs) { m_fs = &fs; }
+    // The content index the passes use from now on, set while no job runs:
+    // tests hand one whose clock they set.
+    void SetContentIndex(std::unique_ptr<ContentIndex> index);
 
     // The clock that decides when an arriving file has been quiet long
     // enough; tests move it at will.
@@ -307,6 +310,7 @@ class TFormPD : public QWidget {
     QProgressBar* m_progressBar = nullptr;   // during a pass: how far it has come
     QLabel* m_foldersListed = nullptr;       // beside it while folders are listed
     QLabel* m_timeLeftShown = nullptr;       // beside it once the pace is steady
+    QLabel* m_indexUseShown = nullptr;       // "Read= R Known= K" once the index spared a read
     // The buttons off while a job runs, each with the state it returns to.
     std::vector<std::pair<QPushButton*, bool>> m_held;
     QElapsedTimer m_sinceRefresh;

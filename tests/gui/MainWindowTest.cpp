@@ -7,6 +7,7 @@
 #include "StatusPanel.h"
 #include "TempTree.h"
 #include "Version.h"
+#include "platform/ContentIndex.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,45 @@ TEST(StartOne, TheProgressRisesDuringOneLargeFile) {
     gate.Release();
     AwaitWork(w.form);
     EXPECT_THAT(Paths(w.duplicates), ElementsAre(copy));
+}
+
+// Once the index spares a read, the progress says how many files were read
+// and how many it knew, as the summary does; a pass that knew none shows
+// what it always did.
+TEST(StartOne, TheProgressSaysWhatTheIndexSpared) {
+    TempTree tree;
+    // Unlike from their first bytes: known on the repeat pass.
+    tree.Write("a.bin", std::string(50'000, 'a'));
+    tree.Write("b.bin", std::string(50'000, 'b'));
+    // Alike in their first block: read again, after the two above.
+    tree.Write("sub/z1.bin", std::string(90'000, 's') + "1");
+    tree.Write("sub/z2.bin", std::string(90'000, 's') + "2");
+    Window w;
+    w.AddFolder(tree.Root());
+    Child<QCheckBox>(w.form, "CBoxSubDir")->setChecked(true);
+    // Its clock runs ahead, so that files just written count as settled.
+    w.form.SetContentIndex(
+        std::make_unique<MemoryContentIndex>([] { return SystemClockNs() + 10'000'000'000; }));
+    auto& indexUse = *Child<QLabel>(w.form, "IndexUse");
+    w.form.show();
+
+    w.Search();
+    EXPECT_TRUE(indexUse.text().isEmpty()) << indexUse.text().toStdString();
+    EXPECT_FALSE(w.panel1.text().contains(QStringLiteral("Read=")));
+
+    Gate gate;
+    const auto fs = HoldingAtRead(gate, "z2.bin");
+    w.form.SetFileSystem(*fs);
+    w.startOne.click();
+    gate.AwaitHeld();
+    EXPECT_TRUE(Eventually([&] {
+        return indexUse.isVisible() && indexUse.text() == QStringLiteral("Read= 0 Known= 2");
+    })) << indexUse.text().toStdString();
+    gate.Release();
+    AwaitWork(w.form);
+    EXPECT_FALSE(indexUse.isVisible());
+    EXPECT_TRUE(w.panel1.text().endsWith(QStringLiteral(" Read= 2 Known= 2")))
+        << w.panel1.text().toStdString();
 }
 
 // A box opened during a pass holds nothing: the pass ends, and its list is

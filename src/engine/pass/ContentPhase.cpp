@@ -167,10 +167,10 @@ class ContentPhase {
         // Decided once its group's verdicts are in: until then its bytes
         // count as far as they were read.
         TakeReadAhead(turn.at);
-        AddDecidedBytes(m_candidates.SizeAt(turn.at));
         if (!turn.found) {
             DropHeld(turn.at);
             m_verdicts.PassOver(turn.at);
+            AddDecidedBytes(m_candidates.SizeAt(turn.at));
             return;
         }
         try {
@@ -183,6 +183,9 @@ class ContentPhase {
             // failed; it is passed over.
         }
         DropHeld(turn.at);
+        // Counted once decided, so that the files read and known shown with
+        // it take this one in.
+        AddDecidedBytes(m_candidates.SizeAt(turn.at));
         m_failures.Deliver();
     }
 

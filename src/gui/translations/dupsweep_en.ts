@@ -384,6 +384,10 @@
         <translation>Time the pass is likely to take yet</translation>
     </message>
     <message>
+        <source>Candidates read so far, and those the index showed different unread</source>
+        <translation>Candidates read so far, and those the index showed different unread</translation>
+    </message>
+    <message>
         <source>How far the pass has come</source>
         <translation>How far the pass has come</translation>
     </message>

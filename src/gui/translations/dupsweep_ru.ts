@@ -386,6 +386,10 @@
         <translation>Сколько ещё, вероятно, продлится поиск</translation>
     </message>
     <message>
+        <source>Candidates read so far, and those the index showed different unread</source>
+        <translation>Сколько файлов уже прочитано и сколько индекс показал различными без чтения</translation>
+    </message>
+    <message>
         <source>How far the pass has come</source>
         <translation>Сколько поиска уже пройдено</translation>
     </message>
