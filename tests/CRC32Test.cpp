@@ -98,6 +98,37 @@ TEST(FileCRC32, FilesThatCannotBeOpenedFailWithTheOpenKind) {
     }
 }
 
+// A pass's files may leave their path to be made only when something is
+// said of them: an open that fails still names the file, and one that works
+// makes no path at all.
+TEST(FileCRC32, APathMadeOnDemandIsMadeOnlyToNameAFailure) {
+    TempTree tree;
+    const std::string present = tree.Write("present", "abc");
+    int made = 0;
+    for (const std::string& path : {present, tree.Path("missing")}) {
+        FileLocation location{{}, [path](ReadOnlyFile& file) { return file.Open(path); }};
+        location.pathOf = [&made, path] {
+            ++made;
+            return path;
+        };
+        std::uint32_t crc = 0;
+        std::int16_t flag = -1;
+        if (path == present) {
+            FileCRC32(location, crc, flag);
+            EXPECT_EQ(crc, Checksum("abc"));
+            EXPECT_EQ(made, 0);
+            continue;
+        }
+        try {
+            FileCRC32(location, crc, flag);
+            ADD_FAILURE() << "opened " << path;
+        } catch (const ChecksumOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot open " + path);
+        }
+        EXPECT_EQ(made, 1);
+    }
+}
+
 TEST(FileCRC32, FewerBytesThanTheSizeSetTheErrorFlag) {
     // A sysfs attribute claims a size of a page but holds only a short text:
     // the same short read as a file that shrank after it was opened.

@@ -46,18 +46,16 @@ void FileCRC32(const FileLocation& location, std::uint32_t& checksum, std::int16
                FileStamp* opened) {
     errorFlag = 0;
     checksum = 0xFFFFFFFFu;
-    const std::string& fileName = location.path;
-
     ReadOnlyFile file;
     if (!location.open(file))
-        throw ChecksumOpenError("cannot open " + fileName);
+        throw ChecksumOpenError("cannot open " + location.Path());
     if (opened)
         *opened = file.Stamp();
     std::span<unsigned char> buffer;
     try {
         buffer = ReadBuffer();
     } catch (const std::bad_alloc&) {
-        throw ChecksumMemoryError("no memory to read " + fileName);
+        throw ChecksumMemoryError("no memory to read " + location.Path());
     }
     file.AdviseSequential();
 

@@ -386,9 +386,10 @@ class ContentPhase {
     }
 
     FileLocation Location(std::size_t at) {
-        FileLocation location{m_candidates.PathAt(at),
+        FileLocation location{{},
                               [this, at](ReadOnlyFile& file) { return OpenCandidate(at, file); },
                               m_candidates.InodeAt(at)};
+        location.pathOf = [this, at] { return m_candidates.PathAt(at); };
         if (m_opensOnce) {
             // Read ahead of its turn: held for the look there.
             location.keep = [this, at](std::unique_ptr<ReadOnlyFile> file) {

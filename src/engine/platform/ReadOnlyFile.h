@@ -142,12 +142,17 @@ struct FileLocation {
     // Takes the file a group's read opened once the read is done with it,
     // where the look at the file's turn can use it rather than open it again.
     using Keep = std::function<void(std::unique_ptr<ReadOnlyFile> file)>;
-    std::string path;
+    std::string path; // empty where `pathOf` makes it
     FileOpener open;
     std::uint64_t readOrder = 0;
     Recall recall = {};
     Learn learn = {};
     Keep keep = {};
+    // Makes the path only when something is said of the file: a pass that
+    // judges most files by what the index knows would spend more on making
+    // their paths than on looking at them.
+    std::function<std::string()> pathOf = {};
+    std::string Path() const { return pathOf ? pathOf() : path; }
 };
 
 // A file at a path given as it stands (a user's own argument, a test's file).
