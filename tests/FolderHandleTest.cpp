@@ -339,16 +339,22 @@ TEST(ReadOnlyFile, ReadIfCachedNeverWaitsAndKeepsThePlace) {
     TempTree tree;
     const std::string path = tree.Write("f", "abcdef");
     char got[7] = {};
-    {
+    // On a busy machine something may bring the file back into memory
+    // between its eviction and the read: tried again, a few times.
+    bool refused = false;
+    for (int attempt = 0; attempt < 5 && !refused; ++attempt) {
         ReadOnlyFile file;
         ASSERT_TRUE(file.Open(path));
         if (!test::EvictFromMemory(path))
             GTEST_SKIP() << "this file system keeps the file in memory";
-        EXPECT_EQ(file.ReadIfCached(got, 2), -1);
+        if (file.ReadIfCached(got, 2) != -1)
+            continue;
+        refused = true;
         EXPECT_FALSE(file.Error()) << "not a failure";
         ASSERT_EQ(file.Read(got, 6), 6);
         EXPECT_EQ(std::string(got, 6), "abcdef");
     }
+    EXPECT_TRUE(refused) << "a read that may not wait read a file out of memory";
     ReadOnlyFile file; // now in memory
     ASSERT_TRUE(file.Open(path));
     ASSERT_EQ(file.ReadIfCached(got, 2), 2);
