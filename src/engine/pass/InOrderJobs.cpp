@@ -47,11 +47,16 @@ bool InOrderJobs::RunOneHere() {
     std::unique_lock lock(m_mutex);
     if (m_next >= m_jobCount || m_next >= m_taken + m_ahead)
         return false;
+    RunNext(lock, std::stop_token{});
+    return true;
+}
+
+void InOrderJobs::RunNext(std::unique_lock<std::mutex>& lock, std::stop_token stop) {
     const std::uint32_t job = m_next++;
     lock.unlock();
     std::exception_ptr failure;
     try {
-        m_job(job, std::stop_token{});
+        m_job(job, stop);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -60,7 +65,6 @@ bool InOrderJobs::RunOneHere() {
         m_failures.emplace(job, failure);
     m_done[job] = true;
     m_changed.notify_all();
-    return true;
 }
 
 bool InOrderJobs::WaitDone(std::uint32_t job, std::chrono::milliseconds timeout) {
@@ -78,19 +82,7 @@ void InOrderJobs::Work(std::stop_token stop) {
         });
         if (stop.stop_requested() || m_next >= m_jobCount)
             return;
-        const std::uint32_t job = m_next++;
-        lock.unlock();
-        std::exception_ptr failure;
-        try {
-            m_job(job, stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        lock.lock();
-        if (failure)
-            m_failures.emplace(job, failure);
-        m_done[job] = true;
-        m_changed.notify_all();
+        RunNext(lock, stop);
     }
 }
 

@@ -48,6 +48,8 @@ class InOrderJobs {
 
   private:
     void Work(std::stop_token stop);
+    // Runs the next job with the lock let go meanwhile, and marks it done.
+    void RunNext(std::unique_lock<std::mutex>& lock, std::stop_token stop);
 
     const std::uint32_t m_jobCount;
     const std::uint32_t m_ahead;
