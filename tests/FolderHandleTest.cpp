@@ -10,6 +10,7 @@
 #include "platform/posix/FileSystem.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 using namespace dupsweep;
@@ -333,6 +335,26 @@ TEST(FolderHandles, TheOpenFileLimitIsRaisedByTheProgramNotByTheHandles) {
     EXPECT_GE(tableSize, 8192u);
 }
 
+namespace {
+
+// Whether this file system refuses a read that may not wait for a file out
+// of memory. Some (seen on a build machine) answer it from the disk anyway:
+// there the refusal cannot be shown, only that the bytes are right. The
+// probe's refusal may itself start reading the file in, so it is evicted
+// again after.
+bool RefusesAReadThatMayNotWait(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char byte = 0;
+    iovec part{&byte, 1};
+    const bool refused = preadv2(fd, &part, 1, 0, RWF_NOWAIT) != 1;
+    close(fd);
+    return refused && test::EvictFromMemory(path);
+}
+
+} // namespace
+
 // A read that may not wait for the disk reads only what is in memory, and
 // one that cannot leaves the file where it was for the ordinary read.
 TEST(ReadOnlyFile, ReadIfCachedNeverWaitsAndKeepsThePlace) {
@@ -342,11 +364,15 @@ TEST(ReadOnlyFile, ReadIfCachedNeverWaitsAndKeepsThePlace) {
     // On a busy machine something may bring the file back into memory
     // between its eviction and the read: tried again, a few times.
     bool refused = false;
+    bool systemRefuses = false;
     for (int attempt = 0; attempt < 5 && !refused; ++attempt) {
         ReadOnlyFile file;
         ASSERT_TRUE(file.Open(path));
         if (!test::EvictFromMemory(path))
             GTEST_SKIP() << "this file system keeps the file in memory";
+        if (!RefusesAReadThatMayNotWait(path))
+            continue;
+        systemRefuses = true;
         if (file.ReadIfCached(got, 2) != -1)
             continue;
         refused = true;
@@ -354,7 +380,8 @@ TEST(ReadOnlyFile, ReadIfCachedNeverWaitsAndKeepsThePlace) {
         ASSERT_EQ(file.Read(got, 6), 6);
         EXPECT_EQ(std::string(got, 6), "abcdef");
     }
-    EXPECT_TRUE(refused) << "a read that may not wait read a file out of memory";
+    if (systemRefuses)
+        EXPECT_TRUE(refused) << "a read that may not wait read a file out of memory";
     ReadOnlyFile file; // now in memory
     ASSERT_TRUE(file.Open(path));
     ASSERT_EQ(file.ReadIfCached(got, 2), 2);
