@@ -380,8 +380,9 @@ TEST(ReadOnlyFile, ReadIfCachedNeverWaitsAndKeepsThePlace) {
         ASSERT_EQ(file.Read(got, 6), 6);
         EXPECT_EQ(std::string(got, 6), "abcdef");
     }
-    if (systemRefuses)
+    if (systemRefuses) {
         EXPECT_TRUE(refused) << "a read that may not wait read a file out of memory";
+    }
     ReadOnlyFile file; // now in memory
     ASSERT_TRUE(file.Open(path));
     ASSERT_EQ(file.ReadIfCached(got, 2), 2);
