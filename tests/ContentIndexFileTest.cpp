@@ -69,6 +69,50 @@ TEST(ContentIndexFile, KeepsWhatAPassLearnedPrivateToItsUser) {
     EXPECT_THAT(again.told, IsEmpty());
 }
 
+// Many files at once, in any order, some unknown and on several volumes:
+// each found as Find finds it, and told where it was asked; a file that
+// knows nothing yet keeps nothing for a pass's scan.
+TEST(ContentIndexFile, FindEachFindsWhatFindFinds) {
+    TempTree tree;
+    const std::string path = tree.Path("index.sqlite");
+    EXPECT_FALSE(Open(path).index->MayKnowAny());
+    {
+        Opened o = Open(path);
+        for (std::uint64_t inode = 1; inode <= 300; inode += 3) {
+            IndexEntry entry = kEntry;
+            entry.first = {inode, inode * 7};
+            o.index->Record({1, 2, inode}, entry);
+            o.index->Record({8, 9, inode * 1000}, entry);
+        }
+        o.index->EndPass(SystemClockNs());
+    }
+    Opened o = Open(path);
+    EXPECT_TRUE(o.index->MayKnowAny());
+    // Every file, backwards, known or not; then a few far apart.
+    std::vector<IndexKey> dense;
+    for (std::uint64_t inode = 310; inode-- > 0;) {
+        dense.push_back({1, 2, inode});
+        dense.push_back({8, 9, inode * 1000});
+        dense.push_back({8, 2, inode}); // a volume the index does not know
+    }
+    const std::vector<IndexKey> sparse{{1, 2, 298}, {1, 2, 4}, {1, 2, 151}, {8, 9, 100'000}};
+    for (const auto& [keys, knownCount] :
+         {std::pair{dense, std::size_t{200}}, std::pair{sparse, std::size_t{4}}}) {
+        std::vector<std::optional<IndexEntry>> found(keys.size());
+        o.index->FindEach(keys, [&](std::size_t i, const IndexEntry& entry) {
+            EXPECT_FALSE(found[i]) << "told twice";
+            found[i] = entry;
+        });
+        std::size_t known = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(found[i], o.index->Find(keys[i])) << i;
+            known += found[i].has_value();
+        }
+        EXPECT_EQ(known, knownCount);
+    }
+    EXPECT_THAT(o.told, IsEmpty());
+}
+
 // Whether or not the pass read the file's rows before it ended (which tells
 // it how old the oldest is).
 TEST(ContentIndexFile, EntriesNoPassSawForAMonthAreDropped) {

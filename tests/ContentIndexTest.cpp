@@ -173,6 +173,55 @@ TEST_F(IndexedPasses, AGroupTheIndexDecidedStillSeesFilesChangedSinceTheScan) {
     EXPECT_THAT(Run().Paths(), IsEmpty());
 }
 
+// Where the index knows every file of a cleaned tree as the scan found it,
+// the content phase reaches no folder and looks at no file, whether anyone
+// sees its progress or not.
+TEST_F(IndexedPasses, ARepeatPassOverACleanedTreeReachesNothingAfterItsScan) {
+    std::filesystem::remove(tree.Path("same2.bin"));
+    for (const bool quietRun : {false, true}) {
+        quiet = quietRun;
+        Run();
+        std::atomic<int> reached{0};
+        onStep = [&](HookedFileSystem::Step step, std::string_view, std::string_view) {
+            if (step == HookedFileSystem::Step::Reach)
+                ++reached;
+        };
+        const SearchResult again = Run();
+        onStep = [](auto, auto, auto) {};
+        EXPECT_EQ(reached, 0) << "quiet " << quietRun;
+        EXPECT_EQ(again.totals.knownCount, 5);
+        EXPECT_THAT(again.Paths(), IsEmpty());
+    }
+}
+
+// The index is asked of each file as the scan found it. One rewritten into
+// a copy after its folder was listed is judged as it was then: never listed
+// on the index's word, and read at the next pass, whose scan sees its new
+// stamp.
+TEST_F(IndexedPasses, AFileRewrittenAfterTheScanIsReadAtTheNextPass) {
+    for (const bool quietRun : {false, true}) {
+        quiet = quietRun;
+        tree.Write("a.txt", "aaaa");
+        Run();
+        bool rewritten = false;
+        onStep = [&](HookedFileSystem::Step step, std::string_view folder, std::string_view) {
+            // The folder below is listed after the one that holds a.txt.
+            if (step != HookedFileSystem::Step::List || rewritten || !folder.ends_with("sub/"))
+                return;
+            rewritten = true;
+            tree.Write("a.txt", "bbbb");
+        };
+        const SearchResult during = Run();
+        onStep = [](auto, auto, auto) {};
+        ASSERT_TRUE(rewritten);
+        EXPECT_THAT(during.Paths(), IsEmpty()) << "quiet " << quietRun;
+        EXPECT_EQ(Opened().count("a.txt"), 0u);
+        const SearchResult next = Run();
+        EXPECT_THAT(next.Paths(), ElementsAre(tree.Path("b.txt"))) << "quiet " << quietRun;
+        EXPECT_EQ(next.duplicates[0].retainedPath, tree.Path("a.txt"));
+    }
+}
+
 // A rewrite that puts the modification time back still moves the change
 // time: the file is read again and found equal.
 TEST_F(IndexedPasses, AFileRewrittenWithItsOldModificationTimeIsReadAgain) {

@@ -2,14 +2,27 @@
 #pragma once
 
 #include "pass/PathTable.h"
+#include "platform/FileStamp.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dupsweep {
+
+// A file's stamp as its listing found it, where the listing told one and the
+// file lies on its folder's device (which completes the stamp); else not
+// `known`. 32 bytes: one is kept for each file of a pass with an index.
+struct ScannedStamp {
+    std::uint64_t inode = 0;
+    std::int64_t mtimeNs = 0;
+    std::int64_t ctimeNs = 0;
+    std::uint32_t owner = 0;
+    bool known = false;
+};
 
 // The candidates of a pass: their paths, held compactly, and the size the
 // scan found for each; `order` gives the table number of each position of
@@ -23,6 +36,9 @@ struct Candidates {
     // By table number, the inodes of files to be read in inode order (0 for
     // others); empty when there are none.
     std::vector<std::uint64_t> inodes;
+    // By table number, each file's stamp as the scan found it, where the pass
+    // keeps them (for its index); empty otherwise.
+    std::vector<ScannedStamp> stamps;
 
     std::size_t Count() const { return order.size(); }
     std::string PathAt(std::size_t position) const { return table->Path(order[position]); }
@@ -32,6 +48,15 @@ struct Candidates {
     std::uint32_t NumberAt(std::size_t position) const { return order[position]; }
     std::uint64_t InodeAt(std::size_t position) const {
         return inodes.empty() ? 0 : inodes[order[position]];
+    }
+    // The whole stamp the scan found, on `folderDevice`, the device of the
+    // candidate's folder; none where not kept or not known.
+    std::optional<FileStamp> ScannedStampAt(std::size_t position,
+                                            std::uint64_t folderDevice) const {
+        if (stamps.empty() || !stamps[order[position]].known)
+            return std::nullopt;
+        const ScannedStamp& s = stamps[order[position]];
+        return FileStamp{folderDevice, s.inode, SizeAt(position), s.mtimeNs, s.ctimeNs, s.owner};
     }
 };
 

@@ -47,7 +47,7 @@ void ContentVerdicts::GroupBySize() {
             ++end;
         for (std::uint32_t j = k; j < end; ++j)
             m_groupOf[m_members[j]] = static_cast<std::uint32_t>(m_groups.size());
-        m_groups.push_back({k, end - k, false, false, nullptr});
+        m_groups.push_back({k, end - k, false, false, false, nullptr});
         k = end;
     }
 }
@@ -70,6 +70,19 @@ void ContentVerdicts::StoreJudged(std::uint32_t group, std::vector<GroupVerdict>
 void ContentVerdicts::Offer(std::uint32_t group, std::exception_ptr failure) {
     m_groups[group].offered = true;
     m_groups[group].offeredFailure = std::move(failure);
+}
+
+void ContentVerdicts::StoreKnown(std::uint32_t group, std::vector<GroupVerdict> verdicts) {
+    StoreJudged(group, std::move(verdicts));
+    Group& g = m_groups[group];
+    g.offered = g.judged = g.knownUnread = true;
+}
+
+bool ContentVerdicts::DecideKnownUnread(std::size_t at) {
+    if (!m_groups[m_groupOf[at]].knownUnread)
+        return false;
+    ++m_result.totals.knownCount;
+    return true;
 }
 
 std::optional<FileStamp> ContentVerdicts::KnownUnread(std::size_t at) const {

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -27,8 +28,9 @@ namespace dupsweep {
 // many paths reach it.
 //
 // Threads: StoreJudged may be called from a helper thread for a group no
-// other thread touches until it is offered; everything else from the thread
-// that decides the turns.
+// other thread touches until it is offered, and StoreKnown from several
+// threads at once, each for groups of its own, before any turn is decided;
+// everything else from the thread that decides the turns.
 class ContentVerdicts {
   public:
     // Where a candidate is read: its path and how to open it.
@@ -53,6 +55,10 @@ class ContentVerdicts {
     std::uint32_t MemberCount(std::uint32_t group) const { return m_groups[group].count; }
     // Whether the group is judged as a whole, and so may be judged ahead.
     bool JudgedWhole(std::uint32_t group) const;
+    // The group's candidates, in list order.
+    std::span<const std::uint32_t> Members(std::uint32_t group) const {
+        return {m_members.data() + m_groups[group].first, m_groups[group].count};
+    }
     // Every member of the group, in list order.
     std::vector<FileLocation> GroupFiles(std::uint32_t group) const { return FilesFrom(group, 0); }
 
@@ -62,6 +68,13 @@ class ContentVerdicts {
     // `failure`: they are used (the failure thrown) if the group comes to be
     // judged from its first member.
     void Offer(std::uint32_t group, std::exception_ptr failure);
+
+    // Verdicts of a group whose every member the index showed unread before
+    // the pass read anything (VerdictsOfKnownGroup): the group is judged.
+    void StoreKnown(std::uint32_t group, std::vector<GroupVerdict> verdicts);
+    // Decides the candidate without a look where its group was stored so:
+    // counted as known, nothing listed. True then.
+    bool DecideKnownUnread(std::size_t at);
 
     bool Offered(std::uint32_t group) const { return m_groups[group].offered; }
     // The candidate's stamp where the verdicts its decision will use are in
@@ -83,6 +96,7 @@ class ContentVerdicts {
         std::uint32_t count = 0;
         bool judged = false;
         bool offered = false;
+        bool knownUnread = false; // StoreKnown's
         std::exception_ptr offeredFailure;
     };
 

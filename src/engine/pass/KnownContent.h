@@ -5,8 +5,10 @@
 #include "platform/FileStamp.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 namespace dupsweep {
@@ -25,6 +27,15 @@ class KnownContent {
 
     std::optional<KnownFile> Recall(std::uint64_t fileSystem, const FileStamp& now,
                                     std::uint32_t firstLength) const;
+    // Recall for each of many files at once: `known(i, file)` for each the
+    // index knows and trusts, in no particular order.
+    struct Ask {
+        std::uint64_t fileSystem = 0;
+        FileStamp now;
+        std::uint32_t firstLength = 0;
+    };
+    void RecallEach(std::span<const Ask> asks,
+                    const std::function<void(std::size_t, const KnownFile&)>& known) const;
     // Whether files of that file system and device may be known at all.
     bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) const {
         return m_index.MayKnow(fileSystem, device);
@@ -47,6 +58,9 @@ class KnownContent {
     }
 
   private:
+    static std::optional<KnownFile> Trusted(const std::optional<IndexEntry>& entry,
+                                            const FileStamp& now, std::uint32_t firstLength);
+
     ContentIndex& m_index;
     const std::int64_t m_readAtNs;
     std::mutex m_mutex;

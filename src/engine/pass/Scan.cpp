@@ -144,13 +144,15 @@ class ScanFollower final : public WalkFollower {
     }
     void Listed(std::uint32_t folder, std::string_view folderText,
                 const std::vector<DirEntry>& entries) override {
-        const bool byInode =
-            m_host.ReadsInInodeOrder && m_host.ReadsInInodeOrder(m_lists.Folders[folder].id);
+        const FolderId folderId = m_lists.Folders[folder].id;
+        const bool byInode = m_host.ReadsInInodeOrder && m_host.ReadsInInodeOrder(folderId);
         for (const DirEntry& entry : entries) {
             if (entry.kind != EntryKind::File)
                 continue;
             if (byInode)
                 RecordInode(entry.inode);
+            if (m_host.keepStamps)
+                RecordStamp(entry, folderId);
             AppendFile(folder, folderText, entry);
         }
     }
@@ -166,6 +168,14 @@ class ScanFollower final : public WalkFollower {
     void RecordInode(std::uint64_t inode) {
         m_lists.InodeOfFile.resize(m_lists.ScannedFiles.Count(), 0);
         m_lists.InodeOfFile.push_back(inode);
+    }
+    // Of the file about to be appended.
+    void RecordStamp(const DirEntry& entry, const FolderId& folder) {
+        ScannedStamp kept;
+        if (entry.stamp && folder.Known() && entry.stamp->device == folder.device)
+            kept = {entry.inode, entry.stamp->mtimeNs, entry.stamp->ctimeNs, entry.stamp->owner,
+                    true};
+        m_lists.StampOfFile.push_back(kept);
     }
     void AppendFile(std::uint32_t folder, std::string_view folderText, const DirEntry& entry) {
         const auto n = static_cast<std::int32_t>(m_lists.ScannedFiles.Add(folder, entry.name));

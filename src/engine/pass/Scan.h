@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "pass/Candidates.h"
 #include "pass/PassHost.h"
 #include "pass/PathTable.h"
 #include "platform/ContentIndex.h"
@@ -84,6 +85,9 @@ struct ScanLists {
     // By file number, the inodes of files whose folder is best read in inode
     // order (0 for others); empty while there are none.
     std::vector<std::uint64_t> InodeOfFile;
+    // By file number, each file's stamp as its listing found it, where the
+    // host keeps them; empty otherwise.
+    std::vector<ScannedStamp> StampOfFile;
 };
 
 // The path of file `file` of the lists.
@@ -106,6 +110,8 @@ struct ScanHost {
     const FolderFailureFn& ReportFolder;
     InodeOrderFn ReadsInInodeOrder = {};
     std::function<void()> Stepped = {};
+    // Whether each file's stamp is kept (StampOfFile).
+    bool keepStamps = false;
 };
 
 // The scan of a pass: ScanFolder and, with subfolders, ScanSubfolders for

@@ -22,7 +22,7 @@ namespace {
 // The scan, with its folders listed ahead on helper threads; it turns the
 // listings into candidates and progress on this thread.
 void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassHost& host,
-                       FailureLog& failures, FileSystem& fs) {
+                       FailureLog& failures, FileSystem& fs, bool keepStamps) {
     const auto step = [&] {
         ThrowIfStopped(host);
         // Before the text, whose showing may repaint the window.
@@ -52,7 +52,8 @@ void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassH
         host.StopRequested);
     ScanAll(inputs, lists,
             ScanHost{listings, progress, reportFolder,
-                     [&fs](const FolderId& folder) { return fs.ReadsInInodeOrder(folder); }, step});
+                     [&fs](const FolderId& folder) { return fs.ReadsInInodeOrder(folder); }, step,
+                     keepStamps});
     ThrowIfStopped(host); // a listing cut short by the stop may have seemed empty
 }
 
@@ -77,14 +78,20 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     }
     Candidates c;
     c.table->SetFolders(std::move(lists.Folders));
+    // The candidates' stamps take the places of the scan's, never held twice.
+    c.stamps = std::move(lists.StampOfFile);
+    std::size_t stamped = 0;
     for (std::uint32_t file = 0; file < candidateSize.size(); ++file) {
         if (candidateSize[file] != kNotCandidate) {
             c.table->Add(lists.ScannedFiles.FolderOf(file), lists.ScannedFiles.Name(file));
             c.sizes.push_back(candidateSize[file]);
             if (!lists.InodeOfFile.empty())
                 c.inodes.push_back(file < lists.InodeOfFile.size() ? lists.InodeOfFile[file] : 0);
+            if (!c.stamps.empty())
+                c.stamps[stamped++] = c.stamps[file];
         }
     }
+    c.stamps.resize(stamped);
     totals.scannedCount = static_cast<std::int32_t>(keys.size());
     for (const SizeKeyEntry& key : keys)
         totals.scannedSize += key.size;
@@ -93,6 +100,7 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     ReturnFreedMemory(); // the scan's paths, before the sort keys are made on two threads
     c.sizes.shrink_to_fit();
     c.inodes.shrink_to_fit();
+    c.stamps.shrink_to_fit();
 
     ThrowIfStopped(host);
     // Ordered by real paths, so that the kept copy of a group does not depend
@@ -125,11 +133,16 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     SearchResult result;
     FailureLog failures(host.ReportFailure);
     Candidates candidates;
+    // The index is asked of each file as its listing found it: the content
+    // phase need not look at it again. Where a look is an open, the listing
+    // tells no such stamp.
+    const bool keepStamps = inputs.index && inputs.readContents && !fs.OpensOnceToLookAndRead() &&
+                            inputs.index->MayKnowAny();
     if (inputs.index && inputs.readContents)
         inputs.index->Preload(); // read while the tree is scanned
     {
         ScanLists lists;
-        ScanWithReadAhead(inputs, lists, host, failures, fs);
+        ScanWithReadAhead(inputs, lists, host, failures, fs, keepStamps);
         candidates = SizePhase(lists, result.totals, host);
     }
     result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());

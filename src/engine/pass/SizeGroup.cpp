@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace dupsweep {
@@ -133,6 +134,34 @@ void DigestProbes(const std::vector<FileLocation>& files, std::uint64_t size,
     }
 }
 
+// Of the members the index knows, those whose first block differs from that
+// of every other member, known or read (`beginsWith`, null for neither), are
+// retained unread; the others are to be read after all (`readLater`). True
+// where any are.
+bool RetainKnownUnlikeTheRest(std::span<const std::optional<KnownFile>> known,
+                              const std::vector<const ContentDigest*>& beginsWith,
+                              std::vector<GroupVerdict>& verdicts, std::vector<bool>& readLater) {
+    std::unordered_map<std::uint64_t, std::size_t> beginning; // members by first digest
+    for (const ContentDigest* digest : beginsWith) {
+        if (digest)
+            ++beginning[digest->low ^ digest->high];
+    }
+    bool anyLater = false;
+    for (std::size_t m = 0; m < known.size(); ++m) {
+        if (!known[m])
+            continue;
+        if (beginning[known[m]->first.low ^ known[m]->first.high] == 1) {
+            verdicts[m].kind = Kind::Retained;
+            verdicts[m].opened = known[m]->stamp;
+            verdicts[m].known = true;
+        } else {
+            readLater[m] = true;
+            anyLater = true;
+        }
+    }
+    return anyLater;
+}
+
 // Reads the first blocks of the members, but for those the index shows to
 // begin unlike every other member: they are retained unread. A member the
 // index knows whose first block may equal another's is read after all, so
@@ -163,28 +192,15 @@ bool ReadKnowingWhatIsKnown(const std::vector<FileLocation>& files, std::uint64_
     if (std::all_of(readNow.begin(), readNow.end(), [](bool r) { return r; }))
         return cold;
 
-    std::unordered_map<std::uint64_t, std::size_t> beginning; // members by first digest
-    const auto Count = [&](const ContentDigest& d) { ++beginning[d.low ^ d.high]; };
+    std::vector<const ContentDigest*> beginsWith(files.size(), nullptr);
     for (std::size_t m = 0; m < files.size(); ++m) {
         if (known[m])
-            Count(known[m]->first);
+            beginsWith[m] = &known[m]->first;
         else if (members[m].read)
-            Count(digests[m]);
+            beginsWith[m] = &digests[m];
     }
     std::vector<bool> readLater(files.size(), false);
-    bool anyLater = false;
-    for (std::size_t m = 0; m < files.size(); ++m) {
-        if (!known[m])
-            continue;
-        if (beginning[known[m]->first.low ^ known[m]->first.high] == 1) {
-            verdicts[m].kind = Kind::Retained;
-            verdicts[m].opened = known[m]->stamp;
-            verdicts[m].known = true;
-        } else {
-            readLater[m] = true;
-            anyLater = true;
-        }
-    }
+    const bool anyLater = RetainKnownUnlikeTheRest(known, beginsWith, verdicts, readLater);
     if (anyLater) {
         cold |= ReadProbes(files, size, probeLength, probes, members, verdicts, stop, openAhead,
                            readLater);
@@ -316,6 +332,28 @@ void JudgeByChecksum(const std::vector<std::uint32_t>& cls, const std::vector<Fi
 
 } // namespace
 
+std::uint32_t FirstBlockLength(std::uint64_t size) {
+    return size <= kWholeReadSize ? static_cast<std::uint32_t>(size) : kProbeSize;
+}
+
+std::optional<std::vector<GroupVerdict>>
+VerdictsOfKnownGroup(std::span<const std::optional<KnownFile>> known, std::uint64_t size) {
+    // Every empty file equals every other: nothing to prove different.
+    if (FirstBlockLength(size) == 0)
+        return std::nullopt;
+    std::vector<const ContentDigest*> beginsWith(known.size(), nullptr);
+    for (std::size_t m = 0; m < known.size(); ++m) {
+        if (!known[m] || known[m]->stamp.size != size)
+            return std::nullopt;
+        beginsWith[m] = &known[m]->first;
+    }
+    std::vector<GroupVerdict> verdicts(known.size());
+    std::vector<bool> readLater(known.size(), false);
+    if (RetainKnownUnlikeTheRest(known, beginsWith, verdicts, readLater))
+        return std::nullopt;
+    return verdicts;
+}
+
 bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles) {
     constexpr std::uint64_t kMaxHeldBytes = 16 << 20;
     return size <= kWholeReadSize ? count * size <= kMaxHeldBytes
@@ -365,7 +403,7 @@ void AskForWhatIsReadSideBySide(const std::vector<std::vector<std::uint32_t>>& c
 std::vector<GroupVerdict> JudgeSizeGroup(const std::vector<FileLocation>& files, std::uint64_t size,
                                          const StopCheck& stop, std::size_t openAhead) {
     std::vector<GroupVerdict> verdicts(files.size());
-    const auto probeLength = size <= kWholeReadSize ? static_cast<std::size_t>(size) : kProbeSize;
+    const std::size_t probeLength = FirstBlockLength(size);
     unsigned char* probes = ProbeSpace(files.size() * probeLength);
     std::vector<Member> members(files.size());
     std::vector<ContentDigest> digests(files.size());

@@ -6,6 +6,8 @@
 #include "platform/StopCheck.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,18 @@ constexpr std::size_t kMaxGroupOpenFiles = 128;
 // more than kMaxGroupOpenFiles). Other groups are decided one candidate at a
 // time.
 bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles);
+
+// How many bytes of a file of `size` its group reads first: what the first
+// digest a content index keeps is of.
+std::uint32_t FirstBlockLength(std::uint64_t size);
+
+// The verdicts of a group judged as a whole whose every member a content
+// index knows (`known`, in list order, each recalled for FirstBlockLength),
+// where each begins unlike every other: all retained, unread. None where any
+// is unknown, or two may begin alike: the group is to be judged by reading.
+// They are those JudgeSizeGroup would give the same files.
+std::optional<std::vector<GroupVerdict>>
+VerdictsOfKnownGroup(std::span<const std::optional<KnownFile>> known, std::uint64_t size);
 
 // Judges the candidates that share one size (files in list order, a group for
 // which JudgedAsGroup holds), reading each file once where it can: files whose first

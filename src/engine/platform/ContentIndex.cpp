@@ -25,6 +25,11 @@ bool MemoryContentIndex::MayKnow(std::uint64_t, std::uint64_t) {
     return m_kept;
 }
 
+bool MemoryContentIndex::MayKnowAny() {
+    std::lock_guard lock(m_mutex);
+    return m_kept;
+}
+
 void MemoryContentIndex::EndPass(std::int64_t) {
     std::lock_guard lock(m_mutex);
     m_kept = !m_entries.empty();
@@ -33,6 +38,13 @@ void MemoryContentIndex::EndPass(std::int64_t) {
 void MemoryContentIndex::Record(const IndexKey& key, const IndexEntry& entry) {
     std::lock_guard lock(m_mutex);
     m_entries[key] = entry;
+}
+
+void ContentIndex::FindEach(std::span<const IndexKey> keys, const FoundFn& found) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (const std::optional<IndexEntry> entry = Find(keys[i]))
+            found(i, *entry);
+    }
 }
 
 std::int64_t ContentIndex::ClockNs() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,9 +82,18 @@ class ContentIndex {
     // meanwhile, on a thread of the index's own.
     virtual void Preload() {}
     virtual std::optional<IndexEntry> Find(const IndexKey& key) = 0;
+    // Find for many files at once: `found(i, entry)` for each key i that has
+    // an entry, in no particular order. Cheaper than a Find each where they
+    // are many.
+    using FoundFn = std::function<void(std::size_t, const IndexEntry&)>;
+    virtual void FindEach(std::span<const IndexKey> keys, const FoundFn& found);
     // Whether it may hold entries of files of that file system and device:
     // a pass need not look at files it cannot know.
     virtual bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) = 0;
+    // Whether it may hold any entry at all, told at once, on the thread that
+    // runs the pass before Preload: a pass of an index that knows nothing
+    // keeps nothing for it from its scan.
+    virtual bool MayKnowAny() { return true; }
     virtual void Record(const IndexKey& key, const IndexEntry& entry) = 0;
     // A pass ended, `nowNs` on the system clock: what it recorded is kept.
     virtual void EndPass(std::int64_t nowNs) = 0;
@@ -106,6 +116,7 @@ class MemoryContentIndex final : public ContentIndex {
     explicit MemoryContentIndex(Clock clock = {}) : m_clock(std::move(clock)) {}
     std::optional<IndexEntry> Find(const IndexKey& key) override;
     bool MayKnow(std::uint64_t, std::uint64_t) override;
+    bool MayKnowAny() override;
     void Record(const IndexKey& key, const IndexEntry& entry) override;
     void EndPass(std::int64_t) override;
     std::int64_t ClockNs() override;

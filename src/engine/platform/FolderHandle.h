@@ -22,6 +22,9 @@ struct DirEntry {
     EntryKind kind = EntryKind::File;
     std::uint64_t size = 0;
     std::uint64_t inode = 0; // of a file: the system's number for it
+    // Of a file, where the listing looked at it as LookupFile would: the
+    // whole stamp of that moment (its size and inode are those above).
+    std::optional<FileStamp> stamp = std::nullopt;
 };
 
 // What a listing takes: the files the mask matches, every directory, or

@@ -136,15 +136,46 @@ class ContentIndexFile final : public ContentIndex {
             std::lock_guard lock(m_mutex);
             m_seenAgain.push_back(*found);
         }
-        IndexEntry entry{found->size,        found->mtimeNs, found->ctimeNs, found->readAtNs,
-                         found->firstLength, found->first,   std::nullopt};
-        if (found->flags & kWholeIsFirst)
-            entry.whole = found->first;
-        if (found->flags & kHasCrc) {
-            entry.first = {};
-            entry.crc = static_cast<std::uint32_t>(found->first.low);
+        return EntryOf(*found);
+    }
+
+    // The keys in the rows' order, each found from where the one before was:
+    // the rows are read in one sweep, not at random. Told in the keys' order.
+    void FindEach(std::span<const IndexKey> keys, const FoundFn& found) override {
+        if (!m_ready.load(std::memory_order_acquire)) {
+            std::lock_guard lock(m_mutex);
+            Prepare();
         }
-        return entry;
+        std::vector<Probe> probes = ProbesOf(keys);
+        std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) {
+            return a.volume != b.volume ? a.volume < b.volume : a.inode < b.inode;
+        });
+        std::vector<const Row*> rowOf(keys.size(), nullptr);
+        auto from = m_rows.cbegin();
+        for (const Probe& probe : probes) {
+            Row wanted;
+            wanted.inode = probe.inode;
+            wanted.volume = probe.volume;
+            from = Gallop(from, wanted);
+            if (from != m_rows.cend() && SameFile(*from, wanted))
+                rowOf[probe.key] = &*from;
+        }
+        std::vector<Row> seenAgain;
+        // Rows asked for a few keys ahead: they lie all over the table.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i + kAhead < keys.size() && rowOf[i + kAhead])
+                __builtin_prefetch(rowOf[i + kAhead]);
+            if (!rowOf[i])
+                continue;
+            if (rowOf[i]->flags & kSeenLongAgo)
+                seenAgain.push_back(*rowOf[i]);
+            found(i, EntryOf(*rowOf[i]));
+        }
+        if (!seenAgain.empty()) {
+            std::lock_guard lock(m_mutex);
+            m_seenAgain.insert(m_seenAgain.end(), seenAgain.begin(), seenAgain.end());
+        }
     }
 
     bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) override {
@@ -154,6 +185,16 @@ class ContentIndexFile final : public ContentIndex {
         }
         const std::optional<std::uint16_t> volume = KnownVolume({fileSystem, device, 0});
         return volume && *volume < m_volumeHasRows.size() && m_volumeHasRows[*volume];
+    }
+
+    // Nothing where the rows are in and there are none, or where no file
+    // and no earlier pass of this run could have given any.
+    bool MayKnowAny() override {
+        if (m_ready.load(std::memory_order_acquire))
+            return !m_rows.empty();
+        std::lock_guard lock(m_mutex);
+        struct stat st {};
+        return !m_rows.empty() || m_loaded || stat(m_path.c_str(), &st) == 0;
     }
 
     void Record(const IndexKey& key, const IndexEntry& entry) override {
@@ -302,6 +343,56 @@ class ContentIndexFile final : public ContentIndex {
     }
 
     // The row of the file `probe` names, as this pass looks rows up.
+    static IndexEntry EntryOf(const Row& row) {
+        IndexEntry entry{row.size,        row.mtimeNs, row.ctimeNs, row.readAtNs,
+                         row.firstLength, row.first,   std::nullopt};
+        if (row.flags & kWholeIsFirst)
+            entry.whole = row.first;
+        if (row.flags & kHasCrc) {
+            entry.first = {};
+            entry.crc = static_cast<std::uint32_t>(row.first.low);
+        }
+        return entry;
+    }
+
+    // A key of FindEach as the row to look for, and its place among the keys.
+    struct Probe {
+        std::uint64_t inode = 0;
+        std::uint32_t key = 0;
+        std::uint16_t volume = 0;
+    };
+    // Those of the keys whose volume has rows; the volume of each run of keys
+    // on one is asked once.
+    std::vector<Probe> ProbesOf(std::span<const IndexKey> keys) {
+        std::vector<Probe> probes;
+        probes.reserve(keys.size());
+        std::optional<std::uint16_t> volume;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const IndexKey& key = keys[i];
+            if (i == 0 || key.fileSystem != keys[i - 1].fileSystem ||
+                key.device != keys[i - 1].device)
+                volume = KnownVolume(key);
+            if (volume)
+                probes.push_back({key.inode, static_cast<std::uint32_t>(i), *volume});
+        }
+        return probes;
+    }
+
+    // The first row not before `probe`, from `from` on: steps that double,
+    // then halving, so that keys close together cost a few rows each.
+    std::vector<Row>::const_iterator Gallop(std::vector<Row>::const_iterator from,
+                                            const Row& probe) const {
+        const auto end = m_rows.cend();
+        std::ptrdiff_t step = 1;
+        auto to = from;
+        while (to != end && RowOrder(*to, probe)) {
+            from = to + 1;
+            to = end - to > step ? to + step : end;
+            step *= 2;
+        }
+        return std::lower_bound(from, to, probe, RowOrder);
+    }
+
     const Row* Held(const Row& probe) const {
         const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), probe, RowOrder);
         if (found == m_rows.end() || !SameFile(*found, probe))

@@ -149,7 +149,7 @@ struct ListedEntry {
     // Filled when looked at.
     bool lookedAt = false;
     mode_t mode = 0;
-    std::uint64_t size = 0;
+    FileStamp stamp = {};
 };
 
 constexpr std::size_t kEntriesBetweenStopChecks = 64;
@@ -218,8 +218,8 @@ void LookAtEntries(int fd, std::vector<ListedEntry>& entries, SystemError& error
         if (fstatat(fd, entry->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             entry->lookedAt = true;
             entry->mode = st.st_mode;
-            entry->size = static_cast<std::uint64_t>(st.st_size);
-            entry->inode = static_cast<std::uint64_t>(st.st_ino);
+            entry->stamp = StampOfStat(st);
+            entry->inode = entry->stamp.inode;
         } else if (errno != ENOENT && !error) {
             error = SystemErrorOf(errno);
         }
@@ -260,7 +260,8 @@ std::vector<DirEntry> FolderHandle::List(std::string_view mask, Wanted wanted, S
                 result.push_back({std::move(entry.name), EntryKind::Directory, 0});
         } else if (type == DT_REG && wanted.files) {
             if (entry.fileMatched || MatchesMask(entry.name, mask))
-                result.push_back({std::move(entry.name), EntryKind::File, entry.size, entry.inode});
+                result.push_back({std::move(entry.name), EntryKind::File, entry.stamp.size,
+                                  entry.inode, entry.stamp});
         }
     }
     return result;
