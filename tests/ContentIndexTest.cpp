@@ -190,6 +190,8 @@ TEST_F(IndexedPasses, ARepeatPassOverACleanedTreeReachesNothingAfterItsScan) {
         onStep = [](auto, auto, auto) {};
         EXPECT_EQ(reached, 0) << "quiet " << quietRun;
         EXPECT_EQ(again.totals.knownCount, 5);
+        EXPECT_EQ(again.totals.candidateCount, 5);
+        EXPECT_EQ(lastAmount.filesKnown, 5u);
         EXPECT_THAT(again.Paths(), IsEmpty());
     }
 }

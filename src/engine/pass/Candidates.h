@@ -22,6 +22,13 @@ struct ScannedStamp {
     std::int64_t ctimeNs = 0;
     std::uint32_t owner = 0;
     bool known = false;
+
+    // The whole stamp of a file of `size` bytes in a folder on `device`.
+    std::optional<FileStamp> On(std::uint64_t device, std::uint64_t size) const {
+        if (!known)
+            return std::nullopt;
+        return FileStamp{device, inode, size, mtimeNs, ctimeNs, owner};
+    }
 };
 
 // The candidates of a pass: their paths, held compactly, and the size the
@@ -39,6 +46,12 @@ struct Candidates {
     // By table number, each file's stamp as the scan found it, where the pass
     // keeps them (for its index); empty otherwise.
     std::vector<ScannedStamp> stamps;
+    // By table number, whether the candidate's size group is one the index
+    // decided before anything was read (GroupsKnownUnlike); empty where none
+    // is kept. Such groups are left out of the candidates altogether where
+    // nobody sees their turns: `decidedKnown` counts their files.
+    std::vector<bool> knownUnlike;
+    std::size_t decidedKnown = 0;
 
     std::size_t Count() const { return order.size(); }
     std::string PathAt(std::size_t position) const { return table->Path(order[position]); }
@@ -53,10 +66,9 @@ struct Candidates {
     // candidate's folder; none where not kept or not known.
     std::optional<FileStamp> ScannedStampAt(std::size_t position,
                                             std::uint64_t folderDevice) const {
-        if (stamps.empty() || !stamps[order[position]].known)
+        if (stamps.empty())
             return std::nullopt;
-        const ScannedStamp& s = stamps[order[position]];
-        return FileStamp{folderDevice, s.inode, SizeAt(position), s.mtimeNs, s.ctimeNs, s.owner};
+        return stamps[order[position]].On(folderDevice, SizeAt(position));
     }
 };
 

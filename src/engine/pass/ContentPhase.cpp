@@ -13,11 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 namespace dupsweep {
@@ -46,8 +44,6 @@ class PendingTurns {
         return turn;
     }
     std::uint32_t FrontAt() const { return m_front; }
-    // The next candidate was decided without a turn.
-    void Skip() { ++m_front; }
     std::size_t size() const { return m_stamps.size(); }
     bool empty() const { return m_stamps.empty(); }
 
@@ -90,8 +86,6 @@ class ContentPhase {
         for (std::int32_t i = 0; i < count; ++i) {
             ThrowIfStopped(m_host);
             const auto at = static_cast<std::uint32_t>(i);
-            if (DecidedKnownUnread(at))
-                continue;
             const std::optional<FileStamp> found = TurnStamp(at);
             m_turnsLooked.store(at + 1, std::memory_order_relaxed);
             m_turns.Push(found);
@@ -159,19 +153,6 @@ class ContentPhase {
         }
         m_lastSpared = false;
         return LookupAtTurn(at);
-    }
-
-    // A turn whose group the index judged before anything was read, with
-    // every turn before it decided and no text of it to show, is decided on
-    // the spot: nothing can be listed for it.
-    bool DecidedKnownUnread(std::uint32_t at) {
-        if (!m_turns.empty() || m_host.ShowProgress || !m_verdicts.DecideKnownUnread(at))
-            return false;
-        m_turns.Skip();
-        m_turnsLooked.store(at + 1, std::memory_order_relaxed);
-        m_lastSpared = true;
-        AddDecidedBytes(m_candidates.SizeAt(at));
-        return true;
     }
 
     // Whether deciding the turn would wait for the workers.
@@ -473,121 +454,18 @@ class ContentPhase {
         return m_known->Recall(*folderSystem, *now, firstLength);
     }
 
-    // Groups whose every member the index knows as the scan found it, each
-    // beginning unlike every other, are judged here before anything is
-    // read: nothing of them is opened, looked at or read, and the workers
-    // never take them. The index is asked of a few thousand files at once.
-    // Any other group is judged as before.
+    // Groups the index decided before the candidates were put in order (kept
+    // among them where their turns are shown) are judged from it: nothing of
+    // them is opened, looked at or read, and the workers never take them.
     void JudgeKnownGroups() {
-        if (!m_known || m_candidates.stamps.empty())
+        if (m_candidates.knownUnlike.empty())
             return;
-        // Ranges of groups with about as many members each, one for each
-        // thread that judges groups; a few files take one.
-        const std::uint32_t groups = m_verdicts.GroupCount();
-        const unsigned threads = m_candidates.Count() >= kKnownOnThreads ? kGroupJudges : 1;
-        std::vector<std::uint32_t> bounds{0};
-        std::size_t members = 0;
-        for (std::uint32_t group = 0; group < groups; ++group) {
-            members += m_verdicts.MemberCount(group);
-            if (members * threads >= m_candidates.Count() * bounds.size() && group + 1 < groups)
-                bounds.push_back(group + 1);
+        for (std::uint32_t group = 0; group < m_verdicts.GroupCount(); ++group) {
+            const std::uint32_t first = m_verdicts.FirstMember(group);
+            if (m_verdicts.JudgedWhole(group) &&
+                m_candidates.knownUnlike[m_candidates.NumberAt(first)])
+                m_verdicts.StoreKnown(group);
         }
-        bounds.push_back(groups);
-        std::vector<std::exception_ptr> failures(bounds.size() - 1);
-        const auto judgeRange = [&](std::size_t range) {
-            try {
-                JudgeKnownGroups(bounds[range], bounds[range + 1]);
-            } catch (...) {
-                failures[range] = std::current_exception();
-            }
-        };
-        {
-            std::vector<std::jthread> helpers;
-            for (std::size_t range = 1; range + 1 < bounds.size(); ++range) {
-                try {
-                    helpers.emplace_back(judgeRange, range);
-                } catch (const std::system_error&) {
-                    judgeRange(range); // no thread to be had: here
-                }
-            }
-            judgeRange(0);
-        }
-        for (const std::exception_ptr& failure : failures) {
-            if (failure)
-                std::rethrow_exception(failure);
-        }
-    }
-
-    void JudgeKnownGroups(std::uint32_t from, std::uint32_t to) {
-        KnownGroups batch;
-        for (std::uint32_t group = from; group < to; ++group) {
-            if (!m_verdicts.JudgedWhole(group) || !AskOfGroup(group, batch))
-                continue;
-            batch.groups.push_back(group);
-            if (batch.asks.size() >= kKnownAsksAtOnce)
-                JudgeKnown(batch);
-        }
-        JudgeKnown(batch);
-    }
-
-    static constexpr std::size_t kKnownAsksAtOnce = 1 << 12;
-    static constexpr std::size_t kKnownOnThreads = 1 << 15; // candidates
-    struct KnownGroups {
-        std::vector<std::uint32_t> groups;
-        std::vector<KnownContent::Ask> asks; // of their members, group after group
-        // The file system of each device seen, and whether the index may
-        // know its files: a few, asked once each.
-        std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> systems;
-    };
-
-    // Asks of every member of the group, where each has a stamp from the
-    // scan that the index may know.
-    bool AskOfGroup(std::uint32_t group, KnownGroups& batch) {
-        const std::size_t before = batch.asks.size();
-        const std::uint32_t firstLength = FirstBlockLength(m_verdicts.GroupSize(group));
-        for (const std::uint32_t at : m_verdicts.Members(group)) {
-            const std::uint64_t device =
-                m_candidates.table->Folder(m_candidates.FolderAt(at)).id.device;
-            const std::optional<FileStamp> scanned = m_candidates.ScannedStampAt(at, device);
-            const std::optional<std::uint64_t> system =
-                scanned ? KnowableSystem(at, *scanned, batch) : std::nullopt;
-            if (!system) {
-                batch.asks.resize(before);
-                return false;
-            }
-            batch.asks.push_back({*system, *scanned, firstLength});
-        }
-        return true;
-    }
-
-    std::optional<std::uint64_t> KnowableSystem(std::uint32_t at, const FileStamp& stamp,
-                                                KnownGroups& batch) {
-        for (const auto& [device, system] : batch.systems) {
-            if (device == stamp.device)
-                return system;
-        }
-        std::optional<std::uint64_t> system = FileSystemOf(at, stamp);
-        if (system && !m_known->MayKnow(*system, stamp.device))
-            system.reset();
-        batch.systems.emplace_back(stamp.device, system);
-        return system;
-    }
-
-    void JudgeKnown(KnownGroups& batch) {
-        std::vector<std::optional<KnownFile>> known(batch.asks.size());
-        m_known->RecallEach(batch.asks,
-                            [&](std::size_t i, const KnownFile& file) { known[i] = file; });
-        std::size_t first = 0;
-        for (const std::uint32_t group : batch.groups) {
-            const std::size_t count = m_verdicts.MemberCount(group);
-            if (std::optional<std::vector<GroupVerdict>> verdicts = VerdictsOfKnownGroup(
-                    std::span(known).subspan(first, count), m_verdicts.GroupSize(group))) {
-                m_verdicts.StoreKnown(group, std::move(*verdicts));
-            }
-            first += count;
-        }
-        batch.groups.clear();
-        batch.asks.clear();
     }
 
     // The groups the workers judge: those judged as a whole, in the order

@@ -47,7 +47,7 @@ void ContentVerdicts::GroupBySize() {
             ++end;
         for (std::uint32_t j = k; j < end; ++j)
             m_groupOf[m_members[j]] = static_cast<std::uint32_t>(m_groups.size());
-        m_groups.push_back({k, end - k, false, false, false, nullptr});
+        m_groups.push_back({k, end - k, false, false, nullptr});
         k = end;
     }
 }
@@ -72,17 +72,18 @@ void ContentVerdicts::Offer(std::uint32_t group, std::exception_ptr failure) {
     m_groups[group].offeredFailure = std::move(failure);
 }
 
-void ContentVerdicts::StoreKnown(std::uint32_t group, std::vector<GroupVerdict> verdicts) {
-    StoreJudged(group, std::move(verdicts));
+void ContentVerdicts::StoreKnown(std::uint32_t group) {
     Group& g = m_groups[group];
-    g.offered = g.judged = g.knownUnread = true;
-}
-
-bool ContentVerdicts::DecideKnownUnread(std::size_t at) {
-    if (!m_groups[m_groupOf[at]].knownUnread)
-        return false;
-    ++m_result.totals.knownCount;
-    return true;
+    for (std::uint32_t k = 0; k < g.count; ++k) {
+        const std::uint32_t at = m_members[g.first + k];
+        const std::uint64_t device =
+            m_candidates.table->Folder(m_candidates.FolderAt(at)).id.device;
+        GroupVerdict& verdict = m_verdicts[at];
+        verdict.kind = GroupVerdict::Kind::Retained;
+        verdict.opened = m_candidates.ScannedStampAt(at, device).value_or(FileStamp{});
+        verdict.known = true;
+    }
+    g.offered = g.judged = true;
 }
 
 std::optional<FileStamp> ContentVerdicts::KnownUnread(std::size_t at) const {

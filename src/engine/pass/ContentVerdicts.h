@@ -28,9 +28,8 @@ namespace dupsweep {
 // many paths reach it.
 //
 // Threads: StoreJudged may be called from a helper thread for a group no
-// other thread touches until it is offered, and StoreKnown from several
-// threads at once, each for groups of its own, before any turn is decided;
-// everything else from the thread that decides the turns.
+// other thread touches until it is offered; everything else from the thread
+// that decides the turns.
 class ContentVerdicts {
   public:
     // Where a candidate is read: its path and how to open it.
@@ -69,12 +68,9 @@ class ContentVerdicts {
     // judged from its first member.
     void Offer(std::uint32_t group, std::exception_ptr failure);
 
-    // Verdicts of a group whose every member the index showed unread before
-    // the pass read anything (VerdictsOfKnownGroup): the group is judged.
-    void StoreKnown(std::uint32_t group, std::vector<GroupVerdict> verdicts);
-    // Decides the candidate without a look where its group was stored so:
-    // counted as known, nothing listed. True then.
-    bool DecideKnownUnread(std::size_t at);
+    // A group the index decided before anything was read (Candidates'
+    // knownUnlike): judged, every member retained unread as the scan found it.
+    void StoreKnown(std::uint32_t group);
 
     bool Offered(std::uint32_t group) const { return m_groups[group].offered; }
     // The candidate's stamp where the verdicts its decision will use are in
@@ -96,7 +92,6 @@ class ContentVerdicts {
         std::uint32_t count = 0;
         bool judged = false;
         bool offered = false;
-        bool knownUnread = false; // StoreKnown's
         std::exception_ptr offeredFailure;
     };
 

@@ -3,6 +3,8 @@
 
 #include "pass/Candidates.h"
 #include "pass/ContentPhase.h"
+#include "pass/FolderHandles.h"
+#include "pass/KnownGroups.h"
 #include "pass/ListingReadAhead.h"
 #include "pass/OrderPaths.h"
 #include "pass/PassTexts.h"
@@ -18,6 +20,11 @@
 namespace dupsweep {
 
 namespace {
+
+// Descriptors left free by the folders opened to learn file systems' ids.
+constexpr std::size_t kFolderHandlesKeptFree = 128;
+// Threads that ask the index of the size groups at once.
+constexpr unsigned kKnownGroupThreads = 3;
 
 // The scan, with its folders listed ahead on helper threads; it turns the
 // listings into candidates and progress on this thread.
@@ -57,8 +64,64 @@ void ScanWithReadAhead(const SearchInputs& inputs, ScanLists& lists, const PassH
     ThrowIfStopped(host); // a listing cut short by the stop may have seemed empty
 }
 
+// By file number, whether the file's size group (`keys` sorted by size,
+// candidates of `candidateSize`) is one the index decides before anything
+// is read; empty where the scan kept no stamps.
+std::vector<bool> FilesKnownUnlike(const ScanLists& lists, const std::vector<SizeKeyEntry>& keys,
+                                   const std::vector<std::uint64_t>& candidateSize,
+                                   KnownContent& known) {
+    if (lists.StampOfFile.empty())
+        return {};
+    std::vector<std::uint32_t> members;
+    std::vector<std::uint32_t> ends;
+    for (const SizeKeyEntry& key : keys) {
+        const auto file = static_cast<std::uint32_t>(key.fileNumber);
+        if (candidateSize[file] == std::numeric_limits<std::uint64_t>::max())
+            continue;
+        if (!members.empty() && candidateSize[members.back()] != key.size)
+            ends.push_back(static_cast<std::uint32_t>(members.size()));
+        members.push_back(file);
+    }
+    if (!members.empty())
+        ends.push_back(static_cast<std::uint32_t>(members.size()));
+    // A handle on one folder of each device, for its file system's id.
+    FolderHandles handles(lists.Folders, kFolderHandlesKeptFree);
+    const auto folderOf = [&](std::uint32_t file) { return lists.ScannedFiles.FolderOf(file); };
+    const SizeGroups groups{
+        members, ends,
+        [&](std::uint32_t file) {
+            return lists.StampOfFile[file].On(lists.Folders[folderOf(file)].id.device,
+                                              candidateSize[file]);
+        },
+        [&](std::uint32_t file, const FileStamp& stamp) -> std::optional<std::uint64_t> {
+            const std::uint32_t folder = folderOf(file);
+            const FolderId id = lists.Folders[folder].id;
+            if (!id.Known() || id.device != stamp.device)
+                return std::nullopt;
+            const std::uint64_t system = known.FileSystemOf(stamp.device, [&]() -> std::uint64_t {
+                SystemError error;
+                const auto handle = handles.Get(folder, error);
+                return handle ? handle->FileSystemId() : 0;
+            });
+            if (!known.MayKnow(system, stamp.device))
+                return std::nullopt;
+            return system;
+        }};
+    const std::vector<bool> byGroup = GroupsKnownUnlike(groups, known, kKnownGroupThreads);
+    std::vector<bool> byFile(candidateSize.size(), false);
+    for (std::uint32_t group = 0, k = 0; group < ends.size(); ++group) {
+        for (; k < ends[group]; ++k)
+            byFile[members[k]] = byGroup[group];
+    }
+    return byFile;
+}
+
 // Every path whose size occurs at least twice, sorted and without repeats.
-Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& host) {
+// With `known`, the size groups it decides before anything is read are left
+// out where nobody sees the candidates' turns (counted in decidedKnown),
+// marked (knownUnlike) where someone does.
+Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& host,
+                     KnownContent* known) {
     auto& keys = lists.SizeKeys;
     std::sort(keys.begin(), keys.end(),
               [](const SizeKeyEntry& a, const SizeKeyEntry& b) { return a.size < b.size; });
@@ -76,6 +139,9 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
         }
         i = end;
     }
+    const std::vector<bool> knownFile =
+        known ? FilesKnownUnlike(lists, keys, candidateSize, *known) : std::vector<bool>();
+    const bool leaveOutKnown = !host.ShowProgress;
     Candidates c;
     c.table->SetFolders(std::move(lists.Folders));
     // The candidates' stamps take the places of the scan's, never held twice.
@@ -83,6 +149,14 @@ Candidates SizePhase(ScanLists& lists, SearchTotals& totals, const PassHost& hos
     std::size_t stamped = 0;
     for (std::uint32_t file = 0; file < candidateSize.size(); ++file) {
         if (candidateSize[file] != kNotCandidate) {
+            if (!knownFile.empty()) {
+                if (leaveOutKnown && knownFile[file]) {
+                    ++c.decidedKnown;
+                    continue;
+                }
+                if (!leaveOutKnown)
+                    c.knownUnlike.push_back(knownFile[file]);
+            }
             c.table->Add(lists.ScannedFiles.FolderOf(file), lists.ScannedFiles.Name(file));
             c.sizes.push_back(candidateSize[file]);
             if (!lists.InodeOfFile.empty())
@@ -140,20 +214,22 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
                             inputs.index->MayKnowAny();
     if (inputs.index && inputs.readContents)
         inputs.index->Preload(); // read while the tree is scanned
+    std::optional<KnownContent> known;
     {
         ScanLists lists;
         ScanWithReadAhead(inputs, lists, host, failures, fs, keepStamps);
-        candidates = SizePhase(lists, result.totals, host);
+        if (inputs.index && inputs.readContents) {
+            inputs.index->BeginPass();
+            known.emplace(*inputs.index, inputs.index->ClockNs());
+        }
+        candidates = SizePhase(lists, result.totals, host, known ? &*known : nullptr);
     }
-    result.totals.candidateCount = static_cast<std::int32_t>(candidates.Count());
+    result.totals.candidateCount =
+        static_cast<std::int32_t>(candidates.Count() + candidates.decidedKnown);
+    result.totals.knownCount = static_cast<std::int32_t>(candidates.decidedKnown);
     if (!inputs.readContents) {
         result.summary = SummaryText(result.totals);
         return result;
-    }
-    std::optional<KnownContent> known;
-    if (inputs.index) {
-        inputs.index->BeginPass();
-        known.emplace(*inputs.index, inputs.index->ClockNs());
     }
     RunContentPhase(candidates, result, fs, host, failures, known ? &*known : nullptr);
     candidates = Candidates{};

@@ -336,22 +336,19 @@ std::uint32_t FirstBlockLength(std::uint64_t size) {
     return size <= kWholeReadSize ? static_cast<std::uint32_t>(size) : kProbeSize;
 }
 
-std::optional<std::vector<GroupVerdict>>
-VerdictsOfKnownGroup(std::span<const std::optional<KnownFile>> known, std::uint64_t size) {
+bool KnownToBeginUnlike(std::span<const std::optional<KnownFile>> known, std::uint64_t size) {
     // Every empty file equals every other: nothing to prove different.
-    if (FirstBlockLength(size) == 0)
-        return std::nullopt;
+    if (FirstBlockLength(size) == 0 || known.size() < 2)
+        return false;
     std::vector<const ContentDigest*> beginsWith(known.size(), nullptr);
     for (std::size_t m = 0; m < known.size(); ++m) {
         if (!known[m] || known[m]->stamp.size != size)
-            return std::nullopt;
+            return false;
         beginsWith[m] = &known[m]->first;
     }
     std::vector<GroupVerdict> verdicts(known.size());
     std::vector<bool> readLater(known.size(), false);
-    if (RetainKnownUnlikeTheRest(known, beginsWith, verdicts, readLater))
-        return std::nullopt;
-    return verdicts;
+    return !RetainKnownUnlikeTheRest(known, beginsWith, verdicts, readLater);
 }
 
 bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles) {

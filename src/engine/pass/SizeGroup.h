@@ -59,13 +59,12 @@ bool JudgedAsGroup(std::size_t count, std::uint64_t size, std::size_t openFiles)
 // digest a content index keeps is of.
 std::uint32_t FirstBlockLength(std::uint64_t size);
 
-// The verdicts of a group judged as a whole whose every member a content
-// index knows (`known`, in list order, each recalled for FirstBlockLength),
-// where each begins unlike every other: all retained, unread. None where any
-// is unknown, or two may begin alike: the group is to be judged by reading.
-// They are those JudgeSizeGroup would give the same files.
-std::optional<std::vector<GroupVerdict>>
-VerdictsOfKnownGroup(std::span<const std::optional<KnownFile>> known, std::uint64_t size);
+// Whether a content index shows, before anything is read, that no two files
+// of a group of `size` bytes can be equal: it knows every one (`known`, each
+// recalled for FirstBlockLength), and each begins unlike every other, by
+// the rule JudgeSizeGroup uses. Such a group would be judged all retained,
+// unread.
+bool KnownToBeginUnlike(std::span<const std::optional<KnownFile>> known, std::uint64_t size);
 
 // Judges the candidates that share one size (files in list order, a group for
 // which JudgedAsGroup holds), reading each file once where it can: files whose first
