@@ -9,7 +9,6 @@
 #include <exception>
 #include <functional>
 #include <optional>
-#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -54,10 +53,6 @@ class ContentVerdicts {
     std::uint32_t MemberCount(std::uint32_t group) const { return m_groups[group].count; }
     // Whether the group is judged as a whole, and so may be judged ahead.
     bool JudgedWhole(std::uint32_t group) const;
-    // The group's candidates, in list order.
-    std::span<const std::uint32_t> Members(std::uint32_t group) const {
-        return {m_members.data() + m_groups[group].first, m_groups[group].count};
-    }
     // Every member of the group, in list order.
     std::vector<FileLocation> GroupFiles(std::uint32_t group) const { return FilesFrom(group, 0); }
 
