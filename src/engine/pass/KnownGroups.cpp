@@ -64,7 +64,7 @@ class RangeJudge {
             if (device == stamp.device)
                 return system;
         }
-        const std::optional<std::uint64_t> system = m_groups.fileSystemOf(member, stamp);
+        const std::optional<std::uint64_t> system = m_groups.fileSystemOf(member, stamp.device);
         m_systems.emplace_back(stamp.device, system);
         return system;
     }

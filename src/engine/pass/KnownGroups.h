@@ -20,9 +20,11 @@ struct SizeGroups {
     // A member's stamp as the scan found it, on its folder's device; none
     // where not known.
     std::function<std::optional<FileStamp>(std::uint32_t)> stampOf;
-    // The file system of a member with that stamp, where the index may know
-    // its files; none otherwise.
-    std::function<std::optional<std::uint64_t>(std::uint32_t, const FileStamp&)> fileSystemOf;
+    // The file system of the files on a device, where the index may know
+    // them; none otherwise. Asked once a device, with a member that lies on
+    // it.
+    std::function<std::optional<std::uint64_t>(std::uint32_t member, std::uint64_t device)>
+        fileSystemOf;
 };
 
 // By group, whether the index decides it before anything is read: every

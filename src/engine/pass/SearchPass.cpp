@@ -93,17 +93,14 @@ std::vector<bool> FilesKnownUnlike(const ScanLists& lists, const std::vector<Siz
             return lists.StampOfFile[file].On(lists.Folders[folderOf(file)].id.device,
                                               candidateSize[file]);
         },
-        [&](std::uint32_t file, const FileStamp& stamp) -> std::optional<std::uint64_t> {
-            const std::uint32_t folder = folderOf(file);
-            const FolderId id = lists.Folders[folder].id;
-            if (!id.Known() || id.device != stamp.device)
-                return std::nullopt;
-            const std::uint64_t system = known.FileSystemOf(stamp.device, [&]() -> std::uint64_t {
+        // A stamp is kept only of a file on its folder's device.
+        [&](std::uint32_t file, std::uint64_t device) -> std::optional<std::uint64_t> {
+            const std::uint64_t system = known.FileSystemOf(device, [&]() -> std::uint64_t {
                 SystemError error;
-                const auto handle = handles.Get(folder, error);
+                const auto handle = handles.Get(folderOf(file), error);
                 return handle ? handle->FileSystemId() : 0;
             });
-            if (!known.MayKnow(system, stamp.device))
+            if (!known.MayKnow(system, device))
                 return std::nullopt;
             return system;
         }};
