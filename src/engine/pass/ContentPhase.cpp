@@ -400,9 +400,11 @@ class ContentPhase {
             };
         }
         if (m_known) {
-            location.recall = [this, at](std::uint32_t firstLength) {
-                return Recall(at, firstLength);
-            };
+            if (m_known->MayKnowAny()) {
+                location.recall = [this, at](std::uint32_t firstLength) {
+                    return Recall(at, firstLength);
+                };
+            }
             location.learn = [this, at](const FileStamp& opened, std::uint32_t firstLength,
                                         const ContentDigest& first, const ContentDigest* whole,
                                         const std::uint32_t* crc) {

@@ -6,7 +6,7 @@
 namespace dupsweep {
 
 KnownContent::KnownContent(ContentIndex& index, std::int64_t readAtNs)
-    : m_index(index), m_readAtNs(readAtNs) {}
+    : m_index(index), m_readAtNs(readAtNs), m_mayKnowAny(index.MayKnowAny()) {}
 
 std::optional<KnownFile> KnownContent::Recall(std::uint64_t fileSystem, const FileStamp& now,
                                               std::uint32_t firstLength) const {

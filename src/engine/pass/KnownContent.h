@@ -22,7 +22,8 @@ namespace dupsweep {
 class KnownContent {
   public:
     // `readAtNs` is no later than the pass's first read (the system clock):
-    // it stands for the moment of every read the pass makes.
+    // it stands for the moment of every read the pass makes. The index is
+    // ready for the pass.
     KnownContent(ContentIndex& index, std::int64_t readAtNs);
 
     std::optional<KnownFile> Recall(std::uint64_t fileSystem, const FileStamp& now,
@@ -36,6 +37,9 @@ class KnownContent {
     };
     void RecallEach(std::span<const Ask> asks,
                     const std::function<void(std::size_t, const KnownFile&)>& known) const;
+    // Whether the index may know any file at all: where it knows none (a
+    // first pass), no file need be recalled.
+    bool MayKnowAny() const { return m_mayKnowAny; }
     // Whether files of that file system and device may be known at all.
     bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) const {
         return m_index.MayKnow(fileSystem, device);
@@ -63,6 +67,7 @@ class KnownContent {
 
     ContentIndex& m_index;
     const std::int64_t m_readAtNs;
+    const bool m_mayKnowAny;
     std::mutex m_mutex;
     std::unordered_map<std::uint64_t, std::uint64_t> m_fileSystems; // by device
 };

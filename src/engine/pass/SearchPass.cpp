@@ -212,13 +212,19 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
     if (inputs.index && inputs.readContents)
         inputs.index->Preload(); // read while the tree is scanned
     std::optional<KnownContent> known;
-    {
-        ScanLists lists;
-        ScanWithReadAhead(inputs, lists, host, failures, fs, keepStamps);
-        if (inputs.index && inputs.readContents) {
+    const auto beginIndexPass = [&] {
+        if (inputs.index && inputs.readContents && !known) {
             inputs.index->BeginPass();
             known.emplace(*inputs.index, inputs.index->ClockNs());
         }
+    };
+    {
+        ScanLists lists;
+        ScanWithReadAhead(inputs, lists, host, failures, fs, keepStamps);
+        // The index is needed before the order only to decide groups from
+        // the stamps kept; else its reading goes on during the sort.
+        if (keepStamps)
+            beginIndexPass();
         candidates = SizePhase(lists, result.totals, host, known ? &*known : nullptr);
     }
     result.totals.candidateCount =
@@ -228,6 +234,7 @@ SearchResult RunSearchPass(const SearchInputs& inputs, const PassHost& host, Fil
         result.summary = SummaryText(result.totals);
         return result;
     }
+    beginIndexPass();
     RunContentPhase(candidates, result, fs, host, failures, known ? &*known : nullptr);
     candidates = Candidates{};
     if (!inputs.acrossOwners)

@@ -91,8 +91,9 @@ class ContentIndex {
     // a pass need not look at files it cannot know.
     virtual bool MayKnow(std::uint64_t fileSystem, std::uint64_t device) = 0;
     // Whether it may hold any entry at all, told at once, on the thread that
-    // runs the pass before Preload: a pass of an index that knows nothing
-    // keeps nothing for it from its scan.
+    // runs the pass, before Preload or after BeginPass: a pass of an index
+    // that knows nothing keeps nothing for it from its scan and recalls
+    // nothing.
     virtual bool MayKnowAny() { return true; }
     virtual void Record(const IndexKey& key, const IndexEntry& entry) = 0;
     // A pass ended, `nowNs` on the system clock: what it recorded is kept.
