@@ -15,7 +15,8 @@ namespace dupsweep {
 
 // A file's stamp as its listing found it, where the listing told one and the
 // file lies on its folder's device (which completes the stamp); else not
-// `known`. 32 bytes: one is kept for each file of a pass with an index.
+// `known`. 32 bytes: one is kept for each file of a pass whose index may
+// know any.
 struct ScannedStamp {
     std::uint64_t inode = 0;
     std::int64_t mtimeNs = 0;

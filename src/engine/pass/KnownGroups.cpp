@@ -96,8 +96,6 @@ class RangeJudge {
 std::vector<bool> GroupsKnownUnlike(const SizeGroups& groups, const KnownContent& known,
                                     unsigned threads) {
     const auto count = static_cast<std::uint32_t>(groups.ends.size());
-    // One result for each thread, merged after: the bits of a vector<bool>
-    // share words, which two threads must not write at once.
     const std::size_t members = groups.members.size();
     if (members < kMembersOnThreads || threads < 2)
         threads = 1;
@@ -108,6 +106,8 @@ std::vector<bool> GroupsKnownUnlike(const SizeGroups& groups, const KnownContent
     }
     bounds.push_back(count);
     const std::size_t ranges = bounds.size() - 1;
+    // One result for each range, merged after: the bits of a vector<bool>
+    // share words, which two threads must not write at once.
     std::vector<std::vector<bool>> results(ranges, std::vector<bool>(count, false));
     std::vector<std::exception_ptr> failures(ranges);
     const auto judgeRange = [&](std::size_t range) {

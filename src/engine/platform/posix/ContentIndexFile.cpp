@@ -342,7 +342,6 @@ class ContentIndexFile final : public ContentIndex {
                held.readAtNs - held.ctimeNs >= kTrustMarginNs;
     }
 
-    // The row of the file `probe` names, as this pass looks rows up.
     static IndexEntry EntryOf(const Row& row) {
         IndexEntry entry{row.size,        row.mtimeNs, row.ctimeNs, row.readAtNs,
                          row.firstLength, row.first,   std::nullopt};
@@ -393,6 +392,7 @@ class ContentIndexFile final : public ContentIndex {
         return std::lower_bound(from, to, probe, RowOrder);
     }
 
+    // The row of the file `probe` names, as this pass looks rows up.
     const Row* Held(const Row& probe) const {
         const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), probe, RowOrder);
         if (found == m_rows.end() || !SameFile(*found, probe))
