@@ -54,14 +54,14 @@ void AddSearchOptions(CLI::App& sub, CliOptions& o) {
     sub.add_flag("--across-owners", o.acrossOwners,
                  "list a file against an equal file of another owner too (by default each "
                  "owner keeps a copy of its own)");
-    CLI::Option* index =
-        sub.add_option("--index", o.index,
-                       "keep what passes learned of files' contents in FILE (default: " +
-                           std::string(DefaultIndexPlace()) +
-                           "); it only ever shows files different, never equal")
-            ->type_name("FILE");
-    sub.add_flag("--no-index", o.noIndex, "use no content index: every candidate is read")
-        ->excludes(index);
+    // The two together are refused after parsing, in words of our own (the
+    // parser's own would also mark both options in the help).
+    sub.add_option("--index", o.index,
+                   "keep what passes learned of files' contents in FILE (default: " +
+                       std::string(DefaultIndexPlace()) +
+                       "); it only ever shows files different, never equal")
+        ->type_name("FILE");
+    sub.add_flag("--no-index", o.noIndex, "use no content index: every candidate is read");
 }
 
 // The command is the first argument: said plainly when it is missing or
@@ -154,6 +154,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CliOptions& o) {
             continue;
         o.command = sub->get_name();
         o.subdirsGiven = sub->get_option("--subdirs")->count() > 0;
+        o.indexGiven = sub->get_option("--index")->count() > 0;
         if (sub == watch) {
             o.minutesGiven = sub->get_option("--minutes")->count() > 0;
             o.instantGiven = sub->get_option("--instant")->count() > 0;

@@ -39,6 +39,7 @@ struct CliOptions {
     bool everyProgressLine = false;
     bool acrossOwners = false;
     std::string index; // --index FILE: the content index; the default place when empty
+    bool indexGiven = false;
     bool noIndex = false;
 };
 

@@ -123,6 +123,9 @@ RemovalAction ActionFrom(const CliOptions& o, const WindowOptions& saved) {
 // The content index: --index FILE, else the default place; none with
 // --no-index. What goes wrong with it is told and the passes go on.
 std::unique_ptr<ContentIndex> IndexFrom(const CliOptions& o) {
+    if (o.noIndex && o.indexGiven)
+        throw UsageError("--index and --no-index do not go together: one names the index, the "
+                         "other uses none");
     if (o.noIndex)
         return nullptr;
     return OpenContentIndex(o.index.empty() ? DefaultIndexPath() : o.index,

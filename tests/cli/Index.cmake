@@ -31,7 +31,7 @@ expect_run(0 ${CLI} find --no-index "${root}/tree")
 expect_equal("${OUT}" "${root}/tree/b\n" "listed without an index")
 
 expect_run(2 ${CLI} find --no-index --index "${root}/cache/index.sqlite" "${root}/tree")
-expect_contains("${ERR}" "excludes" "an index and none at once is bad usage")
+expect_contains("${ERR}" "--index and --no-index do not go together" "an index and none at once is bad usage")
 
 # A read-only index is read and left as it is. Permissions bind only an
 # ordinary user: as root the program runs as nobody.
