@@ -187,27 +187,34 @@ TEST(ContentIndexFile, ADamagedOrForeignFileIsSetAsideAndMadeAnew) {
 
 // A pass that learns of many files keeps every row, and the last learned
 // of a file read twice, however the rows were held until the pass ended.
+// Rows are written while the pass runs, in blocks: a run of one pass keeps
+// none of them in memory once handed over, a run of many keeps them all.
 TEST(ContentIndexFile, APassThatLearnsOfManyFilesKeepsThemAll) {
-    TempTree tree;
-    const std::string path = tree.Path("index.sqlite");
-    IndexEntry changed = kEntry;
-    changed.mtimeNs = 21;
-    constexpr std::uint64_t kFiles = 40000;
-    Opened o = Open(path);
-    o.index->BeginPass();
-    o.index->Record({1, 3, 7}, changed); // learned first, then again
-    for (std::uint64_t k = 0; k < kFiles; ++k)
-        o.index->Record({1, 3, k}, kEntry);
-    o.index->Record({1, 3, 5}, changed); // learned last
-    o.index->EndPass(SystemClockNs());
-    Opened again = Open(path);
-    for (ContentIndex* index : {o.index.get(), again.index.get()}) {
-        std::uint64_t found = 0;
+    for (const IndexPasses passes : {IndexPasses::Many, IndexPasses::OnePass}) {
+        SCOPED_TRACE(passes == IndexPasses::Many ? "many passes" : "one pass");
+        TempTree tree;
+        const std::string path = tree.Path("index.sqlite");
+        IndexEntry changed = kEntry;
+        changed.mtimeNs = 21;
+        constexpr std::uint64_t kFiles = 40000;
+        Opened o;
+        o.index = OpenContentIndex(
+            path, [&](const std::string& line) { o.told.push_back(line); }, kIndexPatience, passes);
+        o.index->BeginPass();
+        o.index->Record({1, 3, 7}, changed); // learned first, then again
         for (std::uint64_t k = 0; k < kFiles; ++k)
-            found += index->Find({1, 3, k}) == (k == 5 ? changed : kEntry);
-        EXPECT_EQ(found, kFiles);
+            o.index->Record({1, 3, k}, kEntry);
+        o.index->Record({1, 3, 5}, changed); // learned last
+        o.index->EndPass(SystemClockNs());
+        Opened again = Open(path);
+        for (ContentIndex* index : {o.index.get(), again.index.get()}) {
+            std::uint64_t found = 0;
+            for (std::uint64_t k = 0; k < kFiles; ++k)
+                found += index->Find({1, 3, k}) == (k == 5 ? changed : kEntry);
+            EXPECT_EQ(found, kFiles);
+        }
+        EXPECT_THAT(o.told, IsEmpty());
     }
-    EXPECT_THAT(o.told, IsEmpty());
 }
 
 // A file read again only to tell it from a file that begins as it does

@@ -121,17 +121,20 @@ RemovalAction ActionFrom(const CliOptions& o, const WindowOptions& saved) {
 }
 
 // The content index: --index FILE, else the default place; none with
-// --no-index. What goes wrong with it is told and the passes go on.
+// --no-index. What goes wrong with it is told and the passes go on. Only
+// watch makes more than one pass.
 std::unique_ptr<ContentIndex> IndexFrom(const CliOptions& o) {
     if (o.noIndex && o.indexGiven)
         throw UsageError("--index and --no-index do not go together: one names the index, the "
                          "other uses none");
     if (o.noIndex)
         return nullptr;
-    return OpenContentIndex(o.index.empty() ? DefaultIndexPath() : o.index,
-                            [](const std::string& line) {
-                                Print(stderr, "dupsweep-cli: " + ShownOn(stderr, line) + "\n");
-                            });
+    return OpenContentIndex(
+        o.index.empty() ? DefaultIndexPath() : o.index,
+        [](const std::string& line) {
+            Print(stderr, "dupsweep-cli: " + ShownOn(stderr, line) + "\n");
+        },
+        kIndexPatience, o.command == "watch" ? IndexPasses::Many : IndexPasses::OnePass);
 }
 
 int Run(CliOptions& o) {

@@ -135,14 +135,22 @@ class MemoryContentIndex final : public ContentIndex {
 // and EndPass only.
 using IndexReport = std::function<void(const std::string&)>;
 
+// How many passes a run makes over one index. With OnePass nothing the pass
+// learned is held back in memory once it is written: a further pass would
+// read it from the file again.
+enum class IndexPasses { Many, OnePass };
+
+// How long a pass waits for another process writing the index.
+constexpr std::chrono::milliseconds kIndexPatience{3000};
+
 // The index kept in `path` between runs; where the system keeps none on disk
 // (Windows), or no path is given, one in memory for the run. A file that cannot be used is
 // reported, and set aside and made anew where it is damaged or not an index of ours. Another
 // process writing it is waited for up to `patience`; then the pass goes
 // without it.
-std::unique_ptr<ContentIndex>
-OpenContentIndex(const std::string& path, const IndexReport& report,
-                 std::chrono::milliseconds patience = std::chrono::seconds(3));
+std::unique_ptr<ContentIndex> OpenContentIndex(const std::string& path, const IndexReport& report,
+                                               std::chrono::milliseconds patience = kIndexPatience,
+                                               IndexPasses passes = IndexPasses::Many);
 
 // Where the index lives by default: in `settingsFolder` (ending in the
 // separator) for a portable window, otherwise in the user's cache folder.

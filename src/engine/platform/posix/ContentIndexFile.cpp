@@ -104,8 +104,10 @@ enum class Trouble { None, Busy, Damaged, Foreign, NotOurs, Unopenable };
 
 class ContentIndexFile final : public ContentIndex {
   public:
-    ContentIndexFile(std::string path, IndexReport report, std::chrono::milliseconds patience)
-        : m_path(std::move(path)), m_report(std::move(report)), m_patience(patience) {}
+    ContentIndexFile(std::string path, IndexReport report, std::chrono::milliseconds patience,
+                     IndexPasses passes)
+        : m_path(std::move(path)), m_report(std::move(report)), m_patience(patience),
+          m_onePass(passes == IndexPasses::OnePass) {}
     ~ContentIndexFile() override {
         WaitForPreload();
         // A pass that never ended: what was written ahead of it is not kept.
@@ -253,11 +255,13 @@ class ContentIndexFile final : public ContentIndex {
         WaitForPreload();
         std::lock_guard lock(m_mutex);
         // The rows written ahead are the first m_handed learned, in the
-        // transaction the writer left open, unless it failed.
+        // transaction the writer left open, unless it failed; the first
+        // m_forgotten of them are held no longer.
         const bool ahead = m_writer.joinable();
         const int aheadRc = StopWritingAhead();
-        const std::size_t handed = m_handed;
+        const std::size_t handedHeld = m_handed - m_forgotten;
         m_handed = 0;
+        m_forgotten = 0;
         if (aheadRc != SQLITE_OK)
             Failed(aheadRc);
         if (m_damageSeen)
@@ -267,10 +271,13 @@ class ContentIndexFile final : public ContentIndex {
         std::vector<Row> rest;
         if (begun)
             rest.assign(learned.begin() +
-                            static_cast<std::ptrdiff_t>(std::min(handed, learned.size())),
+                            static_cast<std::ptrdiff_t>(std::min(handedHeld, learned.size())),
                         learned.end());
         bool written = false;
-        if (begun) {
+        if (begun && m_onePass) {
+            SortLearned(rest);
+            written = Write(rest, nowNs, true);
+        } else if (begun) {
             // What is held for later passes is sorted while the rest is written.
             SortLearned(rest);
             std::thread sort;
@@ -291,7 +298,12 @@ class ContentIndexFile final : public ContentIndex {
         const bool done = written || m_readOnly || m_refused;
         if (!done)
             m_pending.assign(learned.begin(), learned.end());
-        if (m_rows.empty())
+        if (m_onePass) {
+            // No pass of this run looks at them again; one that did would read
+            // the file's rows anew.
+            std::vector<Row>().swap(m_rows);
+            m_loaded = false;
+        } else if (m_rows.empty())
             m_rows.swap(learned);
         else if (!learned.empty())
             m_rows = Merged(m_rows, learned);
@@ -505,7 +517,7 @@ class ContentIndexFile final : public ContentIndex {
     // only a pass that learns much holds the file's write lock while it runs.
     // Under m_mutex, with m_pending full.
     void WriteAhead() {
-        if (m_handed != m_spilled || m_spillFailed || m_aheadStopped)
+        if (m_handed != m_forgotten + m_spilled || m_spillFailed || m_aheadStopped)
             return; // every block so far, in order, or none after
         if (!m_writer.joinable()) {
             if (!m_ready.load(std::memory_order_relaxed) || !m_db || m_busy || m_refused ||
@@ -528,6 +540,11 @@ class ContentIndexFile final : public ContentIndex {
         }
         m_aheadBlocks.emplace_back(m_pending.begin(), m_pending.end());
         m_handed += m_pending.size();
+        if (m_onePass) {
+            // Nothing after this pass needs them: handed over, not kept.
+            m_forgotten += m_pending.size();
+            m_pending.clear();
+        }
         m_aheadWake.notify_one();
     }
 
@@ -591,7 +608,7 @@ class ContentIndexFile final : public ContentIndex {
     // alone, beside the index) when it is first needed. Rows it does not
     // take stay in memory. Under m_mutex.
     void Spill() {
-        if (m_spillFailed)
+        if (m_spillFailed || m_pending.empty())
             return;
         if (m_spill < 0) {
             const std::size_t slash = m_path.rfind('/');
@@ -1052,6 +1069,7 @@ class ContentIndexFile final : public ContentIndex {
     const std::string m_path;
     const IndexReport m_report;
     const std::chrono::milliseconds m_patience;
+    const bool m_onePass; // no later pass of this run needs the rows in memory
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
     std::atomic<bool> m_ready{false}; // m_rows as this pass looks them up
@@ -1076,6 +1094,7 @@ class ContentIndexFile final : public ContentIndex {
     int m_aheadRc = SQLITE_OK;
     std::int64_t m_aheadSeenNs = 0;
     std::size_t m_handed = 0;    // learned rows handed to it this pass, the first ones
+    std::size_t m_forgotten = 0; // of those, no longer held (one pass only)
     bool m_aheadStopped = false; // this pass hands it no more
     std::mutex m_volumeMutex;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_volumes; // file system, device
@@ -1097,10 +1116,11 @@ class ContentIndexFile final : public ContentIndex {
 } // namespace
 
 std::unique_ptr<ContentIndex> OpenContentIndex(const std::string& path, const IndexReport& report,
-                                               std::chrono::milliseconds patience) {
+                                               std::chrono::milliseconds patience,
+                                               IndexPasses passes) {
     if (path.empty())
         return std::make_unique<MemoryContentIndex>(); // nowhere to keep it: this run's only
-    return std::make_unique<ContentIndexFile>(path, report, patience);
+    return std::make_unique<ContentIndexFile>(path, report, patience, passes);
 }
 
 std::string_view DefaultIndexPlace() {

@@ -6,7 +6,7 @@
 namespace dupsweep {
 
 std::unique_ptr<ContentIndex> OpenContentIndex(const std::string&, const IndexReport&,
-                                               std::chrono::milliseconds) {
+                                               std::chrono::milliseconds, IndexPasses) {
     return std::make_unique<MemoryContentIndex>();
 }
 
