@@ -217,6 +217,39 @@ TEST(ContentIndexFile, APassThatLearnsOfManyFilesKeepsThemAll) {
     }
 }
 
+// A run that makes the index writes its first pass straight into the file.
+// From then on the index keeps a log, so that another program writing it
+// does not stop a run reading it: after that first pass where the run makes
+// more, else from the next run on.
+TEST(ContentIndexFile, OnceMadeTheIndexIsReadWhileAnotherProgramWritesIt) {
+    for (const IndexPasses passes : {IndexPasses::Many, IndexPasses::OnePass}) {
+        SCOPED_TRACE(passes == IndexPasses::Many ? "many passes" : "one pass");
+        TempTree tree;
+        const std::string path = tree.Path("index.sqlite");
+        std::unique_ptr<ContentIndex> maker = OpenContentIndex(
+            path, [](const std::string&) {}, kIndexPatience, passes);
+        maker->Record(kKey, kEntry);
+        maker->EndPass(SystemClockNs());
+        if (passes == IndexPasses::OnePass) {
+            maker.reset();
+            EXPECT_EQ(Open(path).index->Find(kKey), kEntry); // the next run
+        }
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE files SET seen = seen + 1", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        Opened reader;
+        reader.index = OpenContentIndex(
+            path, [&](const std::string& line) { reader.told.push_back(line); },
+            std::chrono::milliseconds(0));
+        EXPECT_EQ(reader.index->Find(kKey), kEntry);
+        EXPECT_THAT(reader.told, IsEmpty());
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    }
+}
+
 // A file read again only to tell it from a file that begins as it does
 // teaches nothing when the index holds the same, trusted: that row stays as
 // it was, in memory and on disk. Anything else learned replaces it.

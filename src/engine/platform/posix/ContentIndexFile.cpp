@@ -293,6 +293,8 @@ class ContentIndexFile final : public ContentIndex {
             SortLearned(learned);
             written = Usable() && !m_readOnly && Write(learned, nowNs, false);
         }
+        if (written && m_madeNow && !m_onePass && KeepsALogFromNowOn())
+            m_madeNow = false;
         // Kept in memory for the passes to come, written or not; what a busy
         // file did not take is offered again after the next pass.
         const bool done = written || m_readOnly || m_refused;
@@ -749,6 +751,7 @@ class ContentIndexFile final : public ContentIndex {
     // The user's own file, private to the user, opened by SQLite with
     // defensive settings, its table checked or made.
     Trouble OpenFile() {
+        m_madeNow = false;
         if (const Trouble t = CheckOwnFile(); t != Trouble::None)
             return t;
         int rc = sqlite3_open_v2(m_path.c_str(), &m_db,
@@ -836,6 +839,7 @@ class ContentIndexFile final : public ContentIndex {
                 return kForeign; // nothing to read, nowhere to write
             // Large pages: a first pass writes a row for each file it read,
             // in a few hundred writes rather than thousands.
+            m_madeNow = true;
             rc = Exec("PRAGMA page_size=65536");
             if (rc == SQLITE_OK)
                 rc = Exec("BEGIN IMMEDIATE");
@@ -853,8 +857,13 @@ class ContentIndexFile final : public ContentIndex {
     }
 
     // WAL where the file system allows it (it needs shared memory), a
-    // rollback journal elsewhere.
+    // rollback journal elsewhere. An index this run made holds nothing for
+    // another run to read: its first pass writes its pages straight into the
+    // file (new pages need no journal) rather than each into the log first
+    // and then again into the file. Later passes and runs keep the log.
     int ChooseJournal() {
+        if (m_madeNow)
+            return Exec("PRAGMA synchronous=FULL");
         std::string mode;
         int rc = Text("PRAGMA journal_mode=WAL", mode);
         if (rc != SQLITE_OK)
@@ -864,6 +873,22 @@ class ContentIndexFile final : public ContentIndex {
         if (rc == SQLITE_OK)
             rc = Exec(mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
         return rc;
+    }
+
+    // After the first pass of a run that made the file: the log from now on,
+    // so that other runs read it while this run's later passes write. Not
+    // waited for: false while another run holds the file, to be tried after
+    // the next pass. Where the file system allows no log, the journal stays.
+    bool KeepsALogFromNowOn() {
+        sqlite3_busy_timeout(m_db, 0);
+        std::string mode;
+        const int rc = Text("PRAGMA journal_mode=WAL", mode);
+        sqlite3_busy_timeout(m_db, static_cast<int>(m_patience.count()));
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+            return false;
+        if (rc == SQLITE_OK && mode == "wal")
+            Exec("PRAGMA synchronous=NORMAL");
+        return true;
     }
 
     // One transaction for the whole pass: its entries, the files seen again
@@ -1108,6 +1133,7 @@ class ContentIndexFile final : public ContentIndex {
     bool m_readOnly = false;
     bool m_damageSeen = false;
     bool m_remade = false;
+    bool m_madeNow = false; // this run made the file: no log yet
     std::string m_openError;
     std::set<std::string> m_told;
     std::vector<std::string> m_toTell;
