@@ -29,11 +29,18 @@ struct Opened {
     std::unique_ptr<ContentIndex> index;
 };
 
-Opened Open(const std::string& path) {
+Opened Open(const std::string& path, IndexPasses passes = IndexPasses::Many,
+            std::chrono::milliseconds patience = kIndexPatience) {
     Opened o;
-    o.index =
-        OpenContentIndex(path, [&told = o.told](const std::string& line) { told.push_back(line); });
+    o.index = OpenContentIndex(
+        path, [&told = o.told](const std::string& line) { told.push_back(line); }, patience,
+        passes);
     return o;
+}
+
+constexpr IndexPasses kBothKindsOfRun[] = {IndexPasses::Many, IndexPasses::OnePass};
+const char* KindOfRun(IndexPasses passes) {
+    return passes == IndexPasses::Many ? "many passes" : "one pass";
 }
 
 // An index of kKey and `count` more files, written through our own code.
@@ -186,20 +193,18 @@ TEST(ContentIndexFile, ADamagedOrForeignFileIsSetAsideAndMadeAnew) {
 }
 
 // A pass that learns of many files keeps every row, and the last learned
-// of a file read twice, however the rows were held until the pass ended.
-// Rows are written while the pass runs, in blocks: a run of one pass keeps
-// none of them in memory once handed over, a run of many keeps them all.
+// of a file read twice, however the rows were held until the pass ended:
+// written while the pass runs, in blocks, a run of one pass keeps none of
+// them in memory once handed over, a run of many keeps them all.
 TEST(ContentIndexFile, APassThatLearnsOfManyFilesKeepsThemAll) {
-    for (const IndexPasses passes : {IndexPasses::Many, IndexPasses::OnePass}) {
-        SCOPED_TRACE(passes == IndexPasses::Many ? "many passes" : "one pass");
+    for (const IndexPasses passes : kBothKindsOfRun) {
+        SCOPED_TRACE(KindOfRun(passes));
         TempTree tree;
         const std::string path = tree.Path("index.sqlite");
         IndexEntry changed = kEntry;
         changed.mtimeNs = 21;
         constexpr std::uint64_t kFiles = 40000;
-        Opened o;
-        o.index = OpenContentIndex(
-            path, [&](const std::string& line) { o.told.push_back(line); }, kIndexPatience, passes);
+        Opened o = Open(path, passes);
         o.index->BeginPass();
         o.index->Record({1, 3, 7}, changed); // learned first, then again
         for (std::uint64_t k = 0; k < kFiles; ++k)
@@ -222,16 +227,15 @@ TEST(ContentIndexFile, APassThatLearnsOfManyFilesKeepsThemAll) {
 // does not stop a run reading it: after that first pass where the run makes
 // more, else from the next run on.
 TEST(ContentIndexFile, OnceMadeTheIndexIsReadWhileAnotherProgramWritesIt) {
-    for (const IndexPasses passes : {IndexPasses::Many, IndexPasses::OnePass}) {
-        SCOPED_TRACE(passes == IndexPasses::Many ? "many passes" : "one pass");
+    for (const IndexPasses passes : kBothKindsOfRun) {
+        SCOPED_TRACE(KindOfRun(passes));
         TempTree tree;
         const std::string path = tree.Path("index.sqlite");
-        std::unique_ptr<ContentIndex> maker = OpenContentIndex(
-            path, [](const std::string&) {}, kIndexPatience, passes);
-        maker->Record(kKey, kEntry);
-        maker->EndPass(SystemClockNs());
+        Opened maker = Open(path, passes);
+        maker.index->Record(kKey, kEntry);
+        maker.index->EndPass(SystemClockNs());
         if (passes == IndexPasses::OnePass) {
-            maker.reset();
+            maker.index.reset();
             EXPECT_EQ(Open(path).index->Find(kKey), kEntry); // the next run
         }
         sqlite3* holder = nullptr;
@@ -239,10 +243,7 @@ TEST(ContentIndexFile, OnceMadeTheIndexIsReadWhileAnotherProgramWritesIt) {
         ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE files SET seen = seen + 1", nullptr,
                                nullptr, nullptr),
                   SQLITE_OK);
-        Opened reader;
-        reader.index = OpenContentIndex(
-            path, [&](const std::string& line) { reader.told.push_back(line); },
-            std::chrono::milliseconds(0));
+        Opened reader = Open(path, IndexPasses::Many, std::chrono::milliseconds(0));
         EXPECT_EQ(reader.index->Find(kKey), kEntry);
         EXPECT_THAT(reader.told, IsEmpty());
         sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -304,10 +305,7 @@ TEST(ContentIndexFile, ABusyIndexIsNotWaitedForPastItsPatience) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
-    Opened o;
-    o.index = OpenContentIndex(
-        path, [&](const std::string& line) { o.told.push_back(line); },
-        std::chrono::milliseconds(0));
+    Opened o = Open(path, IndexPasses::Many, std::chrono::milliseconds(0));
     EXPECT_FALSE(o.index->Find(kKey));
     o.index->Record({1, 2, 9}, kEntry);
     o.index->EndPass(SystemClockNs());
@@ -346,10 +344,7 @@ TEST(ContentIndexFile, RowsWrittenAheadAreKeptOnlyOnceTheirPassIsCommitted) {
             ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
                       SQLITE_OK);
         }
-        Opened o;
-        o.index = OpenContentIndex(
-            path, [&](const std::string& line) { o.told.push_back(line); },
-            std::chrono::milliseconds(0));
+        Opened o = Open(path, IndexPasses::Many, std::chrono::milliseconds(0));
         o.index->BeginPass();
         EXPECT_EQ(o.index->Find(kKey), kEntry);
         for (std::uint64_t k = 0; k < kFiles; ++k)
