@@ -274,15 +274,13 @@ class ContentIndexFile final : public ContentIndex {
                             static_cast<std::ptrdiff_t>(std::min(handedHeld, learned.size())),
                         learned.end());
         bool written = false;
-        if (begun && m_onePass) {
-            SortLearned(rest);
-            written = Write(rest, nowNs, true);
-        } else if (begun) {
+        if (begun) {
             // What is held for later passes is sorted while the rest is written.
             SortLearned(rest);
             std::thread sort;
             try {
-                sort = std::thread([&learned] { SortLearned(learned); });
+                if (!m_onePass)
+                    sort = std::thread([&learned] { SortLearned(learned); });
             } catch (const std::system_error&) {
                 SortLearned(learned);
             }
