@@ -60,6 +60,43 @@ void Sql(const std::string& path, const char* sql) {
     sqlite3_close(db);
 }
 
+std::int64_t SqlNumber(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    std::int64_t number = -1;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        number = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return number;
+}
+
+// One byte of the first run the index file holds, changed as a disk might.
+void SpoilFirstRun(const std::string& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT seq, entries FROM runs ORDER BY seq", -1, &st, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::int64_t seq = sqlite3_column_int64(st, 0);
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st, 1));
+    std::vector<unsigned char> spoiled(bytes, bytes + sqlite3_column_bytes(st, 1));
+    sqlite3_finalize(st);
+    spoiled.at(40) ^= 1;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "UPDATE runs SET entries = ?1 WHERE seq = ?2", -1, &st, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_blob(st, 1, spoiled.data(), static_cast<int>(spoiled.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, seq);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 TEST(ContentIndexFile, KeepsWhatAPassLearnedPrivateToItsUser) {
     TempTree tree;
     const std::string path = tree.Path("cache/dupsweep/index.sqlite");
@@ -121,29 +158,91 @@ TEST(ContentIndexFile, FindEachFindsWhatFindFinds) {
 }
 
 // Whether or not the pass read the file's rows before it ended (which tells
-// it how old the oldest is).
+// it how old the oldest is). A file the pass found in the index, unchanged,
+// was seen as much as one it read again.
 TEST(ContentIndexFile, EntriesNoPassSawForAMonthAreDropped) {
     for (const bool readFirst : {false, true}) {
         SCOPED_TRACE(readFirst ? "rows read first" : "rows not read");
         TempTree tree;
         const std::string path = tree.Path("index.sqlite");
+        const IndexKey seenAgain{1, 2, 5};
         {
             Opened o = Open(path);
             o.index->Record(kKey, kEntry);
             o.index->Record({1, 2, 4}, kEntry);
+            o.index->Record(seenAgain, kEntry);
             o.index->EndPass(SystemClockNs() - 40LL * 24 * 3600 * 1'000'000'000);
         }
         {
             Opened o = Open(path);
-            if (readFirst)
+            if (readFirst) {
                 o.index->BeginPass();
+                EXPECT_TRUE(o.index->Find(seenAgain));
+            }
             o.index->Record({1, 2, 4}, kEntry); // learned again
             o.index->EndPass(SystemClockNs());
         }
         Opened o = Open(path);
         EXPECT_FALSE(o.index->Find(kKey));
         EXPECT_TRUE(o.index->Find({1, 2, 4}));
+        EXPECT_EQ(o.index->Find(seenAgain).has_value(), readFirst);
     }
+}
+
+// Entries the file holds that do not read back as they were written (a disk
+// that changed a byte) are told of once and not believed: those files are
+// read again, the others are still known, and the next pass's end writes
+// what is left anew.
+TEST(ContentIndexFile, EntriesThatDoNotReadBackAreNotBelieved) {
+    TempTree tree;
+    const std::string path = tree.Path("index.sqlite");
+    WriteEntries(path, 0);
+    {
+        Opened o = Open(path);
+        o.index->Record({1, 2, 9}, kEntry);
+        o.index->EndPass(SystemClockNs());
+    }
+    SpoilFirstRun(path);
+    {
+        Opened o = Open(path);
+        EXPECT_FALSE(o.index->Find(kKey));
+        EXPECT_EQ(o.index->Find({1, 2, 9}), kEntry);
+        o.index->EndPass(SystemClockNs());
+        EXPECT_THAT(o.told, ElementsAre(HasSubstr("do not read back as written: their files are "
+                                                  "read again")));
+    }
+    Opened o = Open(path);
+    EXPECT_EQ(o.index->Find({1, 2, 9}), kEntry);
+    EXPECT_THAT(o.told, IsEmpty());
+}
+
+// Each pass that learns something adds a run. Where they grow many, they
+// are written anew as few, with the newest entry of every file, whichever
+// run wrote it.
+TEST(ContentIndexFile, ManyRunsAreWrittenAnewAsFew) {
+    TempTree tree;
+    const std::string path = tree.Path("index.sqlite");
+    Opened other = Open(path);
+    other.index->Record(kKey, kEntry);
+    other.index->EndPass(SystemClockNs());
+    Opened o = Open(path);
+    o.index->BeginPass();
+    IndexEntry entry = kEntry;
+    constexpr int kPasses = 1100;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        ++entry.readAtNs;
+        entry.mtimeNs = pass; // changed each pass
+        o.index->Record({1, 2, 100 + static_cast<std::uint64_t>(pass % 3)}, entry);
+        o.index->EndPass(SystemClockNs());
+        o.index->BeginPass();
+    }
+    EXPECT_LT(SqlNumber(path, "SELECT count(*) FROM runs"), kPasses - 50);
+    Opened again = Open(path);
+    EXPECT_EQ(again.index->Find(kKey), kEntry);
+    EXPECT_EQ(again.index->Find({1, 2, 100 + (kPasses - 1) % 3}), entry);
+    EXPECT_EQ(again.index->Find({1, 2, 100 + (kPasses - 2) % 3})->mtimeNs, kPasses - 2);
+    EXPECT_THAT(o.told, IsEmpty());
+    EXPECT_THAT(again.told, IsEmpty());
 }
 
 // Each bad file is told of once, set aside, and a new index works in its place.
@@ -162,8 +261,8 @@ TEST(ContentIndexFile, ADamagedOrForeignFileIsSetAsideAndMadeAnew) {
          [](const std::string& path) { Sql(path, "CREATE TABLE notes(text)"); }},
         {"our name and number on other columns",
          [](const std::string& path) {
-             Sql(path, "CREATE TABLE files(x); PRAGMA application_id = 1148547155; "
-                       "PRAGMA user_version = 2");
+             Sql(path, "CREATE TABLE runs(x); PRAGMA application_id = 1148547155; "
+                       "PRAGMA user_version = 3");
          }},
         {"another layout of ours",
          [](const std::string& path) {
@@ -192,7 +291,7 @@ TEST(ContentIndexFile, ADamagedOrForeignFileIsSetAsideAndMadeAnew) {
     }
 }
 
-// A pass that learns of many files keeps every row, and the last learned
+// A pass that learns of many files keeps every row, and the one read last
 // of a file read twice, however the rows were held until the pass ended:
 // written while the pass runs, in blocks, a run of one pass keeps none of
 // them in memory once handed over, a run of many keeps them all.
@@ -201,15 +300,18 @@ TEST(ContentIndexFile, APassThatLearnsOfManyFilesKeepsThemAll) {
         SCOPED_TRACE(KindOfRun(passes));
         TempTree tree;
         const std::string path = tree.Path("index.sqlite");
-        IndexEntry changed = kEntry;
-        changed.mtimeNs = 21;
+        IndexEntry before = kEntry;
+        before.mtimeNs = 21;
+        before.readAtNs = kEntry.readAtNs - 1;
+        IndexEntry changed = before;
+        changed.readAtNs = kEntry.readAtNs + 1;
         constexpr std::uint64_t kFiles = 40000;
         Opened o = Open(path, passes);
         o.index->BeginPass();
-        o.index->Record({1, 3, 7}, changed); // learned first, then again
+        o.index->Record({1, 3, 7}, before); // learned first, then again
         for (std::uint64_t k = 0; k < kFiles; ++k)
             o.index->Record({1, 3, k}, kEntry);
-        o.index->Record({1, 3, 5}, changed); // learned last
+        o.index->Record({1, 3, 5}, changed); // learned last, in another block
         o.index->EndPass(SystemClockNs());
         Opened again = Open(path);
         for (ContentIndex* index : {o.index.get(), again.index.get()}) {
@@ -240,8 +342,8 @@ TEST(ContentIndexFile, OnceMadeTheIndexIsReadWhileAnotherProgramWritesIt) {
         }
         sqlite3* holder = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE files SET seen = seen + 1", nullptr,
-                               nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE runs SET oldest = oldest + 1",
+                               nullptr, nullptr, nullptr),
                   SQLITE_OK);
         Opened reader = Open(path, IndexPasses::Many, std::chrono::milliseconds(0));
         EXPECT_EQ(reader.index->Find(kKey), kEntry);

@@ -5,9 +5,11 @@
 #include "platform/Folders.h"
 
 #include <sqlite3.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -30,17 +33,18 @@ constexpr std::int64_t kDayNs = 24LL * 3600 * 1'000'000'000;
 constexpr std::int64_t kForgottenAfterNs = 30 * kDayNs;
 // PRAGMA application_id: "DupS"; user_version: this layout of the table.
 constexpr int kApplicationId = 0x44757053;
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
+// Each row holds a run of entries, packed: SQLite's work on a row (some 2 us)
+// is spent once for thousands of files, not once for each. A file may have
+// entries in several runs; the one read last counts. `oldest` is the
+// earliest a pass saw any of the run's files, `count` how many it holds.
 constexpr const char* kSchema = R"(
-CREATE TABLE files(
-  fs INTEGER NOT NULL, dev INTEGER NOT NULL, ino INTEGER NOT NULL,
-  size INTEGER NOT NULL, mtime INTEGER NOT NULL, ctime INTEGER NOT NULL,
-  read_at INTEGER NOT NULL, first_length INTEGER NOT NULL,
-  first BLOB NOT NULL, whole BLOB, seen INTEGER NOT NULL, crc INTEGER,
-  PRIMARY KEY(fs, dev, ino)) WITHOUT ROWID;
+CREATE TABLE runs(
+  seq INTEGER PRIMARY KEY, oldest INTEGER NOT NULL, count INTEGER NOT NULL,
+  entries BLOB NOT NULL);
 PRAGMA application_id = 1148547155;
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 )";
 
 // SQLite keeps 64-bit numbers signed; ours are taken bit for bit.
@@ -55,18 +59,28 @@ std::uint64_t Unsigned(std::int64_t v) {
     return u;
 }
 
-void PutDigest(const ContentDigest& d, unsigned char* out) {
-    std::memcpy(out, &d.low, 8);
-    std::memcpy(out + 8, &d.high, 8);
+// Runs are kept little-endian, whatever the machine.
+template <class U> U LittleEndian(U v) {
+    static_assert(std::is_unsigned_v<U>);
+    if constexpr (std::endian::native == std::endian::little || sizeof(U) == 1)
+        return v;
+    else if constexpr (sizeof(U) == 2)
+        return __builtin_bswap16(v);
+    else if constexpr (sizeof(U) == 4)
+        return __builtin_bswap32(v);
+    else
+        return __builtin_bswap64(v);
 }
-std::optional<ContentDigest> GetDigest(sqlite3_stmt* st, int column) {
-    if (sqlite3_column_type(st, column) != SQLITE_BLOB || sqlite3_column_bytes(st, column) != 16)
-        return std::nullopt;
-    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st, column));
-    ContentDigest d;
-    std::memcpy(&d.low, bytes, 8);
-    std::memcpy(&d.high, bytes + 8, 8);
-    return d;
+template <class U> void Put(unsigned char*& at, U v) {
+    v = LittleEndian(v);
+    std::memcpy(at, &v, sizeof v);
+    at += sizeof v;
+}
+template <class U> U Get(const unsigned char*& at) {
+    U v;
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return LittleEndian(v);
 }
 
 bool IsDamage(int code) {
@@ -100,7 +114,7 @@ class Statement {
 };
 
 // Why a file cannot be the index, or an empty text when it can be opened.
-enum class Trouble { None, Busy, Damaged, Foreign, NotOurs, Unopenable };
+enum class Trouble { None, Busy, Damaged, Foreign, OtherVersion, NotOurs, Unopenable };
 
 class ContentIndexFile final : public ContentIndex {
   public:
@@ -260,6 +274,7 @@ class ContentIndexFile final : public ContentIndex {
         const bool ahead = m_writer.joinable();
         const int aheadRc = StopWritingAhead();
         const std::size_t handedHeld = m_handed - m_forgotten;
+        const std::size_t forgotten = m_forgotten;
         m_handed = 0;
         m_forgotten = 0;
         if (aheadRc != SQLITE_OK)
@@ -267,6 +282,7 @@ class ContentIndexFile final : public ContentIndex {
         if (m_damageSeen)
             ConfirmDamage();
         std::vector<Row> learned = TakeLearned();
+        m_liveRows += forgotten + learned.size(); // at most: some were known
         const bool begun = ahead && aheadRc == SQLITE_OK && m_db;
         std::vector<Row> rest;
         if (begun)
@@ -307,6 +323,8 @@ class ContentIndexFile final : public ContentIndex {
             m_rows.swap(learned);
         else if (!learned.empty())
             m_rows = Merged(m_rows, learned);
+        if (!m_onePass && m_loaded)
+            m_liveRows = m_rows.size();
         if (m_rows.size() > kMaxRows) {
             m_rows.clear(); // an index never written to is not worth the memory
             m_rows.shrink_to_fit();
@@ -443,14 +461,13 @@ class ContentIndexFile final : public ContentIndex {
         m_ready.store(true, std::memory_order_release);
     }
 
-    // Every row of the file, into memory, under what earlier passes of this
-    // run learned.
+    // Every file's entry, into memory, under what earlier passes of this run
+    // learned.
     void Load() {
         std::vector<Row> learned;
         learned.swap(m_rows);
         Statement st;
-        int rc = st.Prepare(m_db, "SELECT fs, dev, ino, size, mtime, ctime, read_at, first_length, "
-                                  "first, whole, seen, crc FROM files");
+        int rc = st.Prepare(m_db, "SELECT entries FROM runs ORDER BY seq");
         if (rc == SQLITE_ERROR) {
             // Our name and number on a table of other columns.
             m_rows.swap(learned);
@@ -459,40 +476,25 @@ class ContentIndexFile final : public ContentIndex {
         }
         // Room for them all at once: grown a row at a time, the rows would
         // be held twice over at the moment they are moved.
-        int count = 0;
-        if (rc == SQLITE_OK && Number("SELECT count(*) FROM files", count) == SQLITE_OK)
-            m_rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        std::int64_t stored = 0;
+        if (rc == SQLITE_OK &&
+            Number("SELECT coalesce(sum(count), 0) FROM runs", stored) == SQLITE_OK)
+            m_rows.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(stored, 0, kMaxRows)));
+        const std::int64_t longAgoNs = m_nowNs - kDayNs;
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             if ((rc = sqlite3_step(st.get())) != SQLITE_ROW)
                 break;
-            const auto first = GetDigest(st.get(), 8);
-            const IndexKey key{Unsigned(sqlite3_column_int64(st.get(), 0)),
-                               Unsigned(sqlite3_column_int64(st.get(), 1)),
-                               Unsigned(sqlite3_column_int64(st.get(), 2))};
-            const std::optional<std::uint16_t> volume = VolumeFor(key);
-            const std::int64_t seen = sqlite3_column_int64(st.get(), 10);
-            m_oldestSeenNs = std::min(m_oldestSeenNs, seen);
-            if (!first || !volume)
-                continue;
-            Row row{key.inode,
-                    *volume,
-                    0,
-                    static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 7)),
-                    Unsigned(sqlite3_column_int64(st.get(), 3)),
-                    sqlite3_column_int64(st.get(), 4),
-                    sqlite3_column_int64(st.get(), 5),
-                    *first,
-                    sqlite3_column_int64(st.get(), 6)};
-            if (sqlite3_column_type(st.get(), 9) == SQLITE_BLOB &&
-                sqlite3_column_bytes(st.get(), 9) == 0)
-                row.flags |= kWholeIsFirst;
-            if (seen < m_nowNs - kDayNs)
-                row.flags |= kSeenLongAgo;
-            if (sqlite3_column_type(st.get(), 11) == SQLITE_INTEGER && row.firstLength == 0) {
-                row.first = {static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 11)), 0};
-                row.flags |= kHasCrc;
+            const std::size_t before = m_rows.size();
+            const bool read = ReadRun(st.get(), 0, [&](Row row, std::int64_t seenNs) {
+                m_oldestSeenNs = std::min(m_oldestSeenNs, seenNs);
+                if (seenNs < longAgoNs)
+                    row.flags |= kSeenLongAgo;
+                m_rows.push_back(row);
+            });
+            if (!read) {
+                m_rows.resize(before);
+                Spoiled();
             }
-            m_rows.push_back(row);
         }
         if (rc != SQLITE_DONE) {
             m_rows.swap(learned);
@@ -501,7 +503,10 @@ class ContentIndexFile final : public ContentIndex {
                 ConfirmDamage();
             return;
         }
-        std::sort(m_rows.begin(), m_rows.end(), RowOrder);
+        KeepNewest(
+            m_rows, [](const Row& row) -> const Row& { return row; },
+            [](const Row& row) { return (row.flags & kSeenLongAgo) ? 0 : 1; });
+        m_liveRows = m_rows.size();
         if (!learned.empty())
             m_rows = Merged(m_rows, learned);
         m_rows.shrink_to_fit();
@@ -510,9 +515,151 @@ class ContentIndexFile final : public ContentIndex {
         sqlite3_db_release_memory(m_db);
     }
 
-    // A first pass learns a row for each file it read, and SQLite's work on
-    // each (some 1.5 us) would follow the pass. Blocks of rows are written
-    // ahead instead, on a thread of their own while the pass reads on, in
+    // A run that does not read back as it was written: its files are read
+    // again, and the runs are written anew at the next pass's end.
+    void Spoiled() {
+        m_spoiledSeen = true;
+        Tell("holds entries that do not read back as written", "their files are read again");
+    }
+
+    // A run as the file keeps it, little-endian: "DSR1", the counts of its
+    // volumes and entries, each volume's file system and device, each entry
+    // (volume, flags, inode, size, mtime, ctime, read at, seen, first length,
+    // first digest), and the XXH3-64 of all before it.
+    static constexpr std::uint32_t kRunMagic = 0x31525344;
+    static constexpr std::size_t kRunHead = 12;
+    static constexpr std::size_t kRunVolume = 16;
+    static constexpr std::size_t kRunEntry = 71;
+    static constexpr std::size_t kRunCheck = 8;
+    // Entries a run holds at most: what a run costs to make stays small.
+    static constexpr std::size_t kRunEntries = 65536;
+    static constexpr std::uint8_t kKeptFlags = 1 | 4; // kWholeIsFirst | kHasCrc
+
+    using Volumes = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+    // `count` entries, entry k being rowOf(k) seen at seenOf(k), as a run;
+    // `oldest` the earliest they were seen.
+    template <class RowOf, class SeenOf>
+    static std::vector<unsigned char> EncodeRun(std::size_t count, const RowOf& rowOf,
+                                                const SeenOf& seenOf, const Volumes& volumes,
+                                                std::int64_t& oldest) {
+        constexpr std::uint16_t kUnused = 0xFFFF;
+        std::vector<std::uint16_t> place(volumes.size(), kUnused);
+        std::vector<std::uint16_t> used; // the run's volumes, by ours
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint16_t volume = rowOf(k).volume;
+            if (place[volume] == kUnused) {
+                place[volume] = static_cast<std::uint16_t>(used.size());
+                used.push_back(volume);
+            }
+        }
+        std::vector<unsigned char> bytes(kRunHead + used.size() * kRunVolume + count * kRunEntry +
+                                         kRunCheck);
+        unsigned char* at = bytes.data();
+        Put<std::uint32_t>(at, kRunMagic);
+        Put<std::uint32_t>(at, static_cast<std::uint32_t>(used.size()));
+        Put<std::uint32_t>(at, static_cast<std::uint32_t>(count));
+        for (const std::uint16_t volume : used) {
+            Put<std::uint64_t>(at, volumes[volume].first);
+            Put<std::uint64_t>(at, volumes[volume].second);
+        }
+        oldest = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t k = 0; k < count; ++k) {
+            const Row& row = rowOf(k);
+            const std::int64_t seenNs = seenOf(k);
+            oldest = std::min(oldest, seenNs);
+            Put<std::uint16_t>(at, place[row.volume]);
+            Put<std::uint8_t>(at, row.flags & kKeptFlags);
+            Put<std::uint64_t>(at, row.inode);
+            Put<std::uint64_t>(at, row.size);
+            Put<std::uint64_t>(at, Unsigned(row.mtimeNs));
+            Put<std::uint64_t>(at, Unsigned(row.ctimeNs));
+            Put<std::uint64_t>(at, Unsigned(row.readAtNs));
+            Put<std::uint64_t>(at, Unsigned(seenNs));
+            Put<std::uint32_t>(at, row.firstLength);
+            Put<std::uint64_t>(at, row.first.low);
+            Put<std::uint64_t>(at, row.first.high);
+        }
+        Put<std::uint64_t>(at,
+                           XXH3_64bits(bytes.data(), static_cast<std::size_t>(at - bytes.data())));
+        return bytes;
+    }
+
+    // Each entry of the run in `column` of the statement's row, as
+    // each(row, seenNs). False where the run does not read back as it was
+    // written; then some of its entries may have been told already.
+    template <class Each> bool ReadRun(sqlite3_stmt* st, int column, const Each& each) {
+        if (sqlite3_column_type(st, column) != SQLITE_BLOB)
+            return false;
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st, column));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st, column));
+        if (!bytes || size < kRunHead + kRunCheck)
+            return false;
+        const unsigned char* at = bytes;
+        const auto magic = Get<std::uint32_t>(at);
+        const std::uint64_t volumeCount = Get<std::uint32_t>(at);
+        const std::uint64_t count = Get<std::uint32_t>(at);
+        const unsigned char* check = bytes + size - kRunCheck;
+        if (magic != kRunMagic ||
+            size != kRunHead + volumeCount * kRunVolume + count * kRunEntry + kRunCheck ||
+            Get<std::uint64_t>(check) != XXH3_64bits(bytes, size - kRunCheck))
+            return false;
+        std::vector<std::optional<std::uint16_t>> volumes(volumeCount);
+        for (auto& volume : volumes) {
+            IndexKey key;
+            key.fileSystem = Get<std::uint64_t>(at);
+            key.device = Get<std::uint64_t>(at);
+            volume = VolumeFor(key);
+        }
+        for (std::uint64_t k = 0; k < count; ++k) {
+            const auto volume = Get<std::uint16_t>(at);
+            if (volume >= volumeCount)
+                return false;
+            Row row;
+            row.flags = Get<std::uint8_t>(at) & kKeptFlags;
+            row.inode = Get<std::uint64_t>(at);
+            row.size = Get<std::uint64_t>(at);
+            row.mtimeNs = Signed(Get<std::uint64_t>(at));
+            row.ctimeNs = Signed(Get<std::uint64_t>(at));
+            row.readAtNs = Signed(Get<std::uint64_t>(at));
+            const std::int64_t seenNs = Signed(Get<std::uint64_t>(at));
+            row.firstLength = Get<std::uint32_t>(at);
+            row.first.low = Get<std::uint64_t>(at);
+            row.first.high = Get<std::uint64_t>(at);
+            if (!volumes[volume])
+                continue; // more volumes than a run can tell apart
+            row.volume = *volumes[volume];
+            each(row, seenNs);
+        }
+        return true;
+    }
+
+    // One entry of each file, the one read last, in RowOrder, in place. Of
+    // two read at the same moment, the later in `rows`, sorted by
+    // tieOrder(entry), is kept; `rowOf(entry)` is its row.
+    template <class T, class RowOf, class TieOrder>
+    static void KeepNewest(std::vector<T>& rows, const RowOf& rowOf, const TieOrder& tieOrder) {
+        std::sort(rows.begin(), rows.end(), [&](const T& a, const T& b) {
+            const Row& x = rowOf(a);
+            const Row& y = rowOf(b);
+            if (!SameFile(x, y))
+                return RowOrder(x, y);
+            if (x.readAtNs != y.readAtNs)
+                return x.readAtNs < y.readAtNs;
+            return tieOrder(a) < tieOrder(b);
+        });
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            if (k + 1 < rows.size() && SameFile(rowOf(rows[k]), rowOf(rows[k + 1])))
+                continue;
+            rows[kept++] = rows[k];
+        }
+        rows.resize(kept);
+    }
+
+    // A first pass learns a row for each file it read, and writing them all
+    // would follow the pass. Blocks of rows are written ahead instead, each
+    // as a run, on a thread of their own while the pass reads on, in
     // the one transaction EndPass commits: begun at the first block, so
     // only a pass that learns much holds the file's write lock while it runs.
     // Under m_mutex, with m_pending full.
@@ -566,7 +713,7 @@ class ContentIndexFile final : public ContentIndex {
             if (rc != SQLITE_OK)
                 continue;
             SortLearned(block);
-            rc = Insert(block, m_aheadSeenNs);
+            rc = InsertRuns(block, m_aheadSeenNs);
             if (rc != SQLITE_OK) {
                 std::lock_guard lock(m_aheadMutex);
                 m_aheadRc = rc;
@@ -682,9 +829,12 @@ class ContentIndexFile final : public ContentIndex {
         return rows;
     }
 
-    // In file order, the last record of each file only, in place.
+    // In file order, of each file the entry read last (of two read at one
+    // moment, the one learned later), in place.
     static void SortLearned(std::vector<Row>& rows) {
-        std::stable_sort(rows.begin(), rows.end(), RowOrder);
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            return SameFile(a, b) ? a.readAtNs < b.readAtNs : RowOrder(a, b);
+        });
         std::size_t kept = 0;
         for (std::size_t k = 0; k < rows.size(); ++k) {
             if (k + 1 < rows.size() && SameFile(rows[k], rows[k + 1]))
@@ -737,6 +887,9 @@ class ContentIndexFile final : public ContentIndex {
         case Trouble::Foreign:
             Close();
             return SetAsideAndRemake("is not an index of this program");
+        case Trouble::OtherVersion:
+            Close();
+            return SetAsideAndRemake("was kept by another version of this program");
         case Trouble::NotOurs:
         case Trouble::Unopenable:
             Close();
@@ -782,6 +935,8 @@ class ContentIndexFile final : public ContentIndex {
             return Trouble::Busy;
         if (rc == kForeign)
             return Trouble::Foreign;
+        if (rc == kOtherVersion)
+            return Trouble::OtherVersion;
         if (IsDamage(rc))
             return Trouble::Damaged;
         m_openError = sqlite3_errmsg(m_db);
@@ -819,12 +974,13 @@ class ContentIndexFile final : public ContentIndex {
     }
 
     static constexpr int kForeign = -1;
+    static constexpr int kOtherVersion = -2; // ours, of another layout
 
     // An empty file becomes our index; one that holds anything else is foreign.
     int CheckSchema() {
-        int application = 0;
-        int version = 0;
-        int tables = 0;
+        std::int64_t application = 0;
+        std::int64_t version = 0;
+        std::int64_t tables = 0;
         int rc = Number("PRAGMA application_id", application);
         if (rc == SQLITE_OK)
             rc = Number("PRAGMA user_version", version);
@@ -849,7 +1005,9 @@ class ContentIndexFile final : public ContentIndex {
                 Exec("ROLLBACK");
             return rc;
         }
-        if (application != kApplicationId || version != kSchemaVersion)
+        if (application == kApplicationId && version != kSchemaVersion)
+            return kOtherVersion;
+        if (application != kApplicationId)
             return kForeign;
         return SQLITE_OK;
     }
@@ -890,36 +1048,25 @@ class ContentIndexFile final : public ContentIndex {
     }
 
     // One transaction for the whole pass: its entries, the files seen again
-    // after a day, and, once a day, the entries no pass has seen for a month
-    // gone. `begun`: the transaction is open, rows written ahead in it.
+    // after a day, and the runs written anew where they are due (see
+    // CompactIfDue). `begun`: the transaction is open, rows written ahead in it.
     bool Write(const std::vector<Row>& learned, std::int64_t nowNs, bool begun) {
-        const bool purge = PurgeDue(nowNs);
-        if (!begun && learned.empty() && m_seenAgain.empty() && !purge)
+        if (!begun && learned.empty() && m_seenAgain.empty() && !PurgeDue(nowNs) && !m_spoiledSeen)
             return true;
         int rc = begun ? SQLITE_OK : Exec("BEGIN IMMEDIATE");
         if (rc != SQLITE_OK) {
             Failed(rc);
             return false;
         }
-        rc = Insert(learned, nowNs);
-        Statement touch;
-        if (rc == SQLITE_OK)
-            rc = touch.Prepare(m_db, "UPDATE files SET seen=?4 WHERE fs=?1 AND dev=?2 AND ino=?3");
-        for (std::size_t k = 0; rc == SQLITE_OK && k < m_seenAgain.size(); ++k) {
-            const Row& row = m_seenAgain[k];
-            sqlite3_stmt* st = touch.get();
-            sqlite3_bind_int64(st, 1, Signed(m_volumes[row.volume].first));
-            sqlite3_bind_int64(st, 2, Signed(m_volumes[row.volume].second));
-            sqlite3_bind_int64(st, 3, Signed(row.inode));
-            sqlite3_bind_int64(st, 4, nowNs);
-            rc = sqlite3_step(st);
-            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-            touch.Reset();
+        rc = InsertRuns(learned, nowNs);
+        if (rc == SQLITE_OK && !m_seenAgain.empty()) {
+            // The entries as they were, seen now: read before anything
+            // learned of their files since, which is kept over them.
+            SortLearned(m_seenAgain);
+            rc = InsertRuns(m_seenAgain, nowNs);
         }
-        if (rc == SQLITE_OK && purge)
-            rc =
-                Exec(("DELETE FROM files WHERE seen < " + std::to_string(nowNs - kForgottenAfterNs))
-                         .c_str());
+        if (rc == SQLITE_OK)
+            rc = CompactIfDue(nowNs);
         if (rc == SQLITE_OK)
             rc = Exec("COMMIT");
         if (rc != SQLITE_OK) {
@@ -929,6 +1076,7 @@ class ContentIndexFile final : public ContentIndex {
         }
         if (nowNs >= m_purgedNs + kDayNs)
             m_purgedNs = nowNs;
+        m_spoiledSeen = false;
         sqlite3_db_release_memory(m_db); // kept in rows until the next pass
 
         for (Row& row : m_rows)
@@ -936,42 +1084,103 @@ class ContentIndexFile final : public ContentIndex {
         return true;
     }
 
-    // The rows, in place of any of the same files, seen at `seenNs`. From the
-    // writer's thread too: the volumes are copied once, as others may grow them.
-    int Insert(const std::vector<Row>& rows, std::int64_t seenNs) {
-        if (rows.empty())
+    // The rows, seen at `seenNs`, in runs of their own. From the writer's
+    // thread too.
+    int InsertRuns(const std::vector<Row>& rows, std::int64_t seenNs) {
+        return InsertRuns(
+            rows.size(), [&rows](std::size_t k) -> const Row& { return rows[k]; },
+            [seenNs](std::size_t) { return seenNs; });
+    }
+
+    // Entry k being rowOf(k), seen at seenOf(k), in runs of kRunEntries at
+    // most. The volumes are copied once, as other threads may grow them.
+    template <class RowOf, class SeenOf>
+    int InsertRuns(std::size_t count, const RowOf& rowOf, const SeenOf& seenOf) {
+        if (count == 0)
             return SQLITE_OK;
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> volumes;
+        Volumes volumes;
         {
             std::lock_guard lock(m_volumeMutex);
             volumes = m_volumes;
         }
         Statement insert;
-        int rc = insert.Prepare(m_db, "INSERT OR REPLACE INTO files VALUES "
-                                      "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-        for (std::size_t k = 0; rc == SQLITE_OK && k < rows.size(); ++k) {
-            const Row& row = rows[k];
+        int rc =
+            insert.Prepare(m_db, "INSERT INTO runs(oldest, count, entries) VALUES (?1, ?2, ?3)");
+        for (std::size_t from = 0; rc == SQLITE_OK && from < count; from += kRunEntries) {
+            const std::size_t taken = std::min(kRunEntries, count - from);
+            std::int64_t oldest = 0;
+            const std::vector<unsigned char> bytes = EncodeRun(
+                taken, [&](std::size_t k) -> const Row& { return rowOf(from + k); },
+                [&](std::size_t k) { return seenOf(from + k); }, volumes, oldest);
             sqlite3_stmt* st = insert.get();
-            unsigned char first[16];
-            PutDigest(row.first, first);
-            sqlite3_bind_int64(st, 1, Signed(volumes[row.volume].first));
-            sqlite3_bind_int64(st, 2, Signed(volumes[row.volume].second));
-            sqlite3_bind_int64(st, 3, Signed(row.inode));
-            sqlite3_bind_int64(st, 4, Signed(row.size));
-            sqlite3_bind_int64(st, 5, row.mtimeNs);
-            sqlite3_bind_int64(st, 6, row.ctimeNs);
-            sqlite3_bind_int64(st, 7, row.readAtNs);
-            sqlite3_bind_int64(st, 8, row.firstLength);
-            sqlite3_bind_blob(st, 9, first, 16, SQLITE_STATIC);
-            if (row.flags & kWholeIsFirst)
-                sqlite3_bind_zeroblob(st, 10, 0); // the first block was all of it
-            sqlite3_bind_int64(st, 11, seenNs);
-            if (row.flags & kHasCrc)
-                sqlite3_bind_int64(st, 12, static_cast<std::int64_t>(row.first.low));
+            sqlite3_bind_int64(st, 1, oldest);
+            sqlite3_bind_int64(st, 2, static_cast<std::int64_t>(taken));
+            sqlite3_bind_blob64(st, 3, bytes.data(), bytes.size(), SQLITE_STATIC);
             rc = sqlite3_step(st);
             rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
             insert.Reset();
         }
+        return rc;
+    }
+
+    // The runs, written anew as few, where what they hold is much more than
+    // the files they tell of (entries a file outgrew, runs of other passes
+    // and runs), where they are many, where some did not read back, or where
+    // some file's entry was last seen a month ago (those are dropped). In the
+    // pass's transaction: what other runs wrote is read and kept too.
+    int CompactIfDue(std::int64_t nowNs) {
+        std::int64_t runs = 0;
+        std::int64_t stored = 0;
+        std::int64_t oldest = 0;
+        int rc = Number("SELECT count(*) FROM runs", runs);
+        if (rc == SQLITE_OK)
+            rc = Number("SELECT coalesce(sum(count), 0) FROM runs", stored);
+        if (rc == SQLITE_OK)
+            rc = Number("SELECT coalesce(min(oldest), 0) FROM runs", oldest);
+        if (rc != SQLITE_OK)
+            return rc;
+        const std::int64_t live = static_cast<std::int64_t>(m_liveRows);
+        const std::int64_t forgetBeforeNs = nowNs - kForgottenAfterNs;
+        const bool due = runs > kMostRuns ||
+                         stored > live + live / 2 + static_cast<std::int64_t>(kRunEntries) ||
+                         m_spoiledSeen || (runs > 0 && oldest < forgetBeforeNs);
+        return due ? Compact(forgetBeforeNs) : SQLITE_OK;
+    }
+    static constexpr std::int64_t kMostRuns = 1024;
+
+    // Every file's newest entry, unless it was last seen before
+    // `forgetBeforeNs`, in place of all runs.
+    int Compact(std::int64_t forgetBeforeNs) {
+        struct Stored {
+            Row row;
+            std::int64_t seenNs = 0;
+        };
+        std::vector<Stored> all;
+        Statement st;
+        int rc = st.Prepare(m_db, "SELECT entries FROM runs ORDER BY seq");
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            if ((rc = sqlite3_step(st.get())) != SQLITE_ROW)
+                break;
+            const std::size_t before = all.size();
+            if (!ReadRun(st.get(), 0, [&all](const Row& row, std::int64_t seenNs) {
+                    all.push_back({row, seenNs});
+                }))
+                all.resize(before); // dropped: its files are read again
+        }
+        if (rc != SQLITE_DONE)
+            return rc;
+        st.Clear();
+        KeepNewest(
+            all, [](const Stored& s) -> const Row& { return s.row; },
+            [](const Stored& s) { return s.seenNs; });
+        std::erase_if(all, [forgetBeforeNs](const Stored& s) { return s.seenNs < forgetBeforeNs; });
+        rc = Exec("DELETE FROM runs");
+        if (rc == SQLITE_OK)
+            rc = InsertRuns(
+                all.size(), [&all](std::size_t k) -> const Row& { return all[k].row; },
+                [&all](std::size_t k) { return all[k].seenNs; });
+        if (rc == SQLITE_OK)
+            m_liveRows = all.size();
         return rc;
     }
 
@@ -1031,6 +1240,8 @@ class ContentIndexFile final : public ContentIndex {
         // Nothing read from a damaged file is trusted any longer.
         m_rows.clear();
         m_loaded = false;
+        m_liveRows = 0;
+        m_spoiledSeen = false;
         const std::string aside = m_path + ".damaged";
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
             const std::string from = m_path + suffix;
@@ -1052,10 +1263,10 @@ class ContentIndexFile final : public ContentIndex {
 
     int Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
 
-    int Number(const char* sql, int& out) {
+    int Number(const char* sql, std::int64_t& out) {
         std::string text;
         const int rc = Text(sql, text);
-        out = rc == SQLITE_OK ? std::atoi(text.c_str()) : 0;
+        out = rc == SQLITE_OK ? std::strtoll(text.c_str(), nullptr, 10) : 0;
         return rc;
     }
 
@@ -1125,6 +1336,9 @@ class ContentIndexFile final : public ContentIndex {
     std::int64_t m_oldestSeenNs =
         std::numeric_limits<std::int64_t>::max(); // of the rows read from the file
     std::vector<bool> m_volumeHasRows;            // by volume, as this pass looks them up
+    // About how many files the runs tell of: whether they hold much more.
+    std::size_t m_liveRows = 0;
+    bool m_spoiledSeen = false; // a run did not read back: all are written anew
     std::int64_t m_nowNs = SystemClockNs();
     bool m_busy = false;
     bool m_refused = false;
