@@ -416,10 +416,13 @@ class ContentPhase {
         return location;
     }
 
-    // The candidate's file system, when its stamp says it lies on its
+    // The candidate's file system: that of its device where this pass knows
+    // it already, else its folder's, when its stamp says it lies on its
     // folder's device (a file mounted over a name may not). Called from the
     // workers too.
     std::optional<std::uint64_t> FileSystemOf(std::size_t at, const FileStamp& stamp) {
+        if (const std::optional<std::uint64_t> known = m_known->KnownFileSystemOf(stamp.device))
+            return known; // the candidate's folder is not looked up: far from the file's data
         const std::uint32_t number = m_candidates.FolderAt(at);
         const FolderId folder = m_candidates.table->Folder(number).id;
         if (!folder.Known() || folder.device != stamp.device)

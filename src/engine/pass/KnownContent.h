@@ -50,15 +50,20 @@ class KnownContent {
 
     // The file system id of `device`, asked of the system once a pass through `ask`.
     template <class Ask> std::uint64_t FileSystemOf(std::uint64_t device, const Ask& ask) {
-        {
-            std::lock_guard lock(m_mutex);
-            const auto found = m_fileSystems.find(device);
-            if (found != m_fileSystems.end())
-                return found->second;
-        }
+        if (const std::optional<std::uint64_t> known = KnownFileSystemOf(device))
+            return *known;
         const std::uint64_t id = ask();
         std::lock_guard lock(m_mutex);
         return m_fileSystems.emplace(device, id).first->second;
+    }
+
+    // The file system id of `device` where this pass asked for it before.
+    std::optional<std::uint64_t> KnownFileSystemOf(std::uint64_t device) {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_fileSystems.find(device);
+        if (found == m_fileSystems.end())
+            return std::nullopt;
+        return found->second;
     }
 
   private:
