@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <initializer_list>
 #include <limits>
 #include <set>
 #include <sys/stat.h>
@@ -991,8 +992,8 @@ class ContentIndexFile final : public ContentIndex {
         if (application == 0 && version == 0 && tables == 0) {
             if (sqlite3_db_readonly(m_db, "main") == 1)
                 return kForeign; // nothing to read, nowhere to write
-            // Large pages: a first pass writes a row for each file it read,
-            // in a few hundred writes rather than thousands.
+            // Large pages: a run of entries spans few of them, written in
+            // few writes.
             m_madeNow = true;
             rc = Exec("PRAGMA page_size=65536");
             if (rc == SQLITE_OK)
@@ -1132,11 +1133,9 @@ class ContentIndexFile final : public ContentIndex {
         std::int64_t runs = 0;
         std::int64_t stored = 0;
         std::int64_t oldest = 0;
-        int rc = Number("SELECT count(*) FROM runs", runs);
-        if (rc == SQLITE_OK)
-            rc = Number("SELECT coalesce(sum(count), 0) FROM runs", stored);
-        if (rc == SQLITE_OK)
-            rc = Number("SELECT coalesce(min(oldest), 0) FROM runs", oldest);
+        const int rc =
+            Numbers("SELECT count(*), coalesce(sum(count), 0), coalesce(min(oldest), 0) FROM runs",
+                    {&runs, &stored, &oldest});
         if (rc != SQLITE_OK)
             return rc;
         const std::int64_t live = static_cast<std::int64_t>(m_liveRows);
@@ -1268,6 +1267,21 @@ class ContentIndexFile final : public ContentIndex {
         const int rc = Text(sql, text);
         out = rc == SQLITE_OK ? std::strtoll(text.c_str(), nullptr, 10) : 0;
         return rc;
+    }
+
+    // The columns of the one row `sql` gives, in turn.
+    int Numbers(const char* sql, std::initializer_list<std::int64_t*> out) {
+        Statement st;
+        int rc = st.Prepare(m_db, sql);
+        if (rc != SQLITE_OK)
+            return rc;
+        rc = sqlite3_step(st.get());
+        if (rc != SQLITE_ROW)
+            return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+        int column = 0;
+        for (std::int64_t* number : out)
+            *number = sqlite3_column_int64(st.get(), column++);
+        return SQLITE_OK;
     }
 
     int Text(const char* sql, std::string& out) {
