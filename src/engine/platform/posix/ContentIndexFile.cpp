@@ -343,6 +343,8 @@ class ContentIndexFile final : public ContentIndex {
     static constexpr std::uint8_t kSeenLongAgo = 2; // last seen over a day ago
     // A file read alone: `first` holds its CRC-32, firstLength is 0.
     static constexpr std::uint8_t kHasCrc = 4;
+    // What a row's flags say of the file's content, as the file keeps them.
+    static constexpr std::uint8_t kLearned = kWholeIsFirst | kHasCrc;
 
     // One entry in 64 bytes: a million take 64 MB.
     struct Row {
@@ -365,7 +367,6 @@ class ContentIndexFile final : public ContentIndex {
     // The same stamp and what was learned of it, held in a row that is
     // trusted.
     static bool SameContent(const Row& held, const Row& learned) {
-        constexpr std::uint8_t kLearned = kWholeIsFirst | kHasCrc;
         return held.size == learned.size && held.mtimeNs == learned.mtimeNs &&
                held.ctimeNs == learned.ctimeNs && held.firstLength == learned.firstLength &&
                held.first == learned.first &&
@@ -534,7 +535,6 @@ class ContentIndexFile final : public ContentIndex {
     static constexpr std::size_t kRunCheck = 8;
     // Entries a run holds at most: what a run costs to make stays small.
     static constexpr std::size_t kRunEntries = 65536;
-    static constexpr std::uint8_t kKeptFlags = 1 | 4; // kWholeIsFirst | kHasCrc
 
     using Volumes = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
@@ -570,7 +570,7 @@ class ContentIndexFile final : public ContentIndex {
             const std::int64_t seenNs = seenOf(k);
             oldest = std::min(oldest, seenNs);
             Put<std::uint16_t>(at, place[row.volume]);
-            Put<std::uint8_t>(at, row.flags & kKeptFlags);
+            Put<std::uint8_t>(at, row.flags & kLearned);
             Put<std::uint64_t>(at, row.inode);
             Put<std::uint64_t>(at, row.size);
             Put<std::uint64_t>(at, Unsigned(row.mtimeNs));
@@ -617,7 +617,7 @@ class ContentIndexFile final : public ContentIndex {
             if (volume >= volumeCount)
                 return false;
             Row row;
-            row.flags = Get<std::uint8_t>(at) & kKeptFlags;
+            row.flags = Get<std::uint8_t>(at) & kLearned;
             row.inode = Get<std::uint64_t>(at);
             row.size = Get<std::uint64_t>(at);
             row.mtimeNs = Signed(Get<std::uint64_t>(at));
