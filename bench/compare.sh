@@ -14,7 +14,10 @@
 # turn. The table gives each tool's median wall time, ours divided by its time,
 # its peak resident memory, and whether its duplicate groups agree with ours.
 # --base DIR adds the dupsweep-cli of another build folder as the tool "base",
-# run in turn with the others: an earlier build against this one. The tool
+# run in turn with the others: an earlier build against this one. Each build
+# keeps its content index in the scratch folder, filled by its warm-up run
+# (two builds of different index layouts would otherwise set each other's
+# aside at every run). The tool
 # "findcat" finds nothing: it reads every file of the tree with `find` and 8
 # parallel `cat`s, the most a pass could have to read.
 # --cold drops the page cache before every run (as root), with no warm-up:
@@ -75,9 +78,10 @@ run_tool() {
       if [ -n "$crcfile" ]; then
         "${timer[@]}" "$crctool" "$crcfile" >"$out"
       else
-        "${timer[@]}" "$cli" find -r -0 "$tree" >"$out" 2>"$work/err"
+        XDG_CACHE_HOME="$work/cache-ours" "${timer[@]}" "$cli" find -r -0 "$tree" >"$out" 2>"$work/err"
       fi ;;
-    base) "${timer[@]}" "$base/src/cli/dupsweep-cli" find -r -0 "$tree" >"$out" 2>"$work/err" ;;
+    base) XDG_CACHE_HOME="$work/cache-base" "${timer[@]}" "$base/src/cli/dupsweep-cli" find -r -0 "$tree" \
+            >"$out" 2>"$work/err" ;;
     cat) "${timer[@]}" cat "$crcfile" >/dev/null ;;
     jdupes) "${timer[@]}" jdupes -r -z -q -0 "$tree" >"$out" 2>"$work/err" ;;
     fdupes) "${timer[@]}" fdupes -r -q "$tree" >"$out" 2>"$work/err" ;;
