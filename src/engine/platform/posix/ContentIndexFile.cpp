@@ -477,11 +477,13 @@ class ContentIndexFile final : public ContentIndex {
             return;
         }
         // Room for them all at once: grown a row at a time, the rows would
-        // be held twice over at the moment they are moved.
-        std::int64_t stored = 0;
+        // be held twice over at the moment they are moved. Counted from the
+        // runs' sizes, which the file cannot overstate.
+        std::int64_t bytes = 0;
         if (rc == SQLITE_OK &&
-            Number("SELECT coalesce(sum(count), 0) FROM runs", stored) == SQLITE_OK)
-            m_rows.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(stored, 0, kMaxRows)));
+            Number("SELECT coalesce(sum(length(entries)), 0) FROM runs", bytes) == SQLITE_OK)
+            m_rows.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(
+                bytes / static_cast<std::int64_t>(kRunEntry), 0, kMaxRows)));
         const std::int64_t longAgoNs = m_nowNs - kDayNs;
         while (rc == SQLITE_OK || rc == SQLITE_ROW) {
             if ((rc = sqlite3_step(st.get())) != SQLITE_ROW)
