@@ -441,6 +441,7 @@ TEST(ContentIndexFile, RowsWrittenAheadAreKeptOnlyOnceTheirPassIsCommitted) {
             other.index->BeginPass();
             for (std::uint64_t k = 0; k < kFiles; ++k)
                 other.index->Record({1, 4, k}, kEntry);
+            other.index->SettleWritingAhead(); // its transaction is begun
         } else {
             ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
             ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),

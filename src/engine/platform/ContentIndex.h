@@ -98,6 +98,10 @@ class ContentIndex {
     virtual void Record(const IndexKey& key, const IndexEntry& entry) = 0;
     // A pass ended, `nowNs` on the system clock: what it recorded is kept.
     virtual void EndPass(std::int64_t nowNs) = 0;
+    // Returns once what this pass recorded and the index took up to write
+    // while the pass runs is written, or failed to be, in the transaction
+    // the pass's end commits: so that a test knows another run holds it.
+    virtual void SettleWritingAhead() {}
     // The system clock, in nanoseconds since 1970 as file times are given;
     // a test's index may tell another time.
     virtual std::int64_t ClockNs();

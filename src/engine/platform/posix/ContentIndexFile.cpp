@@ -245,6 +245,14 @@ class ContentIndexFile final : public ContentIndex {
         }
     }
 
+    void SettleWritingAhead() override {
+        std::lock_guard lock(m_mutex);
+        if (!m_writer.joinable())
+            return;
+        std::unique_lock ahead(m_aheadMutex);
+        m_aheadSettled.wait(ahead, [this] { return m_aheadBlocks.empty() && !m_aheadWriting; });
+    }
+
     void Preload() override {
         WaitForPreload();
         if (m_ready.load(std::memory_order_acquire))
@@ -712,15 +720,19 @@ class ContentIndexFile final : public ContentIndex {
                     break;
                 block = std::move(m_aheadBlocks.front());
                 m_aheadBlocks.pop_front();
+                m_aheadWriting = true;
             }
-            if (rc != SQLITE_OK)
-                continue;
-            SortLearned(block);
-            rc = InsertRuns(block, m_aheadSeenNs);
-            if (rc != SQLITE_OK) {
+            if (rc == SQLITE_OK) {
+                SortLearned(block);
+                rc = InsertRuns(block, m_aheadSeenNs);
+            }
+            {
                 std::lock_guard lock(m_aheadMutex);
-                m_aheadRc = rc;
+                if (rc != SQLITE_OK)
+                    m_aheadRc = rc;
+                m_aheadWriting = false;
             }
+            m_aheadSettled.notify_all();
         }
         if (rc != SQLITE_OK && begun)
             Exec("ROLLBACK");
@@ -1339,6 +1351,8 @@ class ContentIndexFile final : public ContentIndex {
     std::thread m_loader; // Preload's
     std::mutex m_aheadMutex;
     std::condition_variable m_aheadWake;
+    std::condition_variable m_aheadSettled; // a block was written, or failed
+    bool m_aheadWriting = false;            // a block is being written
     std::deque<std::vector<Row>> m_aheadBlocks;
     bool m_aheadDone = false;
     int m_aheadRc = SQLITE_OK;
