@@ -155,16 +155,21 @@ TEST_F(IndexedPasses, AQuietRepeatPassLooksAgainOnlyAtTheFilesItReads) {
 // and at any later step: the list is still made of this pass's bytes.
 TEST_F(IndexedPasses, AGroupTheIndexDecidedStillSeesFilesChangedSinceTheScan) {
     Run();
-    bool changed = false;
+    // The listing workers call the hook at once: the first does the change
+    // while the others wait, so that no folder is listed before it is done.
+    std::once_flag changed;
+    bool done = false;
     onStep = [&](HookedFileSystem::Step step, std::string_view, std::string_view) {
-        if (step != HookedFileSystem::Step::List || changed)
+        if (step != HookedFileSystem::Step::List)
             return;
-        changed = true;
-        tree.Write("b.txt", "aaaa");
-        std::filesystem::remove(tree.Path("sub/c.txt"));
+        std::call_once(changed, [&] {
+            tree.Write("b.txt", "aaaa");
+            std::filesystem::remove(tree.Path("sub/c.txt"));
+            done = true;
+        });
     };
     const SearchResult result = Run();
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(done);
     EXPECT_THAT(result.Paths(), ElementsAre(tree.Path("b.txt")));
     EXPECT_EQ(result.duplicates[0].retainedPath, tree.Path("a.txt"));
     EXPECT_EQ(result.totals.knownCount, 2); // the two big files
@@ -197,21 +202,25 @@ TEST_F(IndexedPasses, ARepeatPassOverACleanedTreeReachesNothingAfterItsScan) {
 }
 
 // The index is asked of each file as the scan found it. One rewritten into
-// a copy after its folder was listed is judged as it was then: never listed
-// on the index's word, and read at the next pass, whose scan sees its new
-// stamp.
+// a copy after the scan is judged as it was then: never listed on the
+// index's word, and read at the next pass, whose scan sees its new stamp.
 TEST_F(IndexedPasses, AFileRewrittenAfterTheScanIsReadAtTheNextPass) {
     for (const bool quietRun : {false, true}) {
         quiet = quietRun;
         tree.Write("a.txt", "aaaa");
         Run();
+        // The first folder reached is the first the content phase reads in
+        // (the files that begin alike), once the scan is over; the workers
+        // reaching with it wait until the rewrite is done.
+        std::once_flag rewrite;
         bool rewritten = false;
-        onStep = [&](HookedFileSystem::Step step, std::string_view folder, std::string_view) {
-            // The folder below is listed after the one that holds a.txt.
-            if (step != HookedFileSystem::Step::List || rewritten || !folder.ends_with("sub/"))
+        onStep = [&](HookedFileSystem::Step step, std::string_view, std::string_view) {
+            if (step != HookedFileSystem::Step::Reach)
                 return;
-            rewritten = true;
-            tree.Write("a.txt", "bbbb");
+            std::call_once(rewrite, [&] {
+                tree.Write("a.txt", "bbbb");
+                rewritten = true;
+            });
         };
         const SearchResult during = Run();
         onStep = [](auto, auto, auto) {};
