@@ -339,18 +339,18 @@ namespace {
 
 // Whether this file system refuses a read that may not wait for a file out
 // of memory. Some (seen on a build machine) answer it from the disk anyway:
-// there the refusal cannot be shown, only that the bytes are right. The
-// probe's refusal may itself start reading the file in, so it is evicted
-// again after.
-bool RefusesAReadThatMayNotWait(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// there the refusal cannot be shown, only that the bytes are right. Asked of
+// a probe of its own, out of memory, as a refusal may itself start reading
+// the file in, and finish only after the file was evicted again.
+bool RefusesAReadThatMayNotWait(const std::string& probe) {
+    const int fd = open(probe.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     char byte = 0;
     iovec part{&byte, 1};
     const bool refused = preadv2(fd, &part, 1, 0, RWF_NOWAIT) != 1;
     close(fd);
-    return refused && test::EvictFromMemory(path);
+    return refused;
 }
 
 } // namespace
@@ -360,17 +360,19 @@ bool RefusesAReadThatMayNotWait(const std::string& path) {
 TEST(ReadOnlyFile, ReadIfCachedNeverWaitsAndKeepsThePlace) {
     TempTree tree;
     const std::string path = tree.Write("f", "abcdef");
+    const std::string probe = tree.Write("probe", "abcdef");
     char got[7] = {};
-    // On a busy machine something may bring the file back into memory
-    // between its eviction and the read: tried again, a few times.
+    // A read refused starts reading the file in, and where the disk is
+    // quick and the machine busy that may be done before the read looks
+    // again, which then succeeds: tried again until one is refused.
     bool refused = false;
     bool systemRefuses = false;
-    for (int attempt = 0; attempt < 5 && !refused; ++attempt) {
+    for (int attempt = 0; attempt < 50 && !refused; ++attempt) {
         ReadOnlyFile file;
         ASSERT_TRUE(file.Open(path));
-        if (!test::EvictFromMemory(path))
+        if (!test::EvictFromMemory(probe) || !test::EvictFromMemory(path))
             GTEST_SKIP() << "this file system keeps the file in memory";
-        if (!RefusesAReadThatMayNotWait(path))
+        if (!RefusesAReadThatMayNotWait(probe))
             continue;
         systemRefuses = true;
         if (file.ReadIfCached(got, 2) != -1)
@@ -383,7 +385,8 @@ TEST(ReadOnlyFile, ReadIfCachedNeverWaitsAndKeepsThePlace) {
     if (systemRefuses) {
         EXPECT_TRUE(refused) << "a read that may not wait read a file out of memory";
     }
-    ReadOnlyFile file; // now in memory
+    ASSERT_EQ(test::ReadAll(path), "abcdef"); // now in memory
+    ReadOnlyFile file;
     ASSERT_TRUE(file.Open(path));
     ASSERT_EQ(file.ReadIfCached(got, 2), 2);
     ASSERT_EQ(file.Read(got + 2, 4), 4);
