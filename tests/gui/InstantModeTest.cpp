@@ -67,6 +67,14 @@ struct Fixture {
         fs::rename(made, at);
         return at;
     }
+
+    // The copy's removal is over: it is gone, and so is the name it was set
+    // aside under, and its line is in the log.
+    bool Removed(const std::string& copy) const {
+        const std::vector<std::string> left = Names(watched);
+        return !fs::exists(copy) && left == std::vector<std::string>{"a.txt"} &&
+               ReadAll(logPath).find(copy) != std::string::npos;
+    }
 };
 
 struct Window {
@@ -116,9 +124,8 @@ TEST(InstantMode, ACopyArrivingIsRemovedBeforeTheCountdownEndsAndLogged) {
     Window w(f);
     w.StartFollowing();
     const std::string copy = f.Arrive("b.txt");
-    ASSERT_TRUE(Eventually([&] { return !fs::exists(copy); }));
-    EXPECT_TRUE(fs::exists(f.original));
-    EXPECT_THAT(ReadAll(f.logPath), HasSubstr(copy));
+    ASSERT_TRUE(Eventually([&] { return f.Removed(copy); })) << ReadAll(f.logPath);
+    EXPECT_EQ(ReadAll(f.original), "same");
     EXPECT_THAT(ReadAll(f.logPath), HasSubstr(" s after its last change\n"));
     EXPECT_TRUE(Eventually([&] { return w.panel1.text().contains("Removed on arrival"); }));
     // The seconds since its last change are the instant clock's, past the settle time.
@@ -137,9 +144,7 @@ TEST(InstantMode, ACopyArrivingIsRemovedBeforeTheCountdownEndsAndLogged) {
     ASSERT_TRUE(Eventually([&] { return w.panel0.text() == "1:00" && w.timer.IsOn(); }));
     w.AwaitFollowing();
     const std::string second = f.Arrive("c.txt");
-    EXPECT_TRUE(Eventually([&] { return !fs::exists(second); }));
-    EXPECT_THAT(Names(f.watched), ElementsAre("a.txt"));
-    EXPECT_THAT(ReadAll(f.logPath), HasSubstr(second));
+    EXPECT_TRUE(Eventually([&] { return f.Removed(second); })) << ReadAll(f.logPath);
 }
 
 // A given folder moved away may hold anything by now: the full pass comes at
