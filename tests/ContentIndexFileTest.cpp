@@ -510,6 +510,22 @@ TEST(ContentIndexFile, AReadOnlyIndexIsReadAndLeftAsItIs) {
     EXPECT_THAT(o.told, ElementsAre(HasSubstr("read-only")));
 }
 
+// Where its folder cannot be made, that is the reason told, not that the
+// file is missing.
+TEST(ContentIndexFile, AFolderThatCannotBeMadeIsToldAsTheReason) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root makes folders anywhere";
+    TempTree tree;
+    const std::string locked = tree.MakeDir("locked");
+    ASSERT_EQ(chmod(locked.c_str(), 0500), 0);
+    Opened o = Open(locked + "/dupsweep/index.sqlite");
+    EXPECT_FALSE(o.index->Find(kKey));
+    o.index->EndPass(SystemClockNs());
+    chmod(locked.c_str(), 0700);
+    EXPECT_THAT(o.told, ElementsAre(HasSubstr(
+                            "cannot be opened (its folder cannot be made: Permission denied)")));
+}
+
 TEST(ContentIndexFile, AnotherUsersIndexIsRefused) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to give a file to another user";

@@ -58,11 +58,19 @@ TEST(CheckFolderOpens, NamesTheFolderThatCannotBeOpened) {
 
 TEST(MakeFolderChain, MakesEveryMissingFolderPrivateToTheUser) {
     TempTree tree;
-    MakeFolderChain(tree.Path("a/b/c/"));
+    EXPECT_EQ(MakeFolderChain(tree.Path("a/b/c/")), "");
     for (const char* folder : {"a", "a/b", "a/b/c"}) {
         struct stat st {};
         ASSERT_EQ(stat(tree.Path(folder).c_str(), &st), 0) << folder;
         EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
     }
+    EXPECT_EQ(MakeFolderChain(tree.Path("a/b/c/file")), "") << "all there already";
+}
+
+// A folder that cannot be made is said why, the first one that could not.
+TEST(MakeFolderChain, TellsWhyTheFirstFolderCouldNotBeMade) {
+    TempTree tree;
+    tree.Write("file", "");
+    EXPECT_EQ(MakeFolderChain(tree.Path("file/a/b/index")), "Not a directory");
 }

@@ -22,8 +22,10 @@ void CheckFolderOpens(const std::string& folder);
 
 // Creates the folder that `path` names up to its last "/", and every missing
 // folder above it, private to the user as configuration folders are. A folder
-// that cannot be made is left for the first write into it to report.
-void MakeFolderChain(const std::string& path);
+// that cannot be made is left for the first write into it to report; the
+// first one's reason is returned (empty when all of them are there), for a
+// report that would otherwise only find the file missing.
+std::string MakeFolderChain(const std::string& path);
 
 // The volumes listed in a mount table (the text of /proc/self/mounts), in its
 // order, each mount point once: file systems that hold files, not the

@@ -963,13 +963,18 @@ class ContentIndexFile final : public ContentIndex {
     // user's, or no ordinary file.
     Trouble CheckOwnFile() {
         const std::size_t slash = m_path.rfind('/');
+        std::string folderTrouble;
         if (slash != std::string::npos && slash > 0)
-            MakeFolderChain(m_path);
+            folderTrouble = MakeFolderChain(m_path);
         int fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
         if (fd < 0 && (errno == EACCES || errno == EROFS))
             fd = open(m_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
-            Tell(std::string("cannot be opened (") + std::strerror(errno) + ")", "not used");
+            // A missing folder is told by why it could not be made.
+            const std::string why = errno == ENOENT && !folderTrouble.empty()
+                                        ? "its folder cannot be made: " + folderTrouble
+                                        : std::string(std::strerror(errno));
+            Tell("cannot be opened (" + why + ")", "not used");
             return Trouble::Unopenable;
         }
         struct stat st {};

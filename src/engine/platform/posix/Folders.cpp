@@ -89,10 +89,14 @@ void CheckFolderOpens(const std::string& folder) {
         throw std::runtime_error("Cannot open folder " + folder + ": " + std::strerror(errno));
 }
 
-void MakeFolderChain(const std::string& path) {
+std::string MakeFolderChain(const std::string& path) {
+    std::string reason;
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
+         slash = path.find('/', slash + 1)) {
+        if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST && reason.empty())
+            reason = std::strerror(errno);
+    }
+    return reason;
 }
 
 namespace {

@@ -25,12 +25,18 @@ void CheckFolderOpens(const std::string& folder) {
         throw std::runtime_error("Cannot open folder \"" + folder + "\". " + error.text);
 }
 
-void MakeFolderChain(const std::string& path) {
+std::string MakeFolderChain(const std::string& path) {
+    std::string reason;
     for (std::size_t end = path.find_first_of("\\/", 1); end != std::string::npos;
          end = path.find_first_of("\\/", end + 1)) {
-        if (path[end - 1] != ':')
-            CreateDirectoryW(SystemPath(path.substr(0, end)).c_str(), nullptr);
+        if (path[end - 1] == ':' ||
+            CreateDirectoryW(SystemPath(path.substr(0, end)).c_str(), nullptr))
+            continue;
+        const DWORD code = GetLastError();
+        if (code != ERROR_ALREADY_EXISTS && reason.empty())
+            reason = Win32ErrorOf(code).text;
     }
+    return reason;
 }
 
 // "C:\" (or "C:" alone), "\\server\share\", or "\" for the current drive.
