@@ -6,6 +6,7 @@
 #include "pass/SearchPass.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderHandle.h"
+#include "platform/Folders.h"
 #include "platform/ReadOnlyFile.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/OwnedHandle.h"
@@ -366,4 +367,15 @@ TEST(Win32Folder, ADriveLetterAloneIsTheDrivesRoot) {
     ASSERT_TRUE(alone.IsOpen() && root.IsOpen() && current.IsOpen());
     EXPECT_EQ(alone.Id(), root.Id());
     EXPECT_NE(alone.Id(), current.Id());
+}
+
+// Folders are made below the drive, or told why not.
+TEST(Win32Folder, AFolderChainIsMadeBelowTheDriveOrToldWhyNot) {
+    WinTree tree;
+    EXPECT_EQ(MakeFolderChain(tree.Path("a\\b\\c\\")), "");
+    EXPECT_NE(GetFileAttributesW(SystemPath(tree.Path("a\\b\\c")).c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(MakeFolderChain(tree.Path("a\\b\\c\\file")), "") << "all there already";
+    tree.Write("file", "");
+    EXPECT_NE(MakeFolderChain(tree.Path("file\\a\\index")), "");
 }

@@ -5,6 +5,7 @@
 #include "platform/FolderHandle.h"
 #include "platform/win32/WideText.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <windows.h>
 
@@ -27,10 +28,10 @@ void CheckFolderOpens(const std::string& folder) {
 
 std::string MakeFolderChain(const std::string& path) {
     std::string reason;
-    for (std::size_t end = path.find_first_of("\\/", 1); end != std::string::npos;
-         end = path.find_first_of("\\/", end + 1)) {
-        if (path[end - 1] == ':' ||
-            CreateDirectoryW(SystemPath(path.substr(0, end)).c_str(), nullptr))
+    // Nothing is made of the root, a drive or a share.
+    for (std::size_t end = path.find_first_of("\\/", std::max<std::size_t>(RootLength(path), 1));
+         end != std::string::npos; end = path.find_first_of("\\/", end + 1)) {
+        if (CreateDirectoryW(SystemPath(path.substr(0, end)).c_str(), nullptr))
             continue;
         const DWORD code = GetLastError();
         if (code != ERROR_ALREADY_EXISTS && reason.empty())
